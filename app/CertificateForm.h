@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one small interface through which other subsystems read and write the certificate held
+// by the main window. Fields are addressed by their names (FieldCatalogue), compared without
+// regard to letter case; an unknown name reads as empty and is ignored when written.
+class CertificateForm {
+public:
+    virtual ~CertificateForm() = default;
+
+    // The value as shown: an edit's text, a date edit's text, a numeric edit's display text, a
+    // combo box's text (the whole item text of a code list, empty for no item).
+    virtual QString fieldText(const QString& name) const = 0;
+    // Selected item of a list field (-1 none); -1 for other kinds.
+    virtual int fieldItemIndex(const QString& name) const = 0;
+    // Items of a list field.
+    virtual QStringList fieldItems(const QString& name) const = 0;
+    // Value of a number field (0 for other kinds).
+    virtual double fieldNumber(const QString& name) const = 0;
+    // Day number of a date field (0: no date, or a text that is no date).
+    virtual int fieldDate(const QString& name) const = 0;
+
+    // Writing applies a value as if entered: the change rules of edits and date edits run;
+    // combo boxes start no rule when set by program.
+    // Text of an edit or date edit; for a list, its text with no item selected.
+    virtual void setFieldText(const QString& name, const QString& text) = 0;
+    virtual void setFieldNumber(const QString& name, double value) = 0;
+    virtual void setFieldDate(const QString& name, int day) = 0;
+    virtual void setFieldItemIndex(const QString& name, int index) = 0;
+
+    // One of the organisation placeholders ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as
+    // currently shown in the settings window.
+    virtual QString organisationText(const QString& placeholder) const = 0;
+};
+
+// The certificate form of the running program (the main window), or one a test installed.
+CertificateForm* certificateForm();
+void setCertificateForm(CertificateForm* form);

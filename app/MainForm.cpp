@@ -1,0 +1,892 @@
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "About.h"
+#include "AppInfo.h"
+#include "Config.h"
+#include "Errors.h"
+#include "FieldWidgets.h"
+#include "LocaleFormats.h"
+#include "Prompts.h"
+#include "StartUp.h"
+#include "Support.h"
+#include "Version.h"
+
+namespace {
+
+// Hints of the program appear at once.
+class ImmediateHintStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+const char* const kCaptionSuffix = " (печать ЛН по приказу 347-н)";
+
+// The decorative picture of the left strip: stretched to the strip's height.
+QPixmap stripPicture() {
+    QPixmap pix(45, 480);
+    QPainter p(&pix);
+    QLinearGradient g(0, 0, 45, 480);
+    g.setColorAt(0.0, QColor(22, 64, 120));
+    g.setColorAt(1.0, QColor(80, 140, 200));
+    p.fillRect(pix.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(200, 30, 40));
+    p.setPen(Qt::NoPen);
+    p.drawRect(15, 20, 15, 5);
+    p.drawRect(20, 15, 5, 15);
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(17);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 255, 255, 220));
+    p.translate(30, 460);
+    p.rotate(-90);
+    p.drawText(0, 0, QStringLiteral("ЛИСТ НЕТРУДОСПОСОБНОСТИ"));
+    return pix;
+}
+
+void setWidth(QWidget* w, int chars) {
+    const int px = w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 16;
+    w->setMinimumWidth(px);
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    noteWindowCreated(QStringLiteral("TfrmMain"));
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    if (certificateForm() == this) setCertificateForm(nullptr);
+}
+
+void TfrmMain::FormCreate() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setPointSize(8);
+    setFont(font);
+
+    // Title from the program file's version: internal name and file version.
+    const QString title = QStringLiteral(QUENDRAL_INTERNAL_NAME) + QLatin1Char(' ') +
+                          QStringLiteral(QUENDRAL_FILE_VERSION);
+    setApplicationTitle(title);
+    setWindowTitle(title + QString::fromUtf8(kCaptionSuffix));
+
+    // Hint delay 0.
+    if (!dynamic_cast<ImmediateHintStyle*>(QApplication::style()))
+        QApplication::setStyle(new ImmediateHintStyle(QApplication::style()->name()));
+
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName(QStringLiteral("PageControl"));
+    pageControl_->setDocumentMode(false);
+    pageControl_->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { border: 1px solid palette(mid); border-bottom: none; "
+        "border-top-left-radius: 5px; border-top-right-radius: 5px; padding: 3px 9px; "
+        "margin-right: 1px; background: palette(button); }"
+        "QTabBar::tab:selected { font-weight: bold; background: palette(window); }"));
+    for (int t = 0; t < kTabCount; ++t) {
+        const TabDef& def = FieldCatalogue::tabs().at(t);
+        pages_[t] = new QWidget;
+        pages_[t]->setObjectName(def.name);
+        pageControl_->addTab(pages_[t], def.caption);
+    }
+
+    createFields();
+    buildPatientTab();
+    buildDisabilityTab();
+    buildWorkFreeTab();
+    buildRegimenTab();
+    buildExpertTab();
+    buildEmployerTab();
+
+    // Print option strip under the pages.
+    cbNoRequisites = new QCheckBox(
+        QStringLiteral("Не печатать реквизиты ЛПУ (для продолжения / закрытия ЛН)"), this);
+    cbNoRequisites->setObjectName(QStringLiteral("cbNoRequisites"));
+    QFont strong = cbNoRequisites->font();
+    strong.setBold(true);
+    cbNoRequisites->setFont(strong);
+    QPalette blue = cbNoRequisites->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    cbNoRequisites->setPalette(blue);
+    connect(cbNoRequisites, &QCheckBox::clicked, this, guarded([this] { cbNoRequisitesClick(); }));
+    auto* optionStrip = new QWidget(this);
+    optionStrip->setObjectName(QStringLiteral("pnlOptions"));
+    optionStrip->setFixedHeight(18);
+    auto* optionLayout = new QHBoxLayout(optionStrip);
+    optionLayout->setContentsMargins(0, 0, 4, 0);
+    optionLayout->addStretch();
+    optionLayout->addWidget(cbNoRequisites);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(pageControl_, 1);
+    right->addWidget(optionStrip);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildLeftStrip());
+    body->addLayout(right, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(body, 1);
+    outer->addWidget(buildButtonBar());
+
+    setUpTabOrder();
+
+    setMinimumSize(673, 534);
+    resize(733, 550);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(733 / 2, 550 / 2));
+
+    // Code lists react to the user only; edits and date edits to every change.
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxListType")), &CodeListCombo::userChanged,
+            this, guarded([this] { cbxListTypeChange(); }));
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxPatientWorkplace")),
+            &CodeListCombo::userChanged, this, guarded([this] { cbxPatientWorkplaceChange(); }));
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode1")),
+            &CodeListCombo::userChanged, this, guarded([this] { cbxDisabilityCode1Change(); }));
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode3")),
+            &CodeListCombo::userChanged, this, guarded([this] { cbxDisabilityCode3Change(); }));
+}
+
+void TfrmMain::createFields() {
+    // Controls are created in the order of the record; the reset walks them in that order.
+    for (const FieldDef& def : FieldCatalogue::fields()) {
+        QWidget* page = pages_[int(def.tab)];
+        QWidget* w = nullptr;
+        switch (def.kind) {
+            case FieldKind::Text:
+            case FieldKind::Digits: {
+                auto* e = new FieldEdit(page);
+                e->setUpperCase(def.upperCase);
+                if (def.maxLength > 0) e->setMaxLength(def.maxLength);
+                w = e;
+                break;
+            }
+            case FieldKind::Date: {
+                auto* d = new DateEdit(page);
+                setWidth(d, 12);
+                d->setMaximumWidth(d->minimumWidth() + 20);
+                w = d;
+                break;
+            }
+            case FieldKind::Number: {
+                NumericEdit::Style style = NumericEdit::Style::Plain;
+                if (def.numberStyle == NumberStyle::Years) style = NumericEdit::Style::Years;
+                if (def.numberStyle == NumberStyle::Months) style = NumericEdit::Style::Months;
+                if (def.numberStyle == NumberStyle::Money) style = NumericEdit::Style::Money;
+                w = new NumericEdit(style, def.minValue, def.maxValue, page);
+                break;
+            }
+            case FieldKind::CodeList: {
+                auto* c = new CodeListCombo(page);
+                c->addItems(def.items);
+                c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                c->setMinimumContentsLength(6);
+                w = c;
+                break;
+            }
+            case FieldKind::EditableList: {
+                auto* c = new EditableCombo(page);
+                c->setUpperCase(def.upperCase);
+                c->addItems(def.items);
+                c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                c->setMinimumContentsLength(4);
+                w = c;
+                break;
+            }
+        }
+        w->setObjectName(def.name);
+        fields_.insert(def.name.toLower(), w);
+    }
+
+    // The certificate number in a fixed-pitch font, as it stands on the blank.
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPixelSize(16);
+    field(QStringLiteral("edListNumber"))->setFont(courier);
+    field(QStringLiteral("cbxHistoryYear"))->hide();
+}
+
+QLabel* TfrmMain::labelFor(const QString& fieldName, QWidget* parent) {
+    const FieldDef* def = FieldCatalogue::find(fieldName);
+    auto* label = new QLabel(def ? def->label : QString(), parent);
+    label->setObjectName(QStringLiteral("lbl_") + fieldName);
+    if (QWidget* buddy = field(fieldName)) label->setBuddy(buddy);
+    return label;
+}
+
+namespace {
+
+QGridLayout* pageGrid(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    return grid;
+}
+
+QGroupBox* group(const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    return box;
+}
+
+}  // namespace
+
+void TfrmMain::buildPatientTab() {
+    QWidget* page = tabPage(FieldTab::Patient);
+    auto* grid = pageGrid(page);
+    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+
+    setWidth(f("edListNumber"), 16);
+    f("edListNumber")->setMaximumWidth(f("edListNumber")->minimumWidth() + 40);
+    grid->addWidget(labelFor(QStringLiteral("edListNumber"), page), 0, 0, right);
+    grid->addWidget(f("edListNumber"), 0, 1, 1, 2, Qt::AlignLeft);
+
+    auto* listType = new QHBoxLayout;
+    listType->setSpacing(6);
+    f("cbxListType")->setMinimumWidth(170);
+    setWidth(f("edIsContinuationOfList"), 13);
+    listType->addWidget(f("cbxListType"));
+    listType->addWidget(f("edIsContinuationOfList"));
+    listType->addStretch();
+    grid->addWidget(labelFor(QStringLiteral("cbxListType"), page), 1, 0, right);
+    grid->addLayout(listType, 1, 1, 1, 3);
+
+    grid->addWidget(labelFor(QStringLiteral("dtGivingDate"), page), 2, 0, right);
+    grid->addWidget(f("dtGivingDate"), 2, 1, Qt::AlignLeft);
+
+    auto* patient = group(QStringLiteral(" Пациент "), page);
+    auto* pg = new QGridLayout(patient);
+    pg->setHorizontalSpacing(8);
+    int row = 0;
+    for (const char* n : {"edPatientSurName", "edPatientName", "edPatientSecondName"}) {
+        pg->addWidget(labelFor(QLatin1String(n), patient), row, 0, right);
+        pg->addWidget(f(n), row, 1, 1, 3);
+        ++row;
+    }
+    f("cbxSex")->setMinimumWidth(110);
+    pg->addWidget(labelFor(QStringLiteral("dtPatientBirthDay"), patient), row, 0, right);
+    pg->addWidget(f("dtPatientBirthDay"), row, 1, Qt::AlignLeft);
+    pg->addWidget(labelFor(QStringLiteral("cbxSex"), patient), row, 2, right);
+    pg->addWidget(f("cbxSex"), row, 3, Qt::AlignLeft);
+    pg->setColumnStretch(3, 1);
+    grid->addWidget(patient, 3, 0, 1, 4);
+
+    setWidth(f("edHistoryNumber"), 14);
+    f("edHistoryNumber")->setMaximumWidth(f("edHistoryNumber")->minimumWidth() + 40);
+    grid->addWidget(labelFor(QStringLiteral("edHistoryNumber"), page), 4, 0, right);
+    grid->addWidget(f("edHistoryNumber"), 4, 1, Qt::AlignLeft);
+
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(5, 1);
+
+    tabChain_ << f("edListNumber") << f("cbxListType") << f("edIsContinuationOfList")
+              << f("dtGivingDate") << f("edPatientSurName") << f("edPatientName")
+              << f("edPatientSecondName") << f("dtPatientBirthDay") << f("cbxSex")
+              << f("edHistoryNumber");
+}
+
+void TfrmMain::buildDisabilityTab() {
+    QWidget* page = tabPage(FieldTab::Disability);
+    auto* grid = pageGrid(page);
+    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+
+    int row = 0;
+    for (const char* n : {"cbxDisabilityCode1", "cbxDisabilityCode2", "cbxDisabilityCode3"}) {
+        grid->addWidget(labelFor(QLatin1String(n), page), row, 0, right);
+        grid->addWidget(f(n), row, 1, 1, 3);
+        ++row;
+    }
+    grid->addWidget(labelFor(QStringLiteral("cbxPatientWorkPlaceName"), page), row, 0, right);
+    grid->addWidget(f("cbxPatientWorkPlaceName"), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(labelFor(QStringLiteral("cbxPatientWorkplace"), page), row, 0, right);
+    grid->addWidget(f("cbxPatientWorkplace"), row, 1);
+    grid->addWidget(labelFor(QStringLiteral("edListAdditionalNumber"), page), row, 2, right);
+    setWidth(f("edListAdditionalNumber"), 13);
+    grid->addWidget(f("edListAdditionalNumber"), row, 3, Qt::AlignLeft);
+    ++row;
+    QLabel* registered = labelFor(QStringLiteral("cbxIsRegistered"), page);
+    registered->setWordWrap(true);
+    grid->addWidget(registered, row, 0, 1, 3, right);
+    grid->addWidget(f("cbxIsRegistered"), row, 3, Qt::AlignLeft);
+    f("cbxIsRegistered")->setMinimumWidth(70);
+    ++row;
+
+    lbDate1 = labelFor(QStringLiteral("dtDate1"), page);
+    lbDate1->setObjectName(QStringLiteral("lbDate1"));
+    lbDate2 = labelFor(QStringLiteral("dtDate2"), page);
+    lbDate2->setObjectName(QStringLiteral("lbDate2"));
+    grid->addWidget(lbDate1, row, 0, right);
+    grid->addWidget(f("dtDate1"), row, 1, Qt::AlignLeft);
+    grid->addWidget(lbDate2, row, 2, right);
+    grid->addWidget(f("dtDate2"), row, 3, Qt::AlignLeft);
+    ++row;
+    grid->addWidget(labelFor(QStringLiteral("edSanitDirection"), page), row, 0, right);
+    setWidth(f("edSanitDirection"), 8);
+    grid->addWidget(f("edSanitDirection"), row, 1, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("edSanitOGRN"), page), row, 2, right);
+    setWidth(f("edSanitOGRN"), 16);
+    grid->addWidget(f("edSanitOGRN"), row, 3, Qt::AlignLeft);
+    ++row;
+
+    auto* care = group(QStringLiteral(" Уход "), page);
+    care->setObjectName(QStringLiteral("grpCare"));
+    auto* cg = new QGridLayout(care);
+    cg->setHorizontalSpacing(6);
+    int col = 1;
+    for (const char* n : {"cbxCarePatient_1_Years", "cbxCarePatient_1_Months",
+                          "cbxCarePatient_1_Code", "edCarePatient_1_Name"}) {
+        QLabel* header = labelFor(QLatin1String(n), care);
+        header->setWordWrap(true);
+        cg->addWidget(header, 0, col++, Qt::AlignBottom | Qt::AlignLeft);
+    }
+    for (int person = 1; person <= 2; ++person) {
+        const QString p = QString::number(person);
+        auto* number = new QLabel(p + QLatin1Char('.'), care);
+        cg->addWidget(number, person, 0);
+        QWidget* years = field(QStringLiteral("cbxCarePatient_%1_Years").arg(p));
+        QWidget* months = field(QStringLiteral("cbxCarePatient_%1_Months").arg(p));
+        QWidget* code = field(QStringLiteral("cbxCarePatient_%1_Code").arg(p));
+        QWidget* name = field(QStringLiteral("edCarePatient_%1_Name").arg(p));
+        setWidth(years, 5);
+        setWidth(months, 5);
+        code->setMinimumWidth(120);
+        cg->addWidget(years, person, 1);
+        cg->addWidget(months, person, 2);
+        cg->addWidget(code, person, 3);
+        cg->addWidget(name, person, 4);
+        tabChain_ << years << months << code << name;
+    }
+    cg->setColumnStretch(4, 1);
+    grid->addWidget(care, row, 0, 1, 4);
+    ++row;
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(row, 1);
+
+    // Tab order: the care persons come last on the blank.
+    const QList<QWidget*> careChain = tabChain_.mid(tabChain_.size() - 8);
+    tabChain_.erase(tabChain_.end() - 8, tabChain_.end());
+    tabChain_ << f("cbxDisabilityCode1") << f("cbxDisabilityCode2") << f("cbxDisabilityCode3")
+              << f("cbxPatientWorkPlaceName") << f("cbxPatientWorkplace")
+              << f("edListAdditionalNumber") << f("cbxIsRegistered") << f("dtDate1") << f("dtDate2")
+              << f("edSanitDirection") << f("edSanitOGRN");
+    tabChain_ << careChain;
+}
+
+void TfrmMain::buildWorkFreeTab() {
+    QWidget* page = tabPage(FieldTab::WorkFree);
+    auto* grid = pageGrid(page);
+    grid->setVerticalSpacing(4);
+    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+
+    auto* table = group(QStringLiteral(" Освобождение от работы "), page);
+    table->setObjectName(QStringLiteral("grpWorkFree"));
+    auto* tg = new QGridLayout(table);
+    tg->setHorizontalSpacing(6);
+    tg->setVerticalSpacing(3);
+    const QStringList headers{QStringLiteral("С какого числа:"), QStringLiteral("На:"),
+                              QStringLiteral("По какое число:"), QStringLiteral("Должность врача"),
+                              QStringLiteral("ФИО врача")};
+    for (int c = 0; c < headers.size(); ++c) {
+        auto* h = new QLabel(headers.at(c), table);
+        h->setObjectName(QStringLiteral("lbWorkFreeHeader%1").arg(c + 1));
+        tg->addWidget(h, 0, c + 1, Qt::AlignLeft | Qt::AlignBottom);
+    }
+    for (int period = 1; period <= 3; ++period) {
+        const QString p = QString::number(period);
+        const int r = period * 2 - 1;
+        tg->addWidget(new QLabel(p + QLatin1Char('.'), table), r, 0);
+        QWidget* start = field(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
+        QWidget* days = field(QStringLiteral("cbxSickDays_%1").arg(p));
+        QWidget* end = field(QStringLiteral("dtWorkFree_%1_EndDate").arg(p));
+        QWidget* spec1 = field(QStringLiteral("cbxWorkFree_%1_DoctorSpec_1").arg(p));
+        QWidget* doc1 = field(QStringLiteral("cbxWorkFree_%1_Doctor_1").arg(p));
+        QWidget* spec2 = field(QStringLiteral("cbxWorkFree_%1_DoctorSpec_2").arg(p));
+        QWidget* doc2 = field(QStringLiteral("cbxWorkFree_%1_Doctor_2").arg(p));
+        setWidth(days, 8);
+        days->setMaximumWidth(days->minimumWidth() + 20);
+        spec1->setMinimumWidth(110);
+        spec2->setMinimumWidth(110);
+        doc1->setMinimumWidth(150);
+        doc2->setMinimumWidth(150);
+        tg->addWidget(start, r, 1);
+        tg->addWidget(days, r, 2);
+        tg->addWidget(end, r, 3);
+        tg->addWidget(spec1, r, 4);
+        tg->addWidget(doc1, r, 5);
+        tg->addWidget(spec2, r + 1, 4);
+        tg->addWidget(doc2, r + 1, 5);
+        tabChain_ << start << days << end << spec1 << doc1 << spec2 << doc2;
+    }
+    tg->setColumnStretch(4, 2);
+    tg->setColumnStretch(5, 3);
+    grid->addWidget(table, 0, 0, 1, 4);
+
+    grid->addWidget(labelFor(QStringLiteral("dtWorkStartDate"), page), 1, 0, right);
+    grid->addWidget(f("dtWorkStartDate"), 1, 1, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("cbxOtherCode"), page), 2, 0, right);
+    grid->addWidget(f("cbxOtherCode"), 2, 1);
+    grid->addWidget(labelFor(QStringLiteral("dtOtherDate"), page), 2, 2, right);
+    grid->addWidget(f("dtOtherDate"), 2, 3, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("edListGiven"), page), 3, 0, right);
+    setWidth(f("edListGiven"), 13);
+    grid->addWidget(f("edListGiven"), 3, 1, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("cbxDoctor_Name"), page), 4, 0, right);
+    grid->addWidget(f("cbxDoctor_Name"), 4, 1, 1, 3);
+
+    auto* help = new QLabel(page);
+    help->setObjectName(QStringLiteral("lbListHelp"));
+    help->setWordWrap(true);
+    QPalette blue = help->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    help->setPalette(blue);
+    help->setText(QStringLiteral(
+        "1. Чтобы добавить запись в списки \"Должность врача\" и \"ФИО врача\", введите текст в "
+        "поле списка и нажмите Enter.\n"
+        "2. Чтобы удалить запись, откройте список (мышью или \"Alt + Стрелка вниз\"), выделите "
+        "ненужную запись и нажмите \"Alt + Delete\"."));
+    grid->addWidget(help, 5, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(6, 1);
+
+    tabChain_ << f("dtWorkStartDate") << f("cbxOtherCode") << f("dtOtherDate") << f("edListGiven")
+              << f("cbxDoctor_Name");
+}
+
+void TfrmMain::buildRegimenTab() {
+    QWidget* page = tabPage(FieldTab::Regimen);
+    auto* grid = pageGrid(page);
+    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+
+    QLabel* pregnancy = labelFor(QStringLiteral("cbxPregnancyAccount"), page);
+    pregnancy->setWordWrap(true);
+    grid->addWidget(pregnancy, 0, 0, 1, 3, right);
+    grid->addWidget(f("cbxPregnancyAccount"), 0, 3, Qt::AlignLeft);
+    f("cbxPregnancyAccount")->setMinimumWidth(70);
+    grid->addWidget(labelFor(QStringLiteral("cbxRegimenViolationCode"), page), 1, 0, right);
+    grid->addWidget(f("cbxRegimenViolationCode"), 1, 1);
+    grid->addWidget(labelFor(QStringLiteral("dtRegimenViolationDate"), page), 1, 2, right);
+    grid->addWidget(f("dtRegimenViolationDate"), 1, 3, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("dtStationeryStartDate"), page), 2, 0, right);
+    grid->addWidget(f("dtStationeryStartDate"), 2, 1, Qt::AlignLeft);
+    grid->addWidget(labelFor(QStringLiteral("dtStationeryEndDate"), page), 2, 2, right);
+    grid->addWidget(f("dtStationeryEndDate"), 2, 3, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(3, 1);
+
+    tabChain_ << f("cbxPregnancyAccount") << f("cbxRegimenViolationCode")
+              << f("dtRegimenViolationDate") << f("dtStationeryStartDate")
+              << f("dtStationeryEndDate");
+}
+
+void TfrmMain::buildExpertTab() {
+    QWidget* page = tabPage(FieldTab::Expert);
+    auto* grid = pageGrid(page);
+    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    int row = 0;
+    for (const char* n : {"dtMedExpertDirectionDate", "dtMedExpertRegDate", "dtMedExpertExamDate",
+                          "cbxIsInvalid"}) {
+        grid->addWidget(labelFor(QLatin1String(n), page), row, 0, right);
+        grid->addWidget(f(n), row, 1, Qt::AlignLeft);
+        tabChain_ << f(n);
+        ++row;
+    }
+    f("cbxIsInvalid")->setMinimumWidth(120);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+}
+
+void TfrmMain::buildEmployerTab() {
+    QWidget* page = tabPage(FieldTab::Employer);
+    auto* grid = pageGrid(page);
+    grid->setVerticalSpacing(4);
+    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    auto put = [&](const char* n, int row, int col, int span = 1, bool fill = true) {
+        grid->addWidget(labelFor(QLatin1String(n), page), row, col, right);
+        if (fill)
+            grid->addWidget(f(n), row, col + 1, 1, span);
+        else
+            grid->addWidget(f(n), row, col + 1, 1, span, Qt::AlignLeft);
+    };
+
+    put("cbxEmployer", 0, 0, 3);
+    put("cbxEmployerType", 0, 4);
+
+    auto* regNum = new QHBoxLayout;
+    regNum->setSpacing(4);
+    setWidth(f("edEmployerRegNum1"), 11);
+    setWidth(f("edEmployerRegNum2"), 11);
+    regNum->addWidget(f("edEmployerRegNum1"));
+    regNum->addWidget(labelFor(QStringLiteral("edEmployerRegNum2"), page));
+    regNum->addWidget(f("edEmployerRegNum2"));
+    regNum->addStretch();
+    grid->addWidget(labelFor(QStringLiteral("edEmployerRegNum1"), page), 1, 0, right);
+    grid->addLayout(regNum, 1, 1, 1, 3);
+    setWidth(f("edEmployerSubCode"), 6);
+    put("edEmployerSubCode", 1, 4, 1, false);
+
+    setWidth(f("edINN"), 13);
+    put("edINN", 2, 0, 1, false);
+    setWidth(f("edSNILS"), 12);
+    put("edSNILS", 2, 2, 1, false);
+
+    put("cbxCondition1", 3, 0, 3);
+    put("dtFormA1ActDate", 3, 4, 1, false);
+    put("cbxCondition2", 4, 0, 3);
+    put("cbxCondition3", 5, 0, 3);
+
+    put("dtEmpWorkStartDate", 6, 0, 1, false);
+    auto* insured = new QHBoxLayout;
+    insured->setSpacing(4);
+    for (const char* n : {"edInsuredPeriodYears", "edInsuredPeriodMonths"}) {
+        setWidth(f(n), 6);
+        insured->addWidget(f(n));
+    }
+    grid->addWidget(labelFor(QStringLiteral("edInsuredPeriodYears"), page), 6, 2, right);
+    grid->addLayout(insured, 6, 3);
+    auto* uninsured = new QHBoxLayout;
+    uninsured->setSpacing(4);
+    for (const char* n : {"edUninsuredPeriodYears", "edUninsuredPeriodMonths"}) {
+        setWidth(f(n), 6);
+        uninsured->addWidget(f(n));
+    }
+    grid->addWidget(labelFor(QStringLiteral("edUninsuredPeriodYears"), page), 6, 4, right);
+    grid->addLayout(uninsured, 6, 5);
+
+    put("dtPaymentStartDate", 7, 0, 1, false);
+    put("dtPaymentEndDate", 7, 2, 1, false);
+    put("edMeanEarnings", 8, 0);
+    put("edMeanDailyEarnings", 8, 2);
+    put("edEmployerPayment", 9, 0);
+    put("edFSSPayment", 9, 2);
+    put("edTotalPayment", 9, 4);
+    if (auto* total = page->findChild<QLabel*>(QStringLiteral("lbl_edTotalPayment"))) {
+        QFont bold = total->font();
+        bold.setBold(true);
+        total->setFont(bold);
+    }
+    put("cbxDirector", 10, 0, 3);
+    put("cbxAccountantGeneral", 11, 0, 3);
+    for (int c : {1, 3, 5}) grid->setColumnStretch(c, 1);
+    grid->setRowStretch(12, 1);
+
+    tabChain_ << f("cbxEmployer") << f("cbxEmployerType") << f("edEmployerRegNum1")
+              << f("edEmployerRegNum2") << f("edEmployerSubCode") << f("edINN") << f("edSNILS")
+              << f("cbxCondition1") << f("cbxCondition2") << f("cbxCondition3")
+              << f("dtFormA1ActDate") << f("dtEmpWorkStartDate") << f("edInsuredPeriodYears")
+              << f("edInsuredPeriodMonths") << f("edUninsuredPeriodYears")
+              << f("edUninsuredPeriodMonths") << f("dtPaymentStartDate") << f("dtPaymentEndDate")
+              << f("edMeanEarnings") << f("edMeanDailyEarnings") << f("edEmployerPayment")
+              << f("edFSSPayment") << f("edTotalPayment") << f("cbxDirector")
+              << f("cbxAccountantGeneral");
+}
+
+QWidget* TfrmMain::buildLeftStrip() {
+    auto* strip = new QLabel(this);
+    strip->setObjectName(QStringLiteral("imgLeftStrip"));
+    strip->setFixedWidth(45);
+    strip->setPixmap(stripPicture());
+    strip->setScaledContents(true);
+    strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    return strip;
+}
+
+QWidget* TfrmMain::buildButtonBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("Panel3"));
+    bar->setFixedHeight(41);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    auto button = [&](QPushButton*& b, const char* name, const QString& caption,
+                      const QString& hint) {
+        b = new QPushButton(caption, bar);
+        b->setObjectName(QLatin1String(name));
+        if (!hint.isEmpty()) b->setToolTip(hint);
+        b->setAutoDefault(false);
+        layout->addWidget(b);
+    };
+    auto iconButton = [&](QPushButton*& b, const char* name, QStyle::StandardPixmap icon,
+                          const QString& hint) {
+        button(b, name, QString(), hint);
+        b->setIcon(style()->standardIcon(icon));
+        b->setFixedWidth(32);
+    };
+    button(btnSave, "btnSave", QStringLiteral("Сохранить"), QString());
+    button(btnUpdate, "btnUpdate", QStringLiteral("Обновить"), QString());
+    button(btnLoad, "btnLoad", QStringLiteral("Реестр ЛН"), QString());
+    button(btnReset, "btnReset", QStringLiteral("Новый ЛН"), QString());
+    layout->addSpacing(8);
+    iconButton(btnConfig, "btnConfig", QStyle::SP_FileDialogDetailedView,
+               QStringLiteral("Настройка программы"));
+    iconButton(btnAbout, "btnAbout", QStyle::SP_MessageBoxInformation,
+               QStringLiteral("О программе..."));
+    iconButton(btnSupport, "btnSupport", QStyle::SP_DialogHelpButton,
+               QStringLiteral("Служба поддержки"));
+    iconButton(btnPreview, "btnPreview", QStyle::SP_FileDialogContentsView,
+               QStringLiteral("Предварительный просмотр"));
+    layout->addStretch();
+    button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());
+    button(btnClose, "btnClose", QStringLiteral("Выход"), QString());
+
+    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
+    connect(btnLoad, &QPushButton::clicked, this, guarded([this] { btnLoadClick(); }));
+    connect(btnReset, &QPushButton::clicked, this, guarded([this] { btnResetClick(); }));
+    connect(btnConfig, &QPushButton::clicked, this, guarded([this] { btnConfigClick(); }));
+    connect(btnAbout, &QPushButton::clicked, this, guarded([this] { btnAboutClick(); }));
+    connect(btnSupport, &QPushButton::clicked, this, guarded([this] { btnSupportClick(); }));
+    connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
+    connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
+    connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
+    return bar;
+}
+
+void TfrmMain::setUpTabOrder() {
+    // Fields in the order of the paper blank, then the option strip, then the button bar in
+    // its own order: Сохранить, Реестр ЛН, Новый ЛН, the four icon buttons, Печать..., Выход,
+    // Обновить.
+    QList<QWidget*> chain = tabChain_;
+    chain << cbNoRequisites << btnSave << btnLoad << btnReset << btnConfig << btnAbout << btnSupport
+          << btnPreview << btnPrint << btnClose << btnUpdate;
+    for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+// --- CertificateForm --------------------------------------------------------------------------
+
+QWidget* TfrmMain::field(const QString& name) const {
+    return fields_.value(name.toLower());
+}
+
+QString TfrmMain::fieldText(const QString& name) const {
+    QWidget* w = field(name);
+    if (auto* c = qobject_cast<CodeListCombo*>(w)) return c->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    return QString();
+}
+
+int TfrmMain::fieldItemIndex(const QString& name) const {
+    auto* c = qobject_cast<QComboBox*>(field(name));
+    return c ? c->currentIndex() : -1;
+}
+
+QStringList TfrmMain::fieldItems(const QString& name) const {
+    QStringList items;
+    if (auto* c = qobject_cast<QComboBox*>(field(name)))
+        for (int i = 0; i < c->count(); ++i) items.append(c->itemText(i));
+    return items;
+}
+
+double TfrmMain::fieldNumber(const QString& name) const {
+    auto* n = qobject_cast<NumericEdit*>(field(name));
+    return n ? n->value() : 0;
+}
+
+int TfrmMain::fieldDate(const QString& name) const {
+    auto* d = qobject_cast<DateEdit*>(field(name));
+    return d ? d->date() : 0;
+}
+
+void TfrmMain::setFieldText(const QString& name, const QString& text) {
+    QWidget* w = field(name);
+    if (auto* n = qobject_cast<NumericEdit*>(w)) {
+        double v = 0;
+        if (text.trimmed().isEmpty())
+            n->clearValue();
+        else if (parseNumber(text, &v))
+            n->setValue(v);
+    } else if (auto* c = qobject_cast<EditableCombo*>(w)) {
+        c->setText(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        // A drop-down list without free text keeps no text of its own.
+        c->setCurrentIndex(-1);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+    }
+}
+
+void TfrmMain::setFieldNumber(const QString& name, double value) {
+    if (auto* n = qobject_cast<NumericEdit*>(field(name))) n->setValue(value);
+}
+
+void TfrmMain::setFieldDate(const QString& name, int day) {
+    if (auto* d = qobject_cast<DateEdit*>(field(name))) d->setDate(day);
+}
+
+void TfrmMain::setFieldItemIndex(const QString& name, int index) {
+    if (auto* c = qobject_cast<QComboBox*>(field(name)))
+        c->setCurrentIndex(index >= -1 && index < c->count() ? index : -1);
+}
+
+QString TfrmMain::organisationText(const QString& placeholder) const {
+    const QWidget* settings = appWindows().config;
+    if (!settings) return QString();
+    for (const OrganisationField& o : FieldCatalogue::organisationFields())
+        if (o.placeholder == placeholder)
+            if (auto* edit = settings->findChild<QLineEdit*>(o.editName)) return edit->text();
+    return QString();
+}
+
+// --- Reset and dependent states ---------------------------------------------------------------
+
+void TfrmMain::ResetFields() {
+    for (const FieldDef& def : FieldCatalogue::fields()) {
+        QWidget* w = field(def.name);
+        if (auto* d = qobject_cast<DateEdit*>(w)) {
+            d->clearDate();
+        } else if (auto* n = qobject_cast<NumericEdit*>(w)) {
+            n->clearValue();
+        } else if (auto* c = qobject_cast<EditableCombo*>(w)) {
+            c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+            c->setText(QString());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+            c->setCurrentIndex(-1);  // the text cleared: no item of a drop-down list
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->clear();
+        }
+    }
+    for (const char* n : {"cbxHistoryYear", "cbxSex", "cbxListType", "cbxPatientWorkplace",
+                          "cbxDisabilityCode1", "cbxIsRegistered"})
+        setFieldItemIndex(QLatin1String(n), 0);
+    cbxListTypeChange();
+    cbxPatientWorkplaceChange();
+    cbxDisabilityCode1Change();
+    cbNoRequisites->setChecked(false);
+    cbNoRequisitesClick();
+}
+
+void TfrmMain::cbxListTypeChange() {
+    const int index = fieldItemIndex(QStringLiteral("cbxListType"));
+    QWidget* continuation = field(QStringLiteral("edIsContinuationOfList"));
+    if (index == 3) {
+        continuation->setEnabled(true);
+    } else {
+        continuation->setEnabled(false);
+        setFieldText(QStringLiteral("edIsContinuationOfList"), QString());
+    }
+    ListTypeIndex = index;
+}
+
+void TfrmMain::cbxPatientWorkplaceChange() {
+    field(QStringLiteral("edListAdditionalNumber"))
+        ->setEnabled(fieldItemIndex(QStringLiteral("cbxPatientWorkplace")) == 2);
+}
+
+namespace {
+void setDateLabel(QLabel* label, const QString& text, bool bold) {
+    label->setText(text);
+    QFont f = label->font();
+    f.setBold(bold);
+    label->setFont(f);
+}
+}  // namespace
+
+void TfrmMain::cbxDisabilityCode1Change() {
+    setDateLabel(lbDate1, QStringLiteral("Дата 1"), false);
+    setDateLabel(lbDate2, QStringLiteral("Дата 2"), false);
+    field(QStringLiteral("edSanitDirection"))->setEnabled(false);
+    field(QStringLiteral("edSanitOGRN"))->setEnabled(false);
+    const int index = fieldItemIndex(QStringLiteral("cbxDisabilityCode1"));
+    if (index == 5) setDateLabel(lbDate1, QStringLiteral("Предполагаемая\nдата родов"), true);
+    if (index == 8) {
+        setDateLabel(lbDate1, QStringLiteral("Дата начала\nпутевки"), true);
+        setDateLabel(lbDate2, QStringLiteral("Дата окончания\nпутевки"), true);
+        field(QStringLiteral("edSanitDirection"))->setEnabled(true);
+        field(QStringLiteral("edSanitOGRN"))->setEnabled(true);
+    }
+}
+
+void TfrmMain::cbxDisabilityCode3Change() {
+    setDateLabel(lbDate1, QStringLiteral("Дата 1"), false);
+    if (!fieldText(QStringLiteral("cbxDisabilityCode3")).isEmpty())
+        setDateLabel(lbDate1, QStringLiteral("Дата изменения\nпричины нетруд-ти"), true);
+}
+
+void TfrmMain::cbNoRequisitesClick() {
+    NoRequisitesFlag = cbNoRequisites->isChecked();
+}
+
+// --- Window show and close --------------------------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmMain::FormShow() {
+    ResetFields();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+}
+
+// --- Button bar -------------------------------------------------------------------------------
+
+void TfrmMain::btnResetClick() {
+    ResetFields();
+}
+
+void TfrmMain::btnAboutClick() {
+    prompter().execModal(appWindows().about);
+}
+
+void TfrmMain::btnSupportClick() {
+    prompter().execModal(appWindows().support);
+}
+
+void TfrmMain::btnCloseClick() {
+    close();
+}
+
+void TfrmMain::btnSaveClick() {}
+void TfrmMain::btnUpdateClick() {}
+void TfrmMain::btnLoadClick() {}
+void TfrmMain::btnConfigClick() {}
+void TfrmMain::btnPreviewClick() {}
+void TfrmMain::btnPrintClick() {}

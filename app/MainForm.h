@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+#include "CertificateForm.h"
+#include "FieldCatalogue.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+// The main window: the certificate record on six tab pages, the print option strip and the
+// button bar. Each field control's objectName is its field name; the window is the record.
+class TfrmMain : public QWidget, public CertificateForm {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // --- CertificateForm
+    QString fieldText(const QString& name) const override;
+    int fieldItemIndex(const QString& name) const override;
+    QStringList fieldItems(const QString& name) const override;
+    double fieldNumber(const QString& name) const override;
+    int fieldDate(const QString& name) const override;
+    void setFieldText(const QString& name, const QString& text) override;
+    void setFieldNumber(const QString& name, double value) override;
+    void setFieldDate(const QString& name, int day) override;
+    void setFieldItemIndex(const QString& name, int index) override;
+    QString organisationText(const QString& placeholder) const override;
+
+    // The control of a field (case-insensitive name), nullptr when there is none.
+    QWidget* field(const QString& name) const;
+    template <typename T>
+    T* fieldAs(const QString& name) const {
+        return qobject_cast<T*>(field(name));
+    }
+    // The tab page of a tab, and the page control.
+    QWidget* tabPage(FieldTab tab) const { return pages_[int(tab)]; }
+    QTabWidget* pageControl() const { return pageControl_; }
+
+    // Window-level values shared with the checks, the layouts and the register window.
+    int ListTypeIndex = 0;
+    bool NoRequisitesFlag = false;
+    QObject* RegisterTarget = nullptr;
+
+    // --- Reset and the dependent states
+    void ResetFields();
+    void cbxListTypeChange();
+    void cbxPatientWorkplaceChange();
+    void cbxDisabilityCode1Change();
+    void cbxDisabilityCode3Change();
+    void cbNoRequisitesClick();
+
+    // --- Button bar
+    void btnSaveClick();
+    void btnUpdateClick();
+    void btnLoadClick();
+    void btnResetClick();
+    void btnConfigClick();
+    void btnAboutClick();
+    void btnSupportClick();
+    void btnPreviewClick();
+    void btnPrintClick();
+    void btnCloseClick();
+
+    QLabel* lbDate1 = nullptr;
+    QLabel* lbDate2 = nullptr;
+    QCheckBox* cbNoRequisites = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnUpdate = nullptr;
+    QPushButton* btnLoad = nullptr;
+    QPushButton* btnReset = nullptr;
+    QPushButton* btnConfig = nullptr;
+    QPushButton* btnAbout = nullptr;
+    QPushButton* btnSupport = nullptr;
+    QPushButton* btnPreview = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void createFields();
+    void buildPatientTab();
+    void buildDisabilityTab();
+    void buildWorkFreeTab();
+    void buildRegimenTab();
+    void buildExpertTab();
+    void buildEmployerTab();
+    QWidget* buildLeftStrip();
+    QWidget* buildButtonBar();
+    void setUpTabOrder();
+    QLabel* labelFor(const QString& fieldName, QWidget* parent);
+
+    QTabWidget* pageControl_ = nullptr;
+    QWidget* pages_[kTabCount] = {};
+    QHash<QString, QWidget*> fields_;  // lower-case name -> control
+    QList<QWidget*> tabChain_;         // fields in the order of the paper blank
+    bool shown_ = false;
+};

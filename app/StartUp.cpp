@@ -1,0 +1,43 @@
+#include "StartUp.h"
+
+#include "About.h"
+#include "AppInfo.h"
+#include "CheckQuery.h"
+#include "Config.h"
+#include "DBGrid.h"
+#include "Data.h"
+#include "MainForm.h"
+#include "ParamSet.h"
+#include "PasswordCheck.h"
+#include "Preview.h"
+#include "Support.h"
+
+const char* const kInitialApplicationTitle = "Quendral 1.0 (печать ЛН по приказу 347-н)";
+
+AppWindows& appWindows() {
+    static AppWindows windows;
+    return windows;
+}
+
+void createApplicationWindows() {
+    setApplicationTitle(QString::fromUtf8(kInitialApplicationTitle));
+    AppWindows& w = appWindows();
+    w.main = new TfrmMain;
+    setCertificateForm(w.main);
+    w.config = new TfrmConfig(w.main);
+    w.data = new TfrmData(w.main);
+    w.about = new TfrmAbout(w.main);
+    w.preview = new TfrmPreview(w.main);
+    w.passwordCheck = new TfrmPasswordCheck(w.main);
+    w.support = new TfrmSupport(w.main);
+    w.paramSet = new TfrmParamSet(w.main);
+    w.dbGrid = new TfrmDBGrid(w.main);
+    w.checkQuery = new TfrmCheckQuery(w.main);
+}
+
+void destroyApplicationWindows() {
+    AppWindows& w = appWindows();
+    if (certificateForm() == w.main) setCertificateForm(nullptr);
+    delete w.main;  // owns the other windows
+    w = AppWindows();
+}

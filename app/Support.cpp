@@ -1,0 +1,9 @@
+#include "Support.h"
+
+#include "AppInfo.h"
+
+TfrmSupport::TfrmSupport(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSupport"));
+    setWindowTitle(QStringLiteral("Поддержка"));
+    noteWindowCreated(QStringLiteral("TfrmSupport"));
+}

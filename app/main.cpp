@@ -1,0 +1,41 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "Errors.h"
+#include "MainForm.h"
+#include "StartUp.h"
+
+namespace {
+
+// Event handlers run under the error guard; this catches what a handler let escape, so that no
+// exception crosses the event loop.
+class QuendralApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        bool result = false;
+        runGuarded([&] { result = QApplication::notify(receiver, event); });
+        return result;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QuendralApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quendral"));
+
+    // Standard buttons read "Да", "Нет", "Отмена" as on a Russian desktop.
+    QTranslator translator;
+    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+
+    createApplicationWindows();
+    appWindows().main->show();
+    const int code = QApplication::exec();
+    destroyApplicationWindows();
+    return code;
+}

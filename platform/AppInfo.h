@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The application title: the caption of the standard error box and of the program's questions.
+QString applicationTitle();
+void setApplicationTitle(const QString& title);
+
+// Folder of the program's executable.
+QString programFolder();
+
+// Every window of the program notes its creation here, so the start-up order can be seen.
+void noteWindowCreated(const QString& className);
+QStringList windowCreationLog();
+void clearWindowCreationLog();

@@ -1,0 +1,295 @@
+#include "FieldWidgets.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <cmath>
+
+#include "LocaleFormats.h"
+
+namespace {
+
+const char* kWarningProperty = "quendralWarning";
+
+// Turns typed text into capitals before it reaches the edit.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// Applies a key filter to a key press; returns true when the key was discarded.
+bool filterKey(const KeyFilter& filter, QKeyEvent* event, QWidget* target) {
+    if (!filter) return false;
+    const QString text = event->text();
+    if (text.size() != 1) return false;
+    QChar key = text.at(0);
+    const QChar before = key;
+    filter(key);
+    if (key.isNull()) return true;
+    if (key != before) {
+        QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(key));
+        QCoreApplication::sendEvent(target, &replaced);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void setWarningMark(QWidget* control, bool on) {
+    if (!control) return;
+    control->setProperty(kWarningProperty, on);
+    if (on) {
+        const char* cls = qobject_cast<QComboBox*>(control) ? "QComboBox" : "QLineEdit";
+        control->setStyleSheet(QStringLiteral("%1 { border: 1px solid rgb(255, 0, 0); "
+                                              "background-color: rgb(240, 202, 166); }")
+                                   .arg(QLatin1String(cls)));
+    } else {
+        // The system look: window colour when enabled, the disabled colour otherwise.
+        control->setStyleSheet(QString());
+    }
+}
+
+bool hasWarningMark(const QWidget* control) {
+    return control && control->property(kWarningProperty).toBool();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Text set by the program is shown in capitals too.
+        if (!upper_ || fixing_) return;
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        fixing_ = true;
+        const int pos = cursorPosition();
+        setText(upper);
+        setCursorPosition(pos);
+        fixing_ = false;
+    });
+}
+
+void FieldEdit::setUpperCase(bool on) {
+    upper_ = on;
+    setValidator(on ? new UpperCaseValidator(this) : nullptr);
+    if (on) setText(text());
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent* event) {
+    if (filterKey(filter_, event, this)) return;
+    QLineEdit::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+    QAction* drop =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    drop->setToolTip(QStringLiteral("Календарь (Alt+Стрелка вниз)"));
+    connect(drop, &QAction::triggered, this, &DateEdit::showCalendar);
+    connect(this, &QLineEdit::textChanged, this, &DateEdit::dateChanged);
+    setMaxLength(10);
+}
+
+int DateEdit::date() const {
+    int day = 0;
+    return parseShortDate(text(), &day) ? day : 0;
+}
+
+void DateEdit::setDate(int day) {
+    setText(formatShortDate(day));
+}
+
+void DateEdit::showCalendar() {
+    if (!popup_) {
+        popup_ = new QFrame(this, Qt::Popup);
+        popup_->setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QVBoxLayout(popup_);
+        layout->setContentsMargins(1, 1, 1, 1);
+        calendar_ = new QCalendarWidget(popup_);
+        calendar_->setGridVisible(true);
+        calendar_->setLocale(LocaleFormats::effectiveLocale());
+        layout->addWidget(calendar_);
+        connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+            setDate(dayNumberFromDate(d));
+            popup_->hide();
+            setFocus();
+        });
+        connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) {
+            setDate(dayNumberFromDate(d));
+            popup_->hide();
+            setFocus();
+        });
+    }
+    const int day = date();
+    calendar_->setSelectedDate(day ? dateFromDayNumber(day) : QDate::currentDate());
+    popup_->adjustSize();
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    calendar_->setFocus();
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event) {
+    // A complete date typed in a short form is shown in the full short date format.
+    int day = 0;
+    if (!text().trimmed().isEmpty() && parseShortDate(text(), &day)) {
+        const QString full = formatShortDate(day);
+        if (full != text()) setText(full);
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) ||
+        event->key() == Qt::Key_F4) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString formatMoney(double value) {
+    if (value == 0 || !std::isfinite(value)) return QString();
+    const bool negative = value < 0;
+    const qint64 cents = qint64(std::llround(std::fabs(value) * 100.0));
+    const qint64 rubles = cents / 100;
+    const int kopecks = int(cents % 100);
+    QString digits = QString::number(rubles);
+    QString grouped;
+    const QChar group = LocaleFormats::groupSeparator();
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += group;
+        grouped += digits.at(i);
+    }
+    return (negative ? QStringLiteral("-") : QString()) + grouped + QStringLiteral(" руб") +
+           LocaleFormats::decimalSeparator() + QLatin1Char(' ') +
+           QStringLiteral("%1").arg(kopecks, 2, 10, QLatin1Char('0')) + QStringLiteral(" коп");
+}
+
+NumericEdit::NumericEdit(Style style, double minimum, double maximum, QWidget* parent)
+    : QLineEdit(parent), style_(style), min_(minimum), max_(maximum) {
+    if (style_ == Style::Money) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString NumericEdit::formatValue(double value) const {
+    switch (style_) {
+        case Style::Years:
+            return QString::number(qint64(value)) + QStringLiteral(" лет");
+        case Style::Months:
+            return QString::number(qint64(value)) + QStringLiteral(" мес");
+        case Style::Money:
+            return formatMoney(value);
+        case Style::Plain:
+            break;
+    }
+    return value == 0 ? QString() : formatGeneral(value);
+}
+
+void NumericEdit::setValue(double value) {
+    if (!std::isfinite(value)) value = 0;
+    if (style_ != Style::Money && style_ != Style::Plain) value = std::trunc(value);
+    value = std::clamp(value, min_, max_);
+    const bool changed = value != value_ || blank_;
+    value_ = value;
+    blank_ = false;
+    if (hasFocus())
+        setText(value_ == 0 && style_ == Style::Money ? QString() : formatGeneral(value_));
+    else
+        showFormatted();
+    if (changed) emit valueChanged(value_);
+}
+
+void NumericEdit::clearValue() {
+    const bool changed = value_ != 0;
+    value_ = 0;
+    blank_ = true;
+    setText(QString());
+    if (changed) emit valueChanged(value_);
+}
+
+void NumericEdit::showFormatted() {
+    setText(blank_ ? QString() : formatValue(value_));
+}
+
+void NumericEdit::focusInEvent(QFocusEvent* event) {
+    setText(blank_ || (value_ == 0 && style_ == Style::Money) ? QString() : formatGeneral(value_));
+    QLineEdit::focusInEvent(event);
+    selectAll();
+}
+
+void NumericEdit::focusOutEvent(QFocusEvent* event) {
+    commitText();
+    QLineEdit::focusOutEvent(event);
+}
+
+void NumericEdit::commitText() {
+    const QString t = text().trimmed();
+    if (t.isEmpty()) {
+        clearValue();
+        return;
+    }
+    double v = 0;
+    if (parseNumber(t, &v))
+        setValue(v);
+    else
+        showFormatted();  // not a number: the previous value stays
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CodeListCombo::CodeListCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &CodeListCombo::userChanged);
+}
+
+EditableCombo::EditableCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+    view()->installEventFilter(this);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &EditableCombo::userChanged);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &EditableCombo::userChanged);
+}
+
+void EditableCombo::setUpperCase(bool on) {
+    upper_ = on;
+    lineEdit()->setValidator(on ? new UpperCaseValidator(lineEdit()) : nullptr);
+}
+
+void EditableCombo::setText(const QString& text) {
+    const QString shown = upper_ ? text.toUpper() : text;
+    if (currentIndex() >= 0 && itemText(currentIndex()) != shown) setCurrentIndex(-1);
+    lineEdit()->setText(shown);
+}
+
+int EditableCombo::dropDownWidth() const {
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+    return widest + 24;
+}
+
+bool EditableCombo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == lineEdit()) {
+        if (filterKey(filter_, static_cast<QKeyEvent*>(event), lineEdit())) return true;
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) emit keyReleased(key->key(), view()->isVisible());
+    }
+    return QComboBox::eventFilter(watched, event);
+}

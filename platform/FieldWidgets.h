@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <functional>
+
+class QCalendarWidget;
+class QFrame;
+
+// The controls a certificate is typed into, one class per kind of field. Each can show the
+// warning mark of the logical check: a red frame on a background of RGB 240/202/166.
+
+// Decides over one typed character: may replace it, or set it to QChar() to discard it.
+using KeyFilter = std::function<void(QChar& key)>;
+
+// Marks or unmarks a control (edit, date edit, numeric edit or combo box).
+void setWarningMark(QWidget* control, bool on);
+bool hasWarningMark(const QWidget* control);
+
+// Line edit for text and digits fields: optional upper case (typed letters become capitals and
+// text set by the program is shown in capitals too), a maximum length and a typing filter.
+class FieldEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FieldEdit(QWidget* parent = nullptr);
+    void setUpperCase(bool on);
+    bool upperCase() const { return upper_; }
+    void setKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool upper_ = false;
+    bool fixing_ = false;
+    KeyFilter filter_;
+};
+
+// Date edit with an empty state: no date is day 0 and shows as empty text. The text may hold
+// anything typed; date() is the day number of the text in the short date format, or 0. A
+// button opens a calendar. dateChanged() follows every change of the text, also by program.
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+    int date() const;
+    void setDate(int day);
+    void clearDate() { setDate(0); }
+    void showCalendar();
+    QCalendarWidget* calendar() const { return calendar_; }
+
+signals:
+    void dateChanged();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QFrame* popup_ = nullptr;
+    QCalendarWidget* calendar_ = nullptr;
+};
+
+// Numeric edit with a display format. While it has the focus it shows the plain number for
+// editing; otherwise the formatted value. Zero shows as empty text after clear(); Years and
+// Months show "0 лет" / "0 мес" for an entered zero, Money always shows zero as empty text.
+class NumericEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    enum class Style { Plain, Years, Months, Money };
+    explicit NumericEdit(Style style, double minimum, double maximum, QWidget* parent = nullptr);
+
+    double value() const { return value_; }
+    void setValue(double value);
+    // Value 0 with empty text.
+    void clearValue();
+    Style style() const { return style_; }
+    double minimum() const { return min_; }
+    double maximum() const { return max_; }
+    // The display text of a value in this edit's format.
+    QString formatValue(double value) const;
+
+signals:
+    void valueChanged(double value);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void commitText();
+    void showFormatted();
+    Style style_;
+    double min_;
+    double max_;
+    double value_ = 0;
+    bool blank_ = true;
+};
+
+// Formats a money amount as "1 234 руб, 56 коп" (grouping and decimal separator of the
+// system); zero gives the empty text.
+QString formatMoney(double value);
+
+// Drop-down list without free typing (a code list). No selected item shows as empty text.
+// userChanged() is emitted only when the user picks an item.
+class CodeListCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CodeListCombo(QWidget* parent = nullptr);
+    QString text() const { return currentIndex() < 0 ? QString() : currentText(); }
+
+signals:
+    void userChanged();
+};
+
+// Drop-down with free text (an editable list): optional upper case and typing filter.
+// userChanged() is emitted only for the user's own changes (typing or picking an item); setting
+// the text or the item by program emits nothing.
+class EditableCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit EditableCombo(QWidget* parent = nullptr);
+    void setUpperCase(bool on);
+    bool upperCase() const { return upper_; }
+    void setKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
+    QString text() const { return currentText(); }
+    // Sets the text without selecting an item.
+    void setText(const QString& text);
+    // Width of the widest item in the box's font plus 24 pixels.
+    int dropDownWidth() const;
+
+signals:
+    void userChanged();
+    // A key released while the box has the focus (the drop-down list open or not).
+    void keyReleased(int key, bool dropDownOpen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool upper_ = false;
+    KeyFilter filter_;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+// Every message box, question and dialog of the program goes through one Prompter. The real one
+// shows Qt's dialogs; tests install a scripted one that records the requests and gives the
+// answers the test chose, so that no test ever waits on a modal window.
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+enum MsgButton : int {
+    mbNone = 0,
+    mbOk = 0x1,
+    mbCancel = 0x2,
+    mbYes = 0x4,
+    mbNo = 0x8,
+};
+using MsgButtons = int;
+
+struct MessageRequest {
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = mbOk;
+    MsgButton defaultButton = mbNone;  // mbNone: the first button
+};
+
+struct FileDialogRequest {
+    enum Mode { Open, Save };
+    Mode mode = Open;
+    QString caption;
+    QString directory;      // folder the dialog opens in
+    QString fileName;       // proposed file name (save dialog)
+    QString filter;         // Qt filter list, entries separated by ";;"
+    QString defaultSuffix;  // added when the user types a name without extension
+    bool confirmOverwrite = true;
+};
+
+// The print font as the settings hold it: face, size, style bits and colour.
+struct FontChoice {
+    QFont font;
+    QColor color;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // A message box; returns the button pressed (mbCancel or mbNo when closed otherwise).
+    virtual MsgButton message(const MessageRequest& request) = 0;
+    // A file dialog; returns the chosen path or an empty string when cancelled.
+    virtual QString fileDialog(const FileDialogRequest& request) = 0;
+    // A folder dialog; returns the chosen folder or an empty string.
+    virtual QString folderDialog(const QString& caption, const QString& start) = 0;
+    // The printer set-up dialog on the given printer; true when confirmed.
+    virtual bool printerDialog(QPrinter& printer) = 0;
+    // The font dialog; true when confirmed, the choice written back.
+    virtual bool fontDialog(FontChoice& choice) = 0;
+    // Shows a window of the program modally; returns its result code.
+    virtual int execModal(QDialog* dialog) = 0;
+};
+
+// The prompter in effect (the real one unless a test installed another).
+Prompter& prompter();
+// Installs a prompter (not owned); nullptr restores the real one.
+void setPrompter(Prompter* p);
+
+// Shortcut for prompter().message(...).
+MsgButton showMessage(const QString& caption, const QString& text, MsgIcon icon,
+                      MsgButtons buttons = mbOk, MsgButton defaultButton = mbNone);
+
+// The real prompter, on Qt's own dialogs.
+class QtPrompter : public Prompter {
+public:
+    MsgButton message(const MessageRequest& request) override;
+    QString fileDialog(const FileDialogRequest& request) override;
+    QString folderDialog(const QString& caption, const QString& start) override;
+    bool printerDialog(QPrinter& printer) override;
+    bool fontDialog(FontChoice& choice) override;
+    int execModal(QDialog* dialog) override;
+};

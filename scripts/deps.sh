@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quendral needs to build, run and test, skipping what is there.
+set -euo pipefail
+
+PACKAGES=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+    libjpeg62-turbo-dev libjpeg-turbo-progs
+    fonts-liberation2 fonts-dejavu-core
+    xvfb xauth
+    poppler-utils
+    postgresql
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Устанавливаются пакеты: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO="sudo"
+    else
+        echo "Для установки пакетов нужны права root (или sudo)." >&2
+        exit 1
+    fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,61 @@
+#include "ScriptedPrompter.h"
+
+#include <QDialog>
+#include <QTimer>
+
+ScriptedPrompter::ScriptedPrompter() {
+    setPrompter(this);
+}
+
+ScriptedPrompter::~ScriptedPrompter() {
+    setPrompter(nullptr);
+}
+
+QStringList ScriptedPrompter::messageTexts() const {
+    QStringList texts;
+    for (const MessageRequest& m : messages) texts.append(m.text);
+    return texts;
+}
+
+MsgButton ScriptedPrompter::message(const MessageRequest& request) {
+    messages.append(request);
+    if (!messageAnswers.isEmpty()) return messageAnswers.takeFirst();
+    if (request.defaultButton != mbNone) return request.defaultButton;
+    for (MsgButton b : {mbOk, mbYes, mbNo, mbCancel})
+        if (request.buttons & b) return b;
+    return mbOk;
+}
+
+QString ScriptedPrompter::fileDialog(const FileDialogRequest& request) {
+    fileDialogs.append(request);
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedPrompter::folderDialog(const QString& caption, const QString&) {
+    folderDialogs.append(caption);
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+}
+
+bool ScriptedPrompter::printerDialog(QPrinter& printer) {
+    ++printerDialogs;
+    return printerAnswer ? printerAnswer(printer) : true;
+}
+
+bool ScriptedPrompter::fontDialog(FontChoice& choice) {
+    ++fontDialogs;
+    if (fontAnswers.isEmpty()) return false;
+    choice = fontAnswers.takeFirst();
+    return true;
+}
+
+int ScriptedPrompter::execModal(QDialog* dialog) {
+    modalWindows.append(dialog->objectName());
+    if (modalHandlers.isEmpty()) return QDialog::Rejected;
+    auto handler = modalHandlers.takeFirst();
+    QTimer::singleShot(0, dialog, [dialog, handler] {
+        handler(dialog);
+        // A handler that forgot to close the window must not leave the test waiting.
+        if (dialog->isVisible()) dialog->reject();
+    });
+    return dialog->exec();
+}
