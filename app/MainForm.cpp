@@ -495,7 +495,6 @@ void TfrmMain::buildRegimenTab() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
     QLabel* pregnancy = labelFor(QStringLiteral("cbxPregnancyAccount"), page);
-    pregnancy->setWordWrap(true);
     grid->addWidget(pregnancy, 0, 0, 1, 3, right);
     grid->addWidget(f("cbxPregnancyAccount"), 0, 3, Qt::AlignLeft);
     f("cbxPregnancyAccount")->setMinimumWidth(70);
@@ -540,74 +539,74 @@ void TfrmMain::buildEmployerTab() {
     grid->setVerticalSpacing(4);
     auto f = [this](const char* n) { return field(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    auto put = [&](const char* n, int row, int col, int span = 1, bool fill = true) {
+    // Two label/field pairs per row; "span" widens a field over the right pair.
+    auto label = [&](const char* n, int row, int col) {
         grid->addWidget(labelFor(QLatin1String(n), page), row, col, right);
-        if (fill)
-            grid->addWidget(f(n), row, col + 1, 1, span);
-        else
-            grid->addWidget(f(n), row, col + 1, 1, span, Qt::AlignLeft);
+    };
+    auto put = [&](const char* n, int row, int col, int span = 1) {
+        label(n, row, col);
+        grid->addWidget(f(n), row, col + 1, 1, span);
+    };
+    auto pair = [&](QWidget* a, const QString& middle, QWidget* b) {
+        auto* box = new QHBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(a);
+        if (!middle.isEmpty()) box->addWidget(new QLabel(middle, page));
+        box->addWidget(b);
+        return box;
     };
 
     put("cbxEmployer", 0, 0, 3);
-    put("cbxEmployerType", 0, 4);
+    put("cbxEmployerType", 1, 0);
+    put("edEmployerSubCode", 1, 2);
 
+    label("edEmployerRegNum1", 2, 0);
     auto* regNum = new QHBoxLayout;
     regNum->setSpacing(4);
-    setWidth(f("edEmployerRegNum1"), 11);
-    setWidth(f("edEmployerRegNum2"), 11);
     regNum->addWidget(f("edEmployerRegNum1"));
     regNum->addWidget(labelFor(QStringLiteral("edEmployerRegNum2"), page));
     regNum->addWidget(f("edEmployerRegNum2"));
-    regNum->addStretch();
-    grid->addWidget(labelFor(QStringLiteral("edEmployerRegNum1"), page), 1, 0, right);
-    grid->addLayout(regNum, 1, 1, 1, 3);
-    setWidth(f("edEmployerSubCode"), 6);
-    put("edEmployerSubCode", 1, 4, 1, false);
+    grid->addLayout(regNum, 2, 1);
+    put("edSNILS", 2, 2);
+    put("edINN", 3, 0);
+    put("dtFormA1ActDate", 3, 2);
 
-    setWidth(f("edINN"), 13);
-    put("edINN", 2, 0, 1, false);
-    setWidth(f("edSNILS"), 12);
-    put("edSNILS", 2, 2, 1, false);
+    put("cbxCondition1", 4, 0, 3);
+    put("cbxCondition2", 5, 0, 3);
+    put("cbxCondition3", 6, 0, 3);
 
-    put("cbxCondition1", 3, 0, 3);
-    put("dtFormA1ActDate", 3, 4, 1, false);
-    put("cbxCondition2", 4, 0, 3);
-    put("cbxCondition3", 5, 0, 3);
+    put("dtEmpWorkStartDate", 7, 0);
+    label("edInsuredPeriodYears", 7, 2);
+    grid->addLayout(pair(f("edInsuredPeriodYears"), QString(), f("edInsuredPeriodMonths")), 7, 3);
+    label("dtPaymentStartDate", 8, 0);
+    auto* payment = pair(f("dtPaymentStartDate"), QString(), f("dtPaymentEndDate"));
+    payment->insertWidget(1, labelFor(QStringLiteral("dtPaymentEndDate"), page));
+    grid->addLayout(payment, 8, 1);
+    label("edUninsuredPeriodYears", 8, 2);
+    grid->addLayout(pair(f("edUninsuredPeriodYears"), QString(), f("edUninsuredPeriodMonths")), 8,
+                    3);
 
-    put("dtEmpWorkStartDate", 6, 0, 1, false);
-    auto* insured = new QHBoxLayout;
-    insured->setSpacing(4);
-    for (const char* n : {"edInsuredPeriodYears", "edInsuredPeriodMonths"}) {
-        setWidth(f(n), 6);
-        insured->addWidget(f(n));
-    }
-    grid->addWidget(labelFor(QStringLiteral("edInsuredPeriodYears"), page), 6, 2, right);
-    grid->addLayout(insured, 6, 3);
-    auto* uninsured = new QHBoxLayout;
-    uninsured->setSpacing(4);
-    for (const char* n : {"edUninsuredPeriodYears", "edUninsuredPeriodMonths"}) {
-        setWidth(f(n), 6);
-        uninsured->addWidget(f(n));
-    }
-    grid->addWidget(labelFor(QStringLiteral("edUninsuredPeriodYears"), page), 6, 4, right);
-    grid->addLayout(uninsured, 6, 5);
-
-    put("dtPaymentStartDate", 7, 0, 1, false);
-    put("dtPaymentEndDate", 7, 2, 1, false);
-    put("edMeanEarnings", 8, 0);
-    put("edMeanDailyEarnings", 8, 2);
-    put("edEmployerPayment", 9, 0);
-    put("edFSSPayment", 9, 2);
-    put("edTotalPayment", 9, 4);
+    put("edMeanEarnings", 9, 0);
+    put("edMeanDailyEarnings", 9, 2);
+    put("edEmployerPayment", 10, 0);
+    put("edFSSPayment", 10, 2);
+    put("edTotalPayment", 11, 0);
     if (auto* total = page->findChild<QLabel*>(QStringLiteral("lbl_edTotalPayment"))) {
         QFont bold = total->font();
         bold.setBold(true);
         total->setFont(bold);
     }
-    put("cbxDirector", 10, 0, 3);
-    put("cbxAccountantGeneral", 11, 0, 3);
-    for (int c : {1, 3, 5}) grid->setColumnStretch(c, 1);
-    grid->setRowStretch(12, 1);
+    put("cbxDirector", 12, 0);
+    put("cbxAccountantGeneral", 12, 2);
+
+    for (const char* n : {"edEmployerRegNum1", "edEmployerRegNum2"}) setWidth(f(n), 10);
+    for (const char* n : {"edInsuredPeriodYears", "edInsuredPeriodMonths", "edUninsuredPeriodYears",
+                          "edUninsuredPeriodMonths"})
+        setWidth(f(n), 6);
+    for (const char* n : {"dtPaymentStartDate", "dtPaymentEndDate"}) setWidth(f(n), 10);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(13, 1);
 
     tabChain_ << f("cbxEmployer") << f("cbxEmployerType") << f("edEmployerRegNum1")
               << f("edEmployerRegNum2") << f("edEmployerSubCode") << f("edINN") << f("edSNILS")

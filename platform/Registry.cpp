@@ -1,6 +1,5 @@
 #include "Registry.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,16 +38,13 @@ public:
     // Re-reads the file when it changed on disk since it was last read or written by us.
     void refresh() {
         const QString path = RegistryIni::storePath();
-        if (path != path_) {
-            path_ = path;
-            load();
-            return;
-        }
-        QFileInfo info(path_);
-        const bool exists = info.exists();
-        if (exists != exists_ ||
-            (exists && (info.lastModified() != mtime_ || info.size() != size_)))
-            load();
+        QByteArray data;
+        QFile file(path);
+        const bool exists = file.open(QIODevice::ReadOnly);
+        if (exists) data = file.readAll();
+        if (path == path_ && exists == exists_ && data == bytes_) return;
+        path_ = path;
+        adopt(exists, data);
     }
 
     Section* find(const QString& name) {
@@ -77,7 +73,8 @@ public:
         }
         if (file.write(out) != out.size()) failWrite(file.errorString());
         if (!file.commit()) failWrite(file.errorString());
-        stamp();
+        exists_ = true;
+        bytes_ = out;
     }
 
 private:
@@ -88,21 +85,17 @@ private:
                        .arg(QDir::toNativeSeparators(path_), reason));
     }
 
-    void stamp() {
-        QFileInfo info(path_);
-        exists_ = info.exists();
-        mtime_ = exists_ ? info.lastModified() : QDateTime();
-        size_ = exists_ ? info.size() : -1;
+    void load() {
+        QFile file(path_);
+        const bool exists = file.open(QIODevice::ReadOnly);
+        adopt(exists, exists ? file.readAll() : QByteArray());
     }
 
-    void load() {
+    void adopt(bool exists, const QByteArray& data) {
         sections_.clear();
-        QFile file(path_);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray data = file.readAll();
-            parse(QString::fromUtf8(data));
-        }
-        stamp();
+        parse(QString::fromUtf8(data));
+        exists_ = exists;
+        bytes_ = data;
     }
 
     void parse(const QString& text) {
@@ -149,8 +142,7 @@ private:
     QString path_;
     QList<Section> sections_;
     bool exists_ = false;
-    QDateTime mtime_;
-    qint64 size_ = -1;
+    QByteArray bytes_;  // the file as last read or written
 };
 
 QString cleanName(QString name) {
@@ -367,9 +359,10 @@ void RegistryIni::writeBool(const QString& section, const QString& name, bool va
 void RegistryIni::writeFloat(const QString& section, const QString& name, double value) {
     Store& store = Store::instance();
     QMutexLocker lock(&store.mutex);
-    putValue(
-        store, section, name,
-        QStringLiteral("double:") + QString::number(value, 'g', QLocale::FloatingPointShortest));
+    // The shortest text that reads back as the same double; the sign of a zero is kept too.
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (value == 0 && std::signbit(value)) text = QStringLiteral("-0");
+    putValue(store, section, name, QStringLiteral("double:") + text);
 }
 
 bool RegistryIni::valueExists(const QString& section, const QString& name) const {

@@ -1,0 +1,212 @@
+#include <QCalendarWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "FieldWidgets.h"
+#include "LocaleFormats.h"
+#include "TestMain.h"
+#include "Typing.h"
+
+namespace {
+const QChar nbsp(0x00A0);
+}
+
+class TestFieldWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void upperCaseEditTurnsTypedAndSetTextIntoCapitals() {
+        FieldEdit e;
+        e.setUpperCase(true);
+        e.show();
+        typeText(&e, QStringLiteral("иванов"));
+        QCOMPARE(e.text(), QStringLiteral("ИВАНОВ"));
+        e.setText(QStringLiteral("петров-водкин"));
+        QCOMPARE(e.text(), QStringLiteral("ПЕТРОВ-ВОДКИН"));
+    }
+
+    void maximumLengthHolds() {
+        FieldEdit e;
+        e.setMaxLength(12);
+        e.show();
+        QTest::keyClicks(&e, QStringLiteral("12345678901234"));
+        QCOMPARE(e.text(), QStringLiteral("123456789012"));
+    }
+
+    void keyFilterDiscardsAndReplaces() {
+        FieldEdit e;
+        e.setKeyFilter([](QChar& c) {
+            if (c == QChar('@')) c = QChar();
+            if (c == QChar('x')) c = QChar('y');
+        });
+        e.show();
+        QTest::keyClicks(&e, QStringLiteral("a@bx"));
+        QCOMPARE(e.text(), QStringLiteral("aby"));
+    }
+
+    void dateEditHasAnEmptyState() {
+        DateEdit d;
+        QCOMPARE(d.date(), 0);
+        QCOMPARE(d.text(), QString());
+        QSignalSpy changed(&d, &DateEdit::dateChanged);
+        d.setDate(dayNumberFromDate(QDate(2012, 3, 1)));
+        QCOMPARE(d.text(), QStringLiteral("01.03.2012"));
+        QCOMPARE(changed.count(), 1);
+        d.clearDate();
+        QCOMPARE(d.text(), QString());
+        QCOMPARE(d.date(), 0);
+        QCOMPARE(changed.count(), 2);
+        d.setText(QStringLiteral("07/12/2026"));  // held as typed, no date
+        QCOMPARE(d.date(), 0);
+        QCOMPARE(d.text(), QStringLiteral("07/12/2026"));
+    }
+
+    void dateEditTypingAndCalendar() {
+        QWidget host;
+        auto* d = new DateEdit(&host);
+        auto* other = new FieldEdit(&host);
+        other->move(0, 40);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        d->setFocus();
+        QTest::keyClicks(d, QStringLiteral("1.3.12"));
+        QCOMPARE(d->date(), dayNumberFromDate(QDate(2012, 3, 1)));
+        other->setFocus();  // leaving the field shows the full format
+        QCOMPARE(d->text(), QStringLiteral("01.03.2012"));
+        d->showCalendar();
+        QVERIFY(d->calendar());
+        QCOMPARE(d->calendar()->selectedDate(), QDate(2012, 3, 1));
+        emit d->calendar()->clicked(QDate(2013, 5, 9));
+        QCOMPARE(d->text(), QStringLiteral("09.05.2013"));
+    }
+
+    void moneyFormat() {
+        QCOMPARE(formatMoney(1234.56),
+                 QStringLiteral("1") + nbsp + QStringLiteral("234 руб, 56 коп"));
+        QCOMPARE(formatMoney(-1000000),
+                 QStringLiteral("-1") + nbsp + "000" + nbsp + QStringLiteral("000 руб, 00 коп"));
+        QCOMPARE(formatMoney(0.5), QStringLiteral("0 руб, 50 коп"));
+        QCOMPARE(formatMoney(0), QString());
+        QCOMPARE(formatMoney(999.999),
+                 QStringLiteral("1") + nbsp + QStringLiteral("000 руб, 00 коп"));
+    }
+
+    void numericEditFormats() {
+        NumericEdit years(NumericEdit::Style::Years, 0, 99);
+        QCOMPARE(years.text(), QString());
+        years.setValue(5);
+        QCOMPARE(years.text(), QStringLiteral("5 лет"));
+        years.setValue(0);
+        QCOMPARE(years.text(), QStringLiteral("0 лет"));
+        years.clearValue();
+        QCOMPARE(years.text(), QString());
+        QCOMPARE(years.value(), 0.0);
+        years.setValue(150);
+        QCOMPARE(years.value(), 99.0);
+        years.setValue(7.8);
+        QCOMPARE(years.value(), 7.0);
+
+        NumericEdit months(NumericEdit::Style::Months, 0, 11);
+        months.setValue(12);
+        QCOMPARE(months.text(), QStringLiteral("11 мес"));
+        months.setValue(-3);
+        QCOMPARE(months.value(), 0.0);
+
+        NumericEdit money(NumericEdit::Style::Money, -1e12, 1e12);
+        money.setValue(1234.56);
+        QCOMPARE(money.text(), QStringLiteral("1") + nbsp + QStringLiteral("234 руб, 56 коп"));
+        money.setValue(0);
+        QCOMPARE(money.text(), QString());
+    }
+
+    void numericEditEditsThePlainNumber() {
+        QWidget host;
+        auto* money = new NumericEdit(NumericEdit::Style::Money, -1e12, 1e12, &host);
+        auto* other = new FieldEdit(&host);
+        other->move(0, 40);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        money->setValue(1234.5);
+        money->setFocus();
+        QCOMPARE(money->text(), QStringLiteral("1234,5"));
+        QSignalSpy changed(money, &NumericEdit::valueChanged);
+        money->selectAll();
+        QTest::keyClicks(money, QStringLiteral("99,95"));
+        other->setFocus();
+        QCOMPARE(money->value(), 99.95);
+        QCOMPARE(money->text(), QStringLiteral("99 руб, 95 коп"));
+        QCOMPARE(changed.count(), 1);
+        money->setFocus();
+        money->selectAll();
+        QTest::keyClicks(money, QStringLiteral("abc"));  // not a number: the value stays
+        other->setFocus();
+        QCOMPARE(money->value(), 99.95);
+        money->setFocus();
+        money->selectAll();
+        QTest::keyClick(money, Qt::Key_Delete);
+        other->setFocus();
+        QCOMPARE(money->value(), 0.0);
+        QCOMPARE(money->text(), QString());
+    }
+
+    void codeListShowsNoItemAsEmpty() {
+        CodeListCombo c;
+        c.addItems({QString(), "Мужской", "Женский"});
+        QSignalSpy user(&c, &CodeListCombo::userChanged);
+        c.setCurrentIndex(2);
+        QCOMPARE(c.text(), QStringLiteral("Женский"));
+        c.setCurrentIndex(-1);
+        QCOMPARE(c.text(), QString());
+        QCOMPARE(user.count(), 0);  // changes by program start no rule
+        emit c.activated(1);
+        QCOMPARE(user.count(), 1);
+    }
+
+    void editableListUpperCaseAndUserChanges() {
+        EditableCombo c;
+        c.setUpperCase(true);
+        c.addItems({"ИВАНОВ И.И.", "ПЕТРОВ П.П."});
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QSignalSpy user(&c, &EditableCombo::userChanged);
+        c.setText(QStringLiteral("сидоров"));
+        QCOMPARE(c.text(), QStringLiteral("СИДОРОВ"));
+        QCOMPARE(c.currentIndex(), -1);
+        QCOMPARE(user.count(), 0);
+        c.lineEdit()->clear();
+        c.setFocus();
+        typeText(c.lineEdit(), QStringLiteral("кузнецов"));
+        QCOMPARE(c.text(), QStringLiteral("КУЗНЕЦОВ"));
+        QVERIFY(user.count() > 0);
+        const QFontMetrics fm(c.font());
+        QCOMPARE(c.dropDownWidth(), fm.horizontalAdvance("ИВАНОВ И.И.") + 24);
+    }
+
+    void editableListReportsReleasedKeys() {
+        EditableCombo c;
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QSignalSpy keys(&c, &EditableCombo::keyReleased);
+        QTest::keyRelease(c.lineEdit(), Qt::Key_Return);
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(keys.at(0).at(0).toInt(), int(Qt::Key_Return));
+        QCOMPARE(keys.at(0).at(1).toBool(), false);
+    }
+
+    void warningMarks() {
+        FieldEdit e;
+        CodeListCombo c;
+        QVERIFY(!hasWarningMark(&e));
+        setWarningMark(&e, true);
+        setWarningMark(&c, true);
+        QVERIFY(hasWarningMark(&e));
+        QVERIFY(e.styleSheet().contains("rgb(240, 202, 166)"));
+        QVERIFY(e.styleSheet().contains("rgb(255, 0, 0)"));
+        QVERIFY(c.styleSheet().startsWith("QComboBox"));
+        setWarningMark(&e, false);
+        QVERIFY(!hasWarningMark(&e));
+        QCOMPARE(e.styleSheet(), QString());
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestFieldWidgets)
+#include "tst_fieldwidgets.moc"
