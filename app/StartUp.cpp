@@ -1,5 +1,10 @@
 #include "StartUp.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "About.h"
 #include "AppInfo.h"
 #include "CheckQuery.h"
@@ -40,4 +45,18 @@ void destroyApplicationWindows() {
     if (certificateForm() == w.main) setCertificateForm(nullptr);
     delete w.main;  // owns the other windows
     w = AppWindows();
+}
+
+bool installRussianTranslation() {
+    static QTranslator* translator = nullptr;
+    if (translator) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                 QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
 }

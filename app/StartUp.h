@@ -36,5 +36,9 @@ void createApplicationWindows();
 // Frees every window (at program end, and between tests).
 void destroyApplicationWindows();
 
+// Loads Qt's Russian translation so that standard buttons read "Да", "Нет", "Отмена", "OK".
+// Returns false when the translation is not installed.
+bool installRussianTranslation();
+
 // The title set at the very start, before the version is known.
 extern const char* const kInitialApplicationTitle;

@@ -1,7 +1,4 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "Errors.h"
 #include "MainForm.h"
@@ -27,11 +24,7 @@ int main(int argc, char** argv) {
     QuendralApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendral"));
 
-    // Standard buttons read "Да", "Нет", "Отмена" as on a Russian desktop.
-    QTranslator translator;
-    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&translator);
+    installRussianTranslation();
 
     createApplicationWindows();
     appWindows().main->show();

@@ -754,6 +754,13 @@ private slots:
                      "с приказом Минздравсоцразвития РФ\n№ 347-н от 26 апреля 2011 г."));
     }
 
+    void standardButtonsReadInRussian() {
+        QVERIFY(installRussianTranslation());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Да"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Нет"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    }
+
     void closingEndsWithoutAQuestion() {
         ScriptedPrompter prompts;
         main()->btnClose->click();
