@@ -718,14 +718,14 @@ private:
             if (ucSkip_ > 0) --ucSkip_;
             return;
         }
+        // A fallback never holds another \uN: a writer that left the fallback out goes on with
+        // its next character.
+        if (known && kw == Kw::Unicode) ucSkip_ = 0;
         if (ucSkip_ > 0) {
             --ucSkip_;
             return;
         }
-        if (!known) {
-            // Unknown words change nothing, but text read so far must keep its formatting.
-            return;
-        }
+        if (!known) return;
         if (kw == Kw::Unicode) {
             if (!hasParam) return;
             const int code = param < 0 ? param + 65536 : param;

@@ -308,6 +308,8 @@ void TestRtfReader::unicodeFallbackSkipping() {
     QCOMPARE(textOf("{\\rtf1 \\uc1\\u1044 D\\u1072 a!}"), QStringLiteral("Да!"));
     // \uc2: two fallback characters, hex bytes or plain.
     QCOMPARE(textOf("{\\rtf1 \\uc2\\u8470\\'b9\\'b9 7 \\u8470 No8}"), QStringLiteral("№ 7 №8"));
+    // A writer that left out the fallbacks: the next \uN is a character of its own.
+    QCOMPARE(textOf("{\\rtf1 \\u1055\\u1088\\u1080?}"), QStringLiteral("При"));
     // \uc0: nothing skipped.
     QCOMPARE(textOf("{\\rtf1 \\uc0\\u1044 D}"), QStringLiteral("ДD"));
     // \ucN is scoped by groups.
