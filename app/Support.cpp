@@ -53,11 +53,15 @@ void TfrmSupport::setSupportFilePath(const QString& path) {
 
 bool TfrmSupport::reload() {
     // A fresh document each time, so that nothing of the previous one (formatting, scroll
-    // position) is left. The view deletes the document it owned before.
+    // position) is left.
     auto* doc = new QTextDocument(reSupport);
     const bool loaded = loadRtfFile(supportFilePath(), doc);
     if (!loaded) doc->setPlainText(missingFileText());
+    // The view deletes only the document it made itself; one made here goes after the change.
+    QTextDocument* previous = reSupport->document();
+    const bool madeHere = previous && previous->parent() == reSupport;
     reSupport->setDocument(doc);
+    if (madeHere) delete previous;
     return loaded;
 }
 

@@ -209,6 +209,9 @@ void TestSupport::reloadsEveryTimeItIsShown() {
     w.show();
     QCOMPARE(w.reSupport->toPlainText(), QStringLiteral("Третий текст"));
     QVERIFY(isBold(w.reSupport->document(), QStringLiteral("Третий текст")));
+    // Documents of earlier showings do not pile up in the window.
+    QCOMPARE(
+        w.reSupport->findChildren<QTextDocument*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 void TestSupport::closeButtonClosesWindow() {
