@@ -772,6 +772,11 @@ private:
             return;
         }
 
+        // Words of the document's header count only where they are read as such.
+        const bool header =
+            kw == Kw::AnsiCpg || kw == Kw::Mac || kw == Kw::Pc || kw == Kw::Pca || kw == Kw::Deff;
+        if (header && skipping()) return;
+
         State& s = state();
         CharState& ch = s.ch;
         ParaState& para = s.para;

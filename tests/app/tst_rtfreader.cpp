@@ -280,6 +280,9 @@ void TestRtfReader::codePagesOfDocumentAndFonts() {
                     "{\\f3\\fcharset2 Symbol;}}"
                     "\\f0 \\'c4\\'e0 {\\f1 \\'b9} {\\f2 \\'e1} {\\f3 \\'b7} \\'c4\\'e0}"),
              QStringLiteral("Да ą α \u2022 Да"));
+    // A code page named inside a skipped group changes nothing.
+    QCOMPARE(textOf("{\\rtf1\\ansi\\ansicpg1251{\\*\\foo\\ansicpg1252\\mac}\\'c4\\'e0}"),
+             QStringLiteral("Да"));
     // An unknown code page keeps the one in force.
     QCOMPARE(textOf("{\\rtf1\\ansi\\ansicpg99999 \\'c4\\'e0}"), QStringLiteral("Да"));
     // A font's \cpgN.
