@@ -33,6 +33,14 @@ public:
     // One of the organisation placeholders ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as
     // currently shown in the settings window.
     virtual QString organisationText(const QString& placeholder) const = 0;
+
+    // Window-level values read by the checks and the layouts: the item of the list type as its
+    // change rule last stored it, and the state of the box "no requisites".
+    virtual int listTypeIndex() const { return fieldItemIndex(QStringLiteral("cbxListType")); }
+    virtual bool noRequisites() const { return false; }
+    // The warning marks of the logical check: all off; on for the named controls.
+    virtual void warningsOff() {}
+    virtual void warningsOn(const QStringList& controlNames) { Q_UNUSED(controlNames); }
 };
 
 // The certificate form of the running program (the main window), or one a test installed.

@@ -888,4 +888,3 @@ void TfrmMain::btnUpdateClick() {}
 void TfrmMain::btnLoadClick() {}
 void TfrmMain::btnConfigClick() {}
 void TfrmMain::btnPreviewClick() {}
-void TfrmMain::btnPrintClick() {}

@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class TLogicalErrorList;
 
 // The main window: the certificate record on six tab pages, the print option strip and the
 // button bar. Each field control's objectName is its field name; the window is the record.
@@ -30,6 +31,16 @@ public:
     void setFieldDate(const QString& name, int day) override;
     void setFieldItemIndex(const QString& name, int index) override;
     QString organisationText(const QString& placeholder) const override;
+    int listTypeIndex() const override { return ListTypeIndex; }
+    bool noRequisites() const override { return NoRequisitesFlag; }
+    void warningsOff() override { SetWarningOff(); }
+    void warningsOn(const QStringList& controlNames) override;
+
+    // --- Warnings of the logical check (MainFormPrint.cpp)
+    // Marks the controls named by the findings (red frame, background 240/202/166).
+    void SetWarningOn(const TLogicalErrorList* list);
+    // Unmarks every edit, date edit and combo box of the window.
+    void SetWarningOff();
 
     // The control of a field (case-insensitive name), nullptr when there is none.
     QWidget* field(const QString& name) const;

@@ -1,0 +1,61 @@
+#include "Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+PainterCanvas::PainterCanvas(QPainter* painter) : painter_(painter), device_(painter->device()) {
+    font_ = QFont(painter_->font(), device_);
+}
+
+int PainterCanvas::textHeight(const QString&) {
+    return QFontMetrics(font_, device_).height();
+}
+
+int PainterCanvas::textWidth(const QString& text) {
+    return QFontMetrics(font_, device_).horizontalAdvance(text);
+}
+
+void PainterCanvas::textOut(int left, int top, const QString& text) {
+    const QFontMetrics metrics(font_, device_);
+    if (brushStyle_ == BrushStyle::Solid)
+        painter_->fillRect(QRect(left, top, metrics.horizontalAdvance(text), metrics.height()),
+                           brushColor_);
+    painter_->setFont(font_);
+    painter_->setPen(fontColor_);
+    painter_->drawText(QPoint(left, top + metrics.ascent()), text);
+}
+
+void PainterCanvas::line(int x1, int y1, int x2, int y2) {
+    QPen pen(penColor_);
+    pen.setWidth(penWidth_);
+    pen.setCapStyle(Qt::FlatCap);
+    painter_->setPen(pen);
+    painter_->drawLine(x1, y1, x2, y2);
+}
+
+void PainterCanvas::frame(int left, int top, int right, int bottom, const QColor& color) {
+    // Four one-pixel strips, so the frame covers exactly the pixels from left to right and from
+    // top to bottom whatever the device's resolution.
+    const int w = right - left + 1;
+    const int h = bottom - top + 1;
+    if (w <= 0 || h <= 0) return;
+    painter_->fillRect(QRect(left, top, w, 1), color);
+    painter_->fillRect(QRect(left, bottom, w, 1), color);
+    painter_->fillRect(QRect(left, top, 1, h), color);
+    painter_->fillRect(QRect(right, top, 1, h), color);
+}
+
+void PainterCanvas::setFont(const QFont& font, const QColor& color) {
+    font_ = QFont(font, device_);
+    fontColor_ = color;
+}
+
+void PainterCanvas::setPen(const QColor& color, int widthPx) {
+    penColor_ = color;
+    penWidth_ = qMax(1, widthPx);
+}
+
+void PainterCanvas::setBrush(BrushStyle style, const QColor& color) {
+    brushStyle_ = style;
+    brushColor_ = color;
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QString>
+
+class Canvas;
+
+// The blank: its field store, the preparation of values, the conversion from millimetres to
+// device units and the drawing of characters into cells.
+
+// Every printable field of the blank. Medical part, coupon and last line first, then the
+// employer part.
+enum class BF {
+    // medical part
+    PrimaryMark,
+    DuplicateMark,
+    ContinuationNumber,
+    OrgName,
+    OrgAddress,
+    OrgOgrn,
+    IssueDate,
+    Surname,
+    FirstName,
+    Patronymic,
+    BirthDate,
+    MaleMark,
+    FemaleMark,
+    ReasonCode,
+    AdditionalCode,
+    ChangeCode,
+    WorkplaceName,
+    MainJobMark,
+    PartTimeMark,
+    MainCertificateNumber,
+    JobCentreMark,
+    Date1,
+    Date2,
+    VoucherNumber,
+    SanatoriumOgrn,
+    Care1Years,
+    Care1Months,
+    Care1Relation,
+    Care1Name,
+    Care2Years,
+    Care2Months,
+    Care2Relation,
+    Care2Name,
+    PregnancyYesMark,
+    PregnancyNoMark,
+    RegimenCode,
+    RegimenDate,
+    HospitalFrom,
+    HospitalTo,
+    MseReferralDate,
+    MseDocumentsDate,
+    MseExamDate,
+    DisabilityGroup,
+    Release1From,
+    Release1To,
+    Release1Post1,
+    Release1Doctor1,
+    Release1Post2,
+    Release1Doctor2,
+    Release2From,
+    Release2To,
+    Release2Post1,
+    Release2Doctor1,
+    Release2Post2,
+    Release2Doctor2,
+    Release3From,
+    Release3To,
+    Release3Post1,
+    Release3Doctor1,
+    Release3Post2,
+    Release3Doctor2,
+    ReturnToWorkDate,
+    OtherCode,
+    OtherDate,
+    NextCertificateNumber,
+    HistoryNumber,
+    IssuingDoctor,
+    // employer part
+    EmployerName,
+    EmployerMainJobMark,
+    EmployerPartTimeMark,
+    EmployerNumber1,
+    EmployerNumber2,
+    SubordinationCode,
+    PatientInn,
+    Snils,
+    ActDate,
+    Condition1,
+    Condition2,
+    Condition3,
+    WorkStartDate,
+    InsuredYears,
+    InsuredMonths,
+    UninsuredYears,
+    UninsuredMonths,
+    BenefitFrom,
+    BenefitTo,
+    MeanEarnings,
+    MeanDailyEarnings,
+    EmployerPayment,
+    FssPayment,
+    TotalPayment,
+    Director,
+    ChiefAccountant,
+    Count
+};
+
+enum class BlankKind { Text, Mark, Date, Amount, Snils, Number };
+enum class BlankPart { Medical, Employer };
+
+struct BlankFieldDef {
+    BF id;
+    const char* name;
+    int width;  // character positions on the blank
+    BlankKind kind;
+    BlankPart part;
+};
+
+// The declaration of every field, in the order of BF.
+const BlankFieldDef& blankFieldDef(BF id);
+
+// The empty date: "  @  @    ".
+extern const QString kEmptyBlankDate;
+
+// The field store of the blank. Every field is a fixed-width text: spaces (dates "  @  @    ")
+// when empty, a value written over it from the left. The three organisation fields are the
+// organisation's requisites in memory that the settings load fills.
+class TBlankFields {
+public:
+    TBlankFields();
+    QString& operator[](BF id);
+    const QString& operator[](BF id) const;
+    // Every field of a part to its empty form.
+    void clearPart(BlankPart part);
+
+    // The place-of-work kind as the medical part was filled (item of cbxPatientWorkplace, 0 when
+    // the part was not filled); kept apart from the two marks, which NoMarksPrint blanks.
+    int WorkplaceKind = 0;
+
+private:
+    QString values_[int(BF::Count)];
+};
+
+extern TBlankFields BlankFields;
+
+// Writes a value into a field: the date form when asked for, forbidden characters to spaces,
+// spaces collapsed, cut at the field's width.
+void PutField(BF field, const QString& value, bool isDate);
+// The form "dd@mm@yyyy" of a date typed as a number of days or in the short date format ("/"
+// and "-" taken as the date separator); false when the text is no date.
+bool FormatBlankDate(const QString& text, QString* result);
+// The cell form of a money amount for a field of that many positions; empty when it does not
+// fit.
+QString FormatAmount(double amount, int width);
+// The cell form "ddd@ddd@ddd@dd" of an 11-character insurance number; empty otherwise.
+QString FormatSnils(const QString& text);
+
+// The render target: false the printer's page, true the preview image of a whole A4 sheet.
+extern bool PreviewMode;
+extern Canvas* PreviewCanvas;
+extern int PreviewWidth;
+extern int PreviewHeight;
+// The canvas of the printer's page while a print job runs (set by the print driver).
+extern Canvas* PrinterCanvas;
+
+// Device coordinate of a millimetre value on the current target, before any margin is taken
+// off; halves round to the even neighbour. 0 when the printer cannot be reached.
+int MmToDeviceX(double mm);
+int MmToDeviceY(double mm);
+
+// Draws a text with the centre of its first cell at (x, y) millimetres: each character centred
+// in its cell, "@" drawn as half a cell of advance, the technological grid when it is on.
+void DrawCells(const QString& text, double yMm, double xMm);

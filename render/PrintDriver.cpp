@@ -1,0 +1,250 @@
+#include "PrintDriver.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+
+#include "AppInfo.h"
+#include "Canvas.h"
+#include "CertificateForm.h"
+#include "Errors.h"
+#include "FieldCatalogue.h"
+#include "Functions.h"
+#include "Layouts.h"
+#include "PrintSettings.h"
+#include "Prompts.h"
+#include "RecordingCanvas.h"
+#include "SystemPrinter.h"
+
+namespace {
+
+RecordingCanvas* g_tap = nullptr;
+
+MedicalValues readMedicalValues(const CertificateForm& w) {
+    auto t = [&w](const char* name) { return w.fieldText(QLatin1String(name)); };
+    auto item = [&w](const char* name) { return w.fieldItemIndex(QLatin1String(name)); };
+    const QList<OrganisationField>& org = FieldCatalogue::organisationFields();
+
+    MedicalValues v;
+    v.listType = item("cbxListType");
+    v.continuationNumber = t("edIsContinuationOfList");
+    v.orgName = w.organisationText(org.at(0).placeholder);
+    v.orgAddress = w.organisationText(org.at(1).placeholder);
+    v.orgOgrn = w.organisationText(org.at(2).placeholder);
+    v.issueDate = t("dtGivingDate");
+    v.surname = t("edPatientSurName");
+    v.firstName = t("edPatientName");
+    v.patronymic = t("edPatientSecondName");
+    v.birthDate = t("dtPatientBirthDay");
+    v.sex = item("cbxSex");
+    v.reasonCode = t("cbxDisabilityCode1");
+    v.additionalCode = t("cbxDisabilityCode2");
+    v.changeCode = t("cbxDisabilityCode3");
+    v.workplaceName = t("cbxPatientWorkPlaceName");
+    v.workplaceKind = item("cbxPatientWorkplace");
+    v.mainCertificateNumber = t("edListAdditionalNumber");
+    v.registered = item("cbxIsRegistered");
+    v.date1 = t("dtDate1");
+    v.date2 = t("dtDate2");
+    v.voucherNumber = t("edSanitDirection");
+    v.sanatoriumOgrn = t("edSanitOGRN");
+    v.care1Years = t("cbxCarePatient_1_Years");
+    v.care1Months = t("cbxCarePatient_1_Months");
+    v.care1Relation = t("cbxCarePatient_1_Code");
+    v.care1Name = t("edCarePatient_1_Name");
+    v.care2Years = t("cbxCarePatient_2_Years");
+    v.care2Months = t("cbxCarePatient_2_Months");
+    v.care2Relation = t("cbxCarePatient_2_Code");
+    v.care2Name = t("edCarePatient_2_Name");
+    v.pregnancy = item("cbxPregnancyAccount");
+    v.regimenCode = t("cbxRegimenViolationCode");
+    v.regimenDate = t("dtRegimenViolationDate");
+    v.hospitalFrom = t("dtStationeryStartDate");
+    v.hospitalTo = t("dtStationeryEndDate");
+    v.mseReferralDate = t("dtMedExpertDirectionDate");
+    v.mseDocumentsDate = t("dtMedExpertRegDate");
+    v.mseExamDate = t("dtMedExpertExamDate");
+    v.disabilityGroup = item("cbxIsInvalid");
+    for (int r = 0; r < 3; ++r) {
+        const QString p = QStringLiteral("WorkFree_%1_").arg(r + 1);
+        v.releaseFrom[r] = w.fieldText(QStringLiteral("dt") + p + QStringLiteral("StartDate"));
+        v.releaseTo[r] = w.fieldText(QStringLiteral("dt") + p + QStringLiteral("EndDate"));
+        v.releasePost1[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("DoctorSpec_1"));
+        v.releaseDoctor1[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("Doctor_1"));
+        v.releasePost2[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("DoctorSpec_2"));
+        v.releaseDoctor2[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("Doctor_2"));
+    }
+    v.returnToWorkDate = t("dtWorkStartDate");
+    v.otherCode = t("cbxOtherCode");
+    v.otherDate = t("dtOtherDate");
+    v.nextCertificateNumber = t("edListGiven");
+    v.historyNumber = t("edHistoryNumber");
+    v.issuingDoctor = t("cbxDoctor_Name");
+    return v;
+}
+
+EmployerValues readEmployerValues(const CertificateForm& w) {
+    auto t = [&w](const char* name) { return w.fieldText(QLatin1String(name)); };
+    auto n = [&w](const char* name) { return w.fieldNumber(QLatin1String(name)); };
+    EmployerValues v;
+    v.employerName = t("cbxEmployer");
+    v.employerType = w.fieldItemIndex(QStringLiteral("cbxEmployerType"));
+    v.employerNumber1 = t("edEmployerRegNum1");
+    v.employerNumber2 = t("edEmployerRegNum2");
+    v.subordinationCode = t("edEmployerSubCode");
+    v.inn = t("edINN");
+    v.snils = t("edSNILS");
+    v.actDate = t("dtFormA1ActDate");
+    v.condition1 = t("cbxCondition1");
+    v.condition2 = t("cbxCondition2");
+    v.condition3 = t("cbxCondition3");
+    v.workStartDate = t("dtEmpWorkStartDate");
+    v.insuredYears = n("edInsuredPeriodYears");
+    v.insuredMonths = n("edInsuredPeriodMonths");
+    v.uninsuredYears = n("edUninsuredPeriodYears");
+    v.uninsuredMonths = n("edUninsuredPeriodMonths");
+    v.benefitFrom = t("dtPaymentStartDate");
+    v.benefitTo = t("dtPaymentEndDate");
+    v.meanEarnings = n("edMeanEarnings");
+    v.meanDailyEarnings = n("edMeanDailyEarnings");
+    v.employerPayment = n("edEmployerPayment");
+    v.fssPayment = n("edFSSPayment");
+    v.totalPayment = n("edTotalPayment");
+    v.director = t("cbxDirector");
+    v.chiefAccountant = t("cbxAccountantGeneral");
+    return v;
+}
+
+void drawRows() {
+    const bool noRequisites = certificateForm() && certificateForm()->noRequisites();
+    DrawMedicalRows(noRequisites);
+    DrawEmployerRows();
+    if (!PrintSettings.NoCutOffCouponPrint) DrawCouponRows();
+    if (!PrintSettings.NoLastLinePrint) DrawLastLineRows();
+}
+
+// Ends the painter on every road out of the print job, and takes back a job that failed.
+class PrintJob {
+public:
+    explicit PrintJob(QPrinter& printer) : printer_(printer) {}
+    ~PrintJob() {
+        if (painter.isActive()) {
+            printer_.abort();
+            painter.end();
+            removePartialFile();
+        }
+    }
+    void finish() {
+        if (!painter.end()) {
+            removePartialFile();
+            raiseError(QStringLiteral("Ошибка принтера: документ \"%1\" не удалось напечатать.")
+                           .arg(printer_.docName()));
+        }
+    }
+    QPainter painter;
+
+private:
+    void removePartialFile() {
+        if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty())
+            QFile::remove(printer_.outputFileName());
+    }
+    QPrinter& printer_;
+};
+
+void renderOnPrinter() {
+    SystemPrinter& sp = systemPrinter();
+    sp.ensureReachable();
+    QPrinter& printer = sp.printer();
+    const int pageWidth = sp.pageWidthPx();
+    const int pageHeight = sp.pageHeightPx();
+
+    // The grid question comes before the job begins, so that a cancelled print leaves neither
+    // a job nor an emptied file behind.
+    bool frame = false;
+    if (PrintSettings.PrintGrid) {
+        const MsgButton answer = showMessage(applicationTitle(), gridQuestionText(),
+                                             MsgIcon::Warning, mbYes | mbNo | mbCancel);
+        if (answer == mbYes)
+            frame = true;
+        else if (answer == mbNo)
+            PrintSettings.PrintGrid = false;
+        else
+            return;
+    }
+
+    printer.setDocName(printJobTitle());
+    PrintJob job(printer);
+    if (!job.painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            raiseError(QStringLiteral("Не удалось начать печать в файл \"%1\": файл недоступен "
+                                      "для записи.")
+                           .arg(printer.outputFileName()));
+        raiseError(QStringLiteral("Не удалось начать печать на принтере \"%1\".")
+                       .arg(printer.printerName()));
+    }
+    PainterCanvas page(&job.painter);
+    Canvas* canvas = &page;
+    if (g_tap) {
+        g_tap->setForward(&page);
+        canvas = g_tap;
+    }
+    struct Restore {
+        ~Restore() {
+            PrinterCanvas = nullptr;
+            if (g_tap) g_tap->setForward(nullptr);
+        }
+    } restore;
+    PrinterCanvas = canvas;
+
+    const PrintFontState& font = sp.font();
+    canvas->setFont(font.toFont(), font.toColor());
+    canvas->setPen(Qt::black, 1);
+    if (frame) canvas->frame(0, 0, pageWidth - 1, pageHeight - 1, Qt::black);
+    canvas->setBrush(Canvas::BrushStyle::Solid, Qt::white);
+    drawRows();
+    job.finish();
+}
+
+}  // namespace
+
+void FillBlankFromWindow() {
+    ClearMedicalPart();
+    ClearEmployerPart();
+    const CertificateForm* w = certificateForm();
+    if (!w) return;
+    if (FillType == 0 || FillType == 2) FillMedicalPart(readMedicalValues(*w));
+    if (FillType == 1 || FillType == 2) FillEmployerPart(readEmployerValues(*w));
+}
+
+void PrintWithDialog() {
+    if (!systemPrinter().chooseWithDialog()) return;
+    PreviewMode = false;
+    RenderBlank();
+}
+
+void RenderBlank() {
+    if (!PreviewMode) {
+        renderOnPrinter();
+        return;
+    }
+    if (!PreviewCanvas) return;
+    drawRows();
+}
+
+QString printJobTitle() {
+    return QStringLiteral("Печать ЛН - ") + BlankFields[BF::Surname] + QLatin1Char(' ') +
+           BlankFields[BF::FirstName] + QLatin1Char(' ') + BlankFields[BF::Patronymic];
+}
+
+QString gridQuestionText() {
+    return QStringLiteral(
+        "Включен режим печати технологической сетки. Если вы собираетесь печатать на черновике, "
+        "нажмите \"Да\",\r\n"
+        "если вы будете печатать на настоящем бланке больничного листа, нажмите \"Нет\",\r\n"
+        "в противном случае бланк будет испорчен!\r\n"
+        "Отменить печать - кнопка \"Отмена\"");
+}
+
+void setPrinterCanvasTap(RecordingCanvas* tap) {
+    g_tap = tap;
+}

@@ -1,0 +1,314 @@
+#include <QTest>
+#include <functional>
+
+#include "../render/FullCertificate.h"
+#include "CertificateForm.h"
+#include "Errors.h"
+#include "Functions.h"
+#include "Layouts.h"
+#include "LogicalCheck.h"
+#include "PrintSettings.h"
+#include "ScriptedPrompter.h"
+#include "TestMain.h"
+
+namespace {
+
+// The main window as the check sees it: only the list type matters.
+class FakeForm : public CertificateForm {
+public:
+    int listType = 3;
+    QString fieldText(const QString&) const override { return QString(); }
+    int fieldItemIndex(const QString&) const override { return -1; }
+    QStringList fieldItems(const QString&) const override { return {}; }
+    double fieldNumber(const QString&) const override { return 0; }
+    int fieldDate(const QString&) const override { return 0; }
+    void setFieldText(const QString&, const QString&) override {}
+    void setFieldNumber(const QString&, double) override {}
+    void setFieldDate(const QString&, int) override {}
+    void setFieldItemIndex(const QString&, int) override {}
+    QString organisationText(const QString&) const override { return QString(); }
+    int listTypeIndex() const override { return listType; }
+};
+
+// Every rule's message and control, by rule number.
+const QStringList kMessages = {
+    QString(),
+    "- Не введено имя пациента",
+    "- Не введена фамилия пациента",
+    "- Не введен номер истории болезни",
+    "- Не введена дата рождения пациента",
+    "- Не введена дата выдачи листа нетрудоспособности",
+    "- Не заполнено поле \"Продолжение ЛН №\"",
+    "- Не введено место работы пациента",
+    "- Не указана дата начала путевки (Дата 1)",
+    "- Не указана предполагаемая дата родов (Дата 1)",
+    "- Не указана дата изменения причины нетрудоспособности (Дата 1)",
+    "- Не указана дата окончания путевки (Дата 2)",
+    "- Не указан номер путевки",
+    "- Не указан ОГРН санатория",
+    "- Не указан код для графы \"ИНОЕ\"",
+    "- Не указана дата для графы \"ИНОЕ\"",
+    "- Не указаны ФИО врача, выдавшего лист нетрудоспособности",
+    "- Не указан вид нарушения режима",
+    "- Не указана дата нарушения режима",
+    "- Не указана дата начала лечения в стационаре",
+    "- Не указана дата окончания лечения в стационаре",
+    "- Неправильная дата в графе \"Дата начала лечения в стационаре\"",
+    "- Неправильная дата в графе 1 \"Освобождение от работы: По какое число\"",
+    "- Неправильная дата в графе 2 \"Освобождение от работы: По какое число\"",
+    "- Неправильная дата в графе 3 \"Освобождение от работы: По какое число\"",
+    "- Неправильная дата в графе 2 \"Освобождение от работы: С какого числа\"",
+    "- Неправильная дата в графе 3 \"Освобождение от работы: С какого числа\"",
+    "- Не указана должность врача в графе 1 \"Освобождение от работы\"",
+    "- Не указаны ФИО врача в графе 1 \"Освобождение от работы\"",
+    "- Не указана должность врача в графе 2 \"Освобождение от работы\"",
+    "- Не указаны ФИО врача в графе 2 \"Освобождение от работы\"",
+    "- Не указана должность врача в графе 3 \"Освобождение от работы\"",
+    "- Не указаны ФИО врача в графе 3 \"Освобождение от работы\"",
+    "- Неверная дата регистрации или направления в бюро МСЭ",
+    "- Неверная дата направления или освидетельствования в бюро МСЭ",
+};
+const QStringList kControls = {
+    QString(),
+    "edPatientName",
+    "edPatientSurName",
+    "edHistoryNumber",
+    "dtPatientBirthDay",
+    "dtGivingDate",
+    "edIsContinuationOfList",
+    "cbxPatientWorkPlaceName",
+    "dtDate1",
+    "dtDate1",
+    "dtDate1",
+    "dtDate2",
+    "edSanitDirection",
+    "edSanitOGRN",
+    "cbxOtherCode",
+    "dtOtherDate",
+    "cbxDoctor_Name",
+    "cbxRegimenViolationCode",
+    "dtRegimenViolationDate",
+    "dtStationeryStartDate",
+    "dtStationeryEndDate",
+    "dtStationeryStartDate",
+    "dtWorkFree_1_EndDate",
+    "dtWorkFree_2_EndDate",
+    "dtWorkFree_3_EndDate",
+    "dtWorkFree_2_StartDate",
+    "dtWorkFree_3_StartDate",
+    "cbxWorkFree_1_DoctorSpec_1",
+    "cbxWorkFree_1_Doctor_1",
+    "cbxWorkFree_2_DoctorSpec_1",
+    "cbxWorkFree_2_Doctor_1",
+    "cbxWorkFree_3_DoctorSpec_1",
+    "cbxWorkFree_3_Doctor_1",
+    "dtMedExpertRegDate",
+    "dtMedExpertExamDate",
+};
+
+using Change = std::function<void(MedicalValues&)>;
+
+QList<int> firedRules() {
+    QList<int> rules;
+    for (int i = 0; i < LogicalErrorList->count(); ++i) {
+        const int rule = kMessages.indexOf(LogicalErrorList->message(i));
+        rules.append(rule);
+        if (rule > 0 && kControls.at(rule) != LogicalErrorList->object(i)->ControlName)
+            rules.append(-rule);  // a wrong control shows as a negative number
+    }
+    return rules;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestLogicalCheck : public QObject {
+    Q_OBJECT
+
+    FakeForm form;
+
+    QList<int> check(const MedicalValues& v, ScriptedPrompter& prompter) {
+        FillMedicalPart(v);
+        prompter.messageAnswers = {mbNo};
+        LogicalCheck();
+        return firedRules();
+    }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        LoadSettings();
+        setCertificateForm(&form);
+    }
+    void cleanupTestCase() { setCertificateForm(nullptr); }
+    void init() { form.listType = 3; }
+
+    void completeCertificatePassesSilently() {
+        ScriptedPrompter prompter;
+        FillMedicalPart(full::medical());
+        FillEmployerPart(full::employer());
+        QVERIFY(LogicalCheck());
+        QVERIFY(prompter.messages.isEmpty());
+        QCOMPARE(LogicalErrorList->count(), 0);
+        QVERIFY(!LogicalErrorsFound);
+    }
+
+    void emptyCertificateNamesSixFieldsInOrder() {
+        ScriptedPrompter prompter;
+        form.listType = 0;
+        ClearMedicalPart();
+        ClearEmployerPart();
+        prompter.messageAnswers = {mbNo};
+        QVERIFY(!LogicalCheck());
+        QVERIFY(LogicalErrorsFound);
+        QCOMPARE(firedRules(), (QList<int>{1, 2, 3, 4, 5, 16}));
+        QCOMPARE(LogicalErrorList->controlNames(),
+                 (QStringList{"edPatientName", "edPatientSurName", "edHistoryNumber",
+                              "dtPatientBirthDay", "dtGivingDate", "cbxDoctor_Name"}));
+        QCOMPARE(prompter.messages.size(), 1);
+        const MessageRequest& m = prompter.messages.first();
+        QCOMPARE(m.caption, QStringLiteral("Ошибка!"));
+        QCOMPARE(m.text,
+                 QStringLiteral("ОБНАРУЖЕНЫ ОШИБКИ:\r\n\r\n"
+                                "- Не введено имя пациента\r\n"
+                                "- Не введена фамилия пациента\r\n"
+                                "- Не введен номер истории болезни\r\n"
+                                "- Не введена дата рождения пациента\r\n"
+                                "- Не введена дата выдачи листа нетрудоспособности\r\n"
+                                "- Не указаны ФИО врача, выдавшего лист нетрудоспособности\r\n"
+                                "\r\n\r\nВсе равно печатать?"));
+        QCOMPARE(m.icon, MsgIcon::Error);
+        QCOMPARE(m.buttons, mbYes | mbNo);
+        QCOMPARE(m.defaultButton, mbNo);
+
+        // "Yes" lets the print go on; the findings stay.
+        prompter.messageAnswers = {mbYes};
+        QVERIFY(LogicalCheck());
+        QVERIFY(LogicalErrorsFound);
+        QCOMPARE(LogicalErrorList->count(), 6);
+    }
+
+    void eachRuleOnItsOwn_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QList<int>>("rules");
+        auto row = [](const char* name, Change c, QList<int> r) { QTest::newRow(name) << c << r; };
+        row("1", [](MedicalValues& v) { v.firstName.clear(); }, {1});
+        row("1 forbidden only", [](MedicalValues& v) { v.firstName = "-.,"; }, {1});
+        row("2", [](MedicalValues& v) { v.surname = "  "; }, {2});
+        row("3", [](MedicalValues& v) { v.historyNumber.clear(); }, {3});
+        row("4", [](MedicalValues& v) { v.birthDate.clear(); }, {4});
+        row("5", [](MedicalValues& v) { v.issueDate.clear(); }, {5});
+        row("6", [](MedicalValues& v) { v.continuationNumber.clear(); }, {6});
+        row("7", [](MedicalValues& v) { v.workplaceName.clear(); }, {7});
+        row("7 no kind", [](MedicalValues& v) { v.workplaceName.clear(), v.workplaceKind = 0; },
+            {});
+        row("8", [](MedicalValues& v) { v.date1.clear(); }, {8});
+        row("9",
+            [](MedicalValues& v) {
+                v.reasonCode = "05. Отпуск по беременности и родам";
+                v.date1.clear();
+            },
+            {9});
+        row("10",
+            [](MedicalValues& v) {
+                v.reasonCode = "01. Заболевание";
+                v.changeCode = "08. Долечивание в санатории";
+                v.date1.clear();
+            },
+            {10});
+        row("11", [](MedicalValues& v) { v.date2.clear(); }, {11});
+        row("12", [](MedicalValues& v) { v.voucherNumber.clear(); }, {12});
+        row("13", [](MedicalValues& v) { v.sanatoriumOgrn.clear(); }, {13});
+        row("8 11 12 13",
+            [](MedicalValues& v) {
+                v.date1.clear(), v.date2.clear(), v.voucherNumber.clear();
+                v.sanatoriumOgrn.clear();
+            },
+            {8, 11, 12, 13});
+        row("14", [](MedicalValues& v) { v.otherCode.clear(); }, {14});
+        row("15", [](MedicalValues& v) { v.otherDate.clear(); }, {15});
+        row("16", [](MedicalValues& v) { v.issuingDoctor.clear(); }, {16});
+        row("17", [](MedicalValues& v) { v.regimenCode.clear(); }, {17});
+        row("18", [](MedicalValues& v) { v.regimenDate.clear(); }, {18});
+        row("19", [](MedicalValues& v) { v.hospitalFrom.clear(); }, {19});
+        row("20 and 21", [](MedicalValues& v) { v.hospitalTo.clear(); }, {20, 21});
+        row("21", [](MedicalValues& v) { v.hospitalTo = "31.10.2026"; }, {21});
+        row("22", [](MedicalValues& v) { v.releaseTo[0] = "15.11.2026"; }, {22, 25});
+        row("23", [](MedicalValues& v) { v.releaseTo[1] = "30.11.2026"; }, {23, 26});
+        row("24", [](MedicalValues& v) { v.releaseTo[2] = "10.12.2026"; }, {24});
+        row("25 gap",
+            [](MedicalValues& v) {
+                v.releaseFrom[0] = "01.03.2026", v.releaseTo[0] = "10.03.2026";
+                v.releaseFrom[1] = "12.03.2026", v.releaseTo[1] = "10.12.2026";
+            },
+            {25});
+        row("25 next day passes",
+            [](MedicalValues& v) {
+                v.releaseFrom[0] = "01.03.2026", v.releaseTo[0] = "10.03.2026";
+                v.releaseFrom[1] = "11.03.2026", v.releaseTo[1] = "10.12.2026";
+            },
+            {});
+        row("26", [](MedicalValues& v) { v.releaseFrom[2] = "12.12.2026"; }, {26});
+        row("26 row 2 empty",
+            [](MedicalValues& v) {
+                v.releaseFrom[1].clear(), v.releaseTo[1].clear();
+                v.releasePost1[1].clear(), v.releaseDoctor1[1].clear();
+            },
+            {26});
+        row("27", [](MedicalValues& v) { v.releasePost1[0].clear(); }, {27});
+        row("28", [](MedicalValues& v) { v.releaseDoctor1[0].clear(); }, {28});
+        row("29", [](MedicalValues& v) { v.releasePost1[1].clear(); }, {29});
+        row("30", [](MedicalValues& v) { v.releaseDoctor1[1].clear(); }, {30});
+        row("31", [](MedicalValues& v) { v.releasePost1[2].clear(); }, {31});
+        row("32", [](MedicalValues& v) { v.releaseDoctor1[2].clear(); }, {32});
+        row("33", [](MedicalValues& v) { v.mseDocumentsDate = "15.11.2026"; }, {33});
+        row("33 registration empty", [](MedicalValues& v) { v.mseDocumentsDate.clear(); }, {33});
+        row("34", [](MedicalValues& v) { v.mseExamDate.clear(); }, {34});
+    }
+    void eachRuleOnItsOwn() {
+        QFETCH(Change, change);
+        QFETCH(QList<int>, rules);
+        ScriptedPrompter prompter;
+        MedicalValues v = full::medical();
+        change(v);
+        QCOMPARE(check(v, prompter), rules);
+        QCOMPARE(LogicalErrorsFound, !rules.isEmpty());
+        QCOMPARE(prompter.messages.size(), rules.isEmpty() ? 0 : 1);
+    }
+
+    void listTypeComesFromTheWindow() {
+        ScriptedPrompter prompter;
+        MedicalValues v = full::medical();
+        v.continuationNumber.clear();
+        form.listType = 1;
+        QCOMPARE(check(v, prompter), QList<int>{});
+    }
+
+    void workplaceKindSurvivesNoMarksPrint() {
+        ScriptedPrompter prompter;
+        PrintSettings.NoMarksPrint = true;
+        MedicalValues v = full::medical();
+        v.workplaceName.clear();
+        QCOMPARE(check(v, prompter), QList<int>{7});
+        PrintSettings.NoMarksPrint = false;
+    }
+
+    void aDateThatIsNoDateStopsTheCheck() {
+        ScriptedPrompter prompter;
+        MedicalValues v = full::medical();
+        v.hospitalFrom = "31.02.2026";
+        FillMedicalPart(v);
+        QCOMPARE(BlankFields[BF::HospitalFrom], QStringLiteral("31 02 2026"));
+        try {
+            LogicalCheck();
+            QFAIL("the check went on over a date that is none");
+        } catch (const UserError& e) {
+            QCOMPARE(e.message(), QStringLiteral("\"31 02 2026\" не является правильной датой"));
+        }
+        QVERIFY(prompter.messages.isEmpty());
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestLogicalCheck)
+#include "tst_logicalcheck.moc"

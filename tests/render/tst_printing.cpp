@@ -1,0 +1,597 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "AppInfo.h"
+#include "Config.h"
+#include "Errors.h"
+#include "FieldCatalogue.h"
+#include "FieldWidgets.h"
+#include "FullCertificate.h"
+#include "Functions.h"
+#include "LogicalCheck.h"
+#include "MainForm.h"
+#include "PrintDriver.h"
+#include "PrintSettings.h"
+#include "RecordingCanvas.h"
+#include "RowCheck.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "SystemPrinter.h"
+#include "TestMain.h"
+
+using namespace full;
+
+namespace {
+
+TfrmMain* mainWindow() {
+    return appWindows().main;
+}
+
+// Picks an item as the user does, so that the list's change rule runs.
+void pick(const QString& name, int index) {
+    auto* box = mainWindow()->fieldAs<QComboBox>(name);
+    QVERIFY2(box, qPrintable(name));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void pickText(const QString& name, const QString& text) {
+    const int index = mainWindow()->fieldItems(name).indexOf(text);
+    QVERIFY2(index > 0, qPrintable(name + ": " + text));
+    pick(name, index);
+}
+
+void set(const char* name, const QString& text) {
+    mainWindow()->setFieldText(QLatin1String(name), text);
+}
+
+// The settings window's requisites, as the settings window shows them.
+void setRequisite(const QString& editName, const QString& text) {
+    QWidget* config = reinterpret_cast<QWidget*>(appWindows().config);
+    auto* edit = config->findChild<QLineEdit*>(editName);
+    if (!edit) {
+        edit = new QLineEdit(config);
+        edit->setObjectName(editName);
+    }
+    edit->setText(text);
+}
+
+// Types the whole certificate into the main window.
+void fillWindow() {
+    TfrmMain* w = mainWindow();
+    w->ResetFields();
+    const MedicalValues m = medical();
+    setRequisite("edMedOrgName", m.orgName);
+    setRequisite("edMedOrgAddress", m.orgAddress);
+    setRequisite("edLpuOGRN", m.orgOgrn);
+    pick("cbxListType", m.listType);
+    set("edIsContinuationOfList", m.continuationNumber);
+    set("dtGivingDate", m.issueDate);
+    set("edPatientSurName", m.surname);
+    set("edPatientName", m.firstName);
+    set("edPatientSecondName", m.patronymic);
+    set("dtPatientBirthDay", m.birthDate);
+    pick("cbxSex", m.sex);
+    set("edHistoryNumber", m.historyNumber);
+    pickText("cbxDisabilityCode1", m.reasonCode);
+    pickText("cbxDisabilityCode2", m.additionalCode);
+    pickText("cbxDisabilityCode3", m.changeCode);
+    set("cbxPatientWorkPlaceName", m.workplaceName);
+    pick("cbxPatientWorkplace", m.workplaceKind);
+    set("edListAdditionalNumber", m.mainCertificateNumber);
+    pick("cbxIsRegistered", m.registered);
+    set("dtDate1", m.date1);
+    set("dtDate2", m.date2);
+    set("edSanitDirection", m.voucherNumber);
+    set("edSanitOGRN", m.sanatoriumOgrn);
+    pickText("cbxCarePatient_1_Years", m.care1Years);
+    pickText("cbxCarePatient_1_Months", m.care1Months);
+    pickText("cbxCarePatient_1_Code", m.care1Relation);
+    set("edCarePatient_1_Name", m.care1Name);
+    pickText("cbxCarePatient_2_Years", m.care2Years);
+    pickText("cbxCarePatient_2_Months", m.care2Months);
+    pickText("cbxCarePatient_2_Code", m.care2Relation);
+    set("edCarePatient_2_Name", m.care2Name);
+    pick("cbxPregnancyAccount", m.pregnancy);
+    pickText("cbxRegimenViolationCode", m.regimenCode);
+    set("dtRegimenViolationDate", m.regimenDate);
+    set("dtStationeryStartDate", m.hospitalFrom);
+    set("dtStationeryEndDate", m.hospitalTo);
+    set("dtMedExpertDirectionDate", m.mseReferralDate);
+    set("dtMedExpertRegDate", m.mseDocumentsDate);
+    set("dtMedExpertExamDate", m.mseExamDate);
+    pick("cbxIsInvalid", m.disabilityGroup);
+    for (int r = 0; r < 3; ++r) {
+        const QString p = QStringLiteral("WorkFree_%1_").arg(r + 1);
+        w->setFieldText("dt" + p + "StartDate", m.releaseFrom[r]);
+        w->setFieldText("dt" + p + "EndDate", m.releaseTo[r]);
+        w->setFieldText("cbx" + p + "DoctorSpec_1", m.releasePost1[r]);
+        w->setFieldText("cbx" + p + "Doctor_1", m.releaseDoctor1[r]);
+        w->setFieldText("cbx" + p + "DoctorSpec_2", m.releasePost2[r]);
+        w->setFieldText("cbx" + p + "Doctor_2", m.releaseDoctor2[r]);
+    }
+    set("dtWorkStartDate", m.returnToWorkDate);
+    pickText("cbxOtherCode", m.otherCode);
+    set("dtOtherDate", m.otherDate);
+    set("edListGiven", m.nextCertificateNumber);
+    set("cbxDoctor_Name", m.issuingDoctor);
+
+    const EmployerValues e = employer();
+    set("cbxEmployer", e.employerName);
+    pick("cbxEmployerType", e.employerType);
+    set("edEmployerRegNum1", e.employerNumber1);
+    set("edEmployerRegNum2", e.employerNumber2);
+    set("edEmployerSubCode", e.subordinationCode);
+    set("edINN", e.inn);
+    set("edSNILS", e.snils);
+    set("dtFormA1ActDate", e.actDate);
+    pickText("cbxCondition1", e.condition1);
+    pickText("cbxCondition2", e.condition2);
+    pickText("cbxCondition3", e.condition3);
+    set("dtEmpWorkStartDate", e.workStartDate);
+    w->setFieldNumber("edInsuredPeriodYears", e.insuredYears);
+    w->setFieldNumber("edInsuredPeriodMonths", e.insuredMonths);
+    w->setFieldNumber("edUninsuredPeriodYears", e.uninsuredYears);
+    w->setFieldNumber("edUninsuredPeriodMonths", e.uninsuredMonths);
+    set("dtPaymentStartDate", e.benefitFrom);
+    set("dtPaymentEndDate", e.benefitTo);
+    w->setFieldNumber("edMeanEarnings", e.meanEarnings);
+    w->setFieldNumber("edMeanDailyEarnings", e.meanDailyEarnings);
+    w->setFieldNumber("edEmployerPayment", e.employerPayment);
+    w->setFieldNumber("edFSSPayment", e.fssPayment);
+    w->setFieldNumber("edTotalPayment", e.totalPayment);
+    set("cbxDirector", e.director);
+    set("cbxAccountantGeneral", e.chiefAccountant);
+}
+
+// The printer dialog's answer: print into this PDF file, A4 with 5 mm margins all round.
+std::function<bool(QPrinter&)> pdfAnswer(const QString& path) {
+    return [path](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        return true;
+    };
+}
+
+QString pdfPath(const QString& name) {
+    return testTempDir() + QLatin1Char('/') + name;
+}
+
+QString runTool(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pageCount(const QString& pdf) {
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+struct Glyph {
+    QString text;
+    double xMm;  // centre of the box, millimetres from the paper's top-left corner
+    double yMm;
+};
+
+// The characters of the first page as poppler reads them back.
+QList<Glyph> readBack(const QString& pdf) {
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<Glyph> glyphs;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
+        "([^<]*)</word>"));
+    const double mm = 25.4 / 72;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        glyphs.append({m.captured(5),
+                       (m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * mm,
+                       (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * mm});
+    }
+    return glyphs;
+}
+
+// The character printed nearest to the given point of the paper.
+const Glyph* nearest(const QList<Glyph>& glyphs, const QString& text, double x, double y) {
+    const Glyph* best = nullptr;
+    double bestDistance = 1e9;
+    for (const Glyph& g : glyphs) {
+        if (g.text != text) continue;
+        const double d = std::hypot(g.xMm - x, g.yMm - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &g;
+        }
+    }
+    return best;
+}
+
+// True when the character is printed within 0.1 mm of the point.
+bool printedAt(const QList<Glyph>& glyphs, const QString& text, double x, double y) {
+    const Glyph* g = nearest(glyphs, text, x, y);
+    return g && std::fabs(g->xMm - x) < 0.1 && std::fabs(g->yMm - y) < 0.1;
+}
+
+// Fails when a drawing call reaches the printer after a number of characters.
+class FailingTap : public RecordingCanvas {
+public:
+    int charactersLeft = 50;
+    void textOut(int left, int top, const QString& text) override {
+        if (--charactersLeft < 0) throw UserError(QStringLiteral("Ошибка принтера: нет бумаги"));
+        RecordingCanvas::textOut(left, top, text);
+    }
+};
+
+QStringList markedControls() {
+    QStringList marked;
+    for (QWidget* w : mainWindow()->findChildren<QWidget*>())
+        if (hasWarningMark(w)) marked.append(w->objectName());
+    marked.sort();
+    return marked;
+}
+
+}  // namespace
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+
+    RecordingCanvas preview;
+
+    // The measurements a user takes of the test frame of the printer that pdfAnswer sets up:
+    // the printable area as the PDF engine places it (its margins are whole points).
+    void calibrate() {
+        QPrinter probe(QPrinter::HighResolution);
+        pdfAnswer(pdfPath("probe.pdf"))(probe);
+        const QRect area = probe.pageLayout().paintRectPoints();
+        PrintSettings.PrintArea_LeftMargin = area.left() * 25.4 / 72;
+        PrintSettings.PrintArea_TopMargin = area.top() * 25.4 / 72;
+        PrintSettings.TestBoxWidth = probe.width() * 25.4 / probe.resolution();
+        PrintSettings.TestBoxHeight = probe.height() * 25.4 / probe.resolution();
+    }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        createApplicationWindows();
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+    }
+    void cleanupTestCase() { destroyApplicationWindows(); }
+
+    void init() {
+        systemPrinter().reset();
+        LoadSettings();
+        calibrate();
+        FillType = 2;
+        setPrinterCanvasTap(nullptr);
+        PreviewCanvas = &preview;
+        PreviewWidth = 2100;
+        PreviewHeight = 2970;
+        preview.clear();
+        fillWindow();
+    }
+
+    void windowFillsTheBlankForEachFillType() {
+        struct {
+            int fillType;
+            bool medical;
+            bool employer;
+        } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
+        for (const auto& c : cases) {
+            FillType = quint8(c.fillType);
+            FillBlankFromWindow();
+            preview.clear();
+            PreviewMode = true;
+            RenderBlank();
+            QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
+                                           couponRows(c.medical) + lastLineRows(c.medical)),
+                     qPrintable(QString::number(c.fillType)));
+        }
+    }
+
+    void noRequisitesBoxSkipsRowsFourToSix() {
+        QTest::mouseClick(mainWindow()->cbNoRequisites, Qt::LeftButton, {},
+                          QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
+        QVERIFY(mainWindow()->NoRequisitesFlag);
+        FillBlankFromWindow();
+        PreviewMode = true;
+        RenderBlank();
+        QList<Row> rows = medicalRows();
+        rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
+        QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));
+    }
+
+    void printsTheCertificateIntoARealPdf() {
+        ScriptedPrompter prompter;
+        const QString pdf = pdfPath("certificate.pdf");
+        QFile::remove(pdf);
+        prompter.printerAnswer = pdfAnswer(pdf);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messageTexts().join("|")));
+        QCOMPARE(prompter.printerDialogs, 1);
+        QCOMPARE(pageCount(pdf), 1);
+        QCOMPARE(systemPrinter().printer().docName(), printJobTitle());
+        QVERIFY(markedControls().isEmpty());
+
+        const QList<Glyph> glyphs = readBack(pdf);
+        QVERIFY(glyphs.size() > 300);
+        const struct {
+            const char* what;
+            QString text;
+            double x, y;
+        } samples[] = {
+            {"row 7, surname", "И", 56, 43.1},
+            {"row 7, after the hyphen", "П", 56 + 8 * 4, 43.1},
+            {"row 6, issue date", "1", 72 + 3 * 4 - 2, 35.6},
+            {"row 10, female mark", "v", 12 + 15 * 4 - 2 * 2, 63.1},
+            {"row 22, disability group", "2", 148, 126.6},
+            {"row 16, pregnancy", "v", 95.5, 103.6},
+            {"row 27, third release doctor", "С", 10 + 29 * 4 - 4 * 2, 166.1},
+            {"coupon row 38, history", "А", 168, 278.4},
+            {"coupon row 36, doctor", "С", 16 + 32 * 4, 271.4},
+            {"last line row 41", "v", 56, 291.2},
+            {"last line row 42", "2", 80 + 11 * 4, 291.4},
+            {"employer E1", "О", 12, 191.6},
+            {"employer E4, SNILS", "0", 36 + 29 * 4 - 3 * 2, 204.6},
+            {"employer E8, earnings", "1", 60, 228.6},
+            {"employer E11", "С", 52, 246.6},
+        };
+        for (const auto& s : samples) {
+            const Glyph* g = nearest(glyphs, s.text, s.x, s.y);
+            QVERIFY2(g, s.what);
+            QVERIFY2(std::fabs(g->xMm - s.x) < 0.1 && std::fabs(g->yMm - s.y) < 0.1,
+                     qPrintable(QStringLiteral("%1: at %2, %3 mm")
+                                    .arg(QLatin1String(s.what))
+                                    .arg(g->xMm)
+                                    .arg(g->yMm)));
+        }
+    }
+
+    void emptyCertificateAnsweredNoPrintsNothingAndMarks() {
+        ScriptedPrompter prompter;
+        FillType = 0;
+        mainWindow()->ResetFields();
+        const QString pdf = pdfPath("refused.pdf");
+        QFile::remove(pdf);
+        prompter.printerAnswer = pdfAnswer(pdf);
+        prompter.messageAnswers = {mbNo};
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(prompter.messages.first().caption, QStringLiteral("Ошибка!"));
+        QCOMPARE(prompter.messages.first().text,
+                 QStringLiteral("ОБНАРУЖЕНЫ ОШИБКИ:\r\n\r\n"
+                                "- Не введено имя пациента\r\n"
+                                "- Не введена фамилия пациента\r\n"
+                                "- Не введен номер истории болезни\r\n"
+                                "- Не введена дата рождения пациента\r\n"
+                                "- Не введена дата выдачи листа нетрудоспособности\r\n"
+                                "- Не указаны ФИО врача, выдавшего лист нетрудоспособности\r\n"
+                                "\r\n\r\nВсе равно печатать?"));
+        QCOMPARE(prompter.printerDialogs, 0);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(markedControls(),
+                 (QStringList{"cbxDoctor_Name", "dtGivingDate", "dtPatientBirthDay",
+                              "edHistoryNumber", "edPatientName", "edPatientSurName"}));
+
+        // The next print clears the marks before it checks again.
+        fillWindow();
+        prompter.printerAnswer = [](QPrinter&) { return false; };
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        QCOMPARE(prompter.messages.size(), 1);
+        QVERIFY(markedControls().isEmpty());
+    }
+
+    void unmarkingRestoresTheNormalLook() {
+        QWidget* continuation = mainWindow()->field("edIsContinuationOfList");
+        QWidget* doctor = mainWindow()->field("cbxDoctor_Name");
+        mainWindow()->warningsOn(
+            {"EDISCONTINUATIONOFLIST", "cbxdoctor_name", "lbDate1", "nothing"});
+        QVERIFY(hasWarningMark(continuation));
+        QVERIFY(hasWarningMark(doctor));
+        QCOMPARE(markedControls().size(), 2);  // a label is not marked
+        continuation->setEnabled(false);
+        mainWindow()->SetWarningOff();
+        QVERIFY(markedControls().isEmpty());
+        QCOMPARE(continuation->styleSheet(), QString());
+        QCOMPARE(doctor->styleSheet(), QString());
+        // A disabled edit shows the disabled colour of the system again.
+        QCOMPARE(continuation->palette().color(QPalette::Disabled, QPalette::Base),
+                 QApplication::palette(continuation).color(QPalette::Disabled, QPalette::Base));
+        continuation->setEnabled(true);
+    }
+
+    void cancelledPrinterChoicePrintsNothingAndKeepsTheMarks() {
+        ScriptedPrompter prompter;
+        set("edHistoryNumber", QString());
+        prompter.messageAnswers = {mbYes};
+        prompter.printerAnswer = [](QPrinter&) { return false; };
+        RecordingCanvas tap;
+        setPrinterCanvasTap(&tap);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        setPrinterCanvasTap(nullptr);
+        QCOMPARE(prompter.printerDialogs, 1);
+        QVERIFY(tap.calls.isEmpty());
+        QCOMPARE(markedControls(), QStringList{"edHistoryNumber"});
+    }
+
+    void twoPressesPrintTwoJobs() {
+        ScriptedPrompter prompter;
+        const QString first = pdfPath("first.pdf");
+        const QString second = pdfPath("second.pdf");
+        prompter.printerAnswer = pdfAnswer(first);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        const QString firstTitle = systemPrinter().printer().docName();
+        set("edPatientSurName", QStringLiteral("СЕМЕНОВА"));
+        prompter.printerAnswer = pdfAnswer(second);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        QCOMPARE(prompter.printerDialogs, 2);
+        QCOMPARE(pageCount(first), 1);
+        QCOMPARE(pageCount(second), 1);
+        QVERIFY(firstTitle.startsWith(QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА ")));
+        QCOMPARE(systemPrinter().printer().docName(),
+                 QStringLiteral("Печать ЛН - ") + pad("СЕМЕНОВА", 28) + " " + pad("МАРИЯ", 28) +
+                     " " + pad("ИВАНОВНА", 28));
+        QVERIFY(printedAt(readBack(second), QStringLiteral("С"), 56, 43.1));
+        QVERIFY(!printedAt(readBack(first), QStringLiteral("С"), 56, 43.1));
+        QVERIFY(printedAt(readBack(first), QStringLiteral("И"), 56, 43.1));
+    }
+
+    void gridQuestionYesPrintsFrameAndGrid() {
+        ScriptedPrompter prompter;
+        PrintSettings.PrintGrid = true;
+        const QString pdf = pdfPath("grid.pdf");
+        prompter.printerAnswer = pdfAnswer(pdf);
+        prompter.messageAnswers = {mbYes};
+        RecordingCanvas tap;
+        setPrinterCanvasTap(&tap);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        setPrinterCanvasTap(nullptr);
+        QCOMPARE(prompter.messages.size(), 1);
+        const MessageRequest& q = prompter.messages.first();
+        QCOMPARE(q.caption, applicationTitle());
+        QCOMPARE(q.icon, MsgIcon::Warning);
+        QCOMPARE(q.buttons, mbYes | mbNo | mbCancel);
+        QCOMPARE(q.text,
+                 QStringLiteral("Включен режим печати технологической сетки. Если вы собираетесь "
+                                "печатать на черновике, нажмите \"Да\",\r\nесли вы будете "
+                                "печатать на настоящем бланке больничного листа, нажмите "
+                                "\"Нет\",\r\nв противном случае бланк будет испорчен!\r\n"
+                                "Отменить печать - кнопка \"Отмена\""));
+        const int w = systemPrinter().pageWidthPx();
+        const int h = systemPrinter().pageHeightPx();
+        const QList<RecordingCanvas::Call> frames = tap.callsOf(RecordingCanvas::Call::Frame);
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().x1, 0);
+        QCOMPARE(frames.first().y1, 0);
+        QCOMPARE(frames.first().x2, w - 1);
+        QCOMPARE(frames.first().y2, h - 1);
+        QCOMPARE(frames.first().color, QColor(Qt::black));
+        // The frame comes before a white, solid brush; then two grid lines per character.
+        int frameAt = -1, brushAt = -1;
+        for (int i = 0; i < tap.calls.size(); ++i) {
+            if (tap.calls.at(i).kind == RecordingCanvas::Call::Frame) frameAt = i;
+            if (tap.calls.at(i).kind == RecordingCanvas::Call::Brush && brushAt < 0) brushAt = i;
+        }
+        QVERIFY(frameAt >= 0 && frameAt < brushAt);
+        QCOMPARE(tap.calls.at(brushAt).brush, Canvas::BrushStyle::Solid);
+        QCOMPARE(tap.calls.at(brushAt).color, QColor(Qt::white));
+        const int characters = tap.callsOf(RecordingCanvas::Call::Text).size();
+        QCOMPARE(tap.callsOf(RecordingCanvas::Call::Line).size(), 2 * characters);
+        QVERIFY(PrintSettings.PrintGrid);
+        QCOMPARE(pageCount(pdf), 1);
+    }
+
+    void gridQuestionNoPrintsWithoutGridUntilTheNextLoad() {
+        ScriptedPrompter prompter;
+        PrintSettings.PrintGrid = true;
+        prompter.printerAnswer = pdfAnswer(pdfPath("nogrid.pdf"));
+        prompter.messageAnswers = {mbNo};
+        RecordingCanvas tap;
+        setPrinterCanvasTap(&tap);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        QVERIFY(tap.callsOf(RecordingCanvas::Call::Line).isEmpty());
+        QVERIFY(tap.callsOf(RecordingCanvas::Call::Frame).isEmpty());
+        QVERIFY(!tap.callsOf(RecordingCanvas::Call::Text).isEmpty());
+        QVERIFY(!PrintSettings.PrintGrid);
+        // A second print asks no more.
+        tap.clear();
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        setPrinterCanvasTap(nullptr);
+        QCOMPARE(prompter.messages.size(), 1);
+        QVERIFY(tap.callsOf(RecordingCanvas::Call::Line).isEmpty());
+        // The stored setting was not touched: the next load brings the grid back.
+        SettingsWindowValues v;
+        v.TestBoxWidth = 200, v.TestBoxHeight = 287, v.CellWidth = 4, v.CellHeight = 5;
+        v.PrintGrid = true;
+        SaveSettings(v);
+        PrintSettings.PrintGrid = false;
+        LoadSettings();
+        QVERIFY(PrintSettings.PrintGrid);
+        clearSettingsStore();
+    }
+
+    void gridQuestionCancelPrintsNothing() {
+        ScriptedPrompter prompter;
+        PrintSettings.PrintGrid = true;
+        const QString pdf = pdfPath("cancelled.pdf");
+        QFile::remove(pdf);
+        prompter.printerAnswer = pdfAnswer(pdf);
+        prompter.messageAnswers = {mbCancel};
+        RecordingCanvas tap;
+        setPrinterCanvasTap(&tap);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        setPrinterCanvasTap(nullptr);
+        QCOMPARE(prompter.messages.size(), 1);
+        QVERIFY(tap.calls.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(PrintSettings.PrintGrid);
+    }
+
+    void printingFailsCleanly_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no printer") << "none";
+        QTest::newRow("unwritable file") << "path";
+        QTest::newRow("error while printing") << "drawing";
+    }
+    void printingFailsCleanly() {
+        QFETCH(QString, failure);
+        ScriptedPrompter prompter;
+        set("edHistoryNumber", QString());
+        const QString pdf = pdfPath("failed.pdf");
+        QFile::remove(pdf);
+        if (failure == "none")
+            prompter.printerAnswer = [](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(QString());
+                return true;
+            };
+        else if (failure == "path")
+            prompter.printerAnswer = pdfAnswer(QStringLiteral("/nonexistent-folder/x/ln.pdf"));
+        else
+            prompter.printerAnswer = pdfAnswer(pdf);
+        FailingTap tap;
+        if (failure == "drawing") setPrinterCanvasTap(&tap);
+        prompter.messageAnswers = {mbYes};
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        setPrinterCanvasTap(nullptr);
+        QCOMPARE(prompter.messages.size(), 2);
+        const MessageRequest& error = prompter.messages.at(1);
+        QCOMPARE(error.caption, applicationTitle());
+        QCOMPARE(error.icon, MsgIcon::Error);
+        if (failure == "none")
+            QVERIFY2(error.text.startsWith(QStringLiteral("Принтер недоступен")),
+                     qPrintable(error.text));
+        else if (failure == "path")
+            QCOMPARE(error.text, QStringLiteral("Не удалось начать печать в файл "
+                                                "\"/nonexistent-folder/x/ln.pdf\": файл "
+                                                "недоступен для записи."));
+        else
+            QCOMPARE(error.text, QStringLiteral("Ошибка принтера: нет бумаги"));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(markedControls(), QStringList{"edHistoryNumber"});
+        // The program goes on: the next print works.
+        prompter.printerAnswer = pdfAnswer(pdfPath("after.pdf"));
+        prompter.messageAnswers = {mbYes};
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        QCOMPARE(prompter.messages.size(), 3);
+        QCOMPARE(pageCount(pdfPath("after.pdf")), 1);
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestPrinting)
+#include "tst_printing.moc"

@@ -1,0 +1,359 @@
+#include <QPrinter>
+#include <QTest>
+#include <cstring>
+
+#include "Errors.h"
+#include "Functions.h"
+#include "PrintSettings.h"
+#include "Registry.h"
+#include "SystemPrinter.h"
+#include "TestMain.h"
+
+namespace {
+
+quint64 bits(double d) {
+    quint64 b = 0;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+const QString P = QStringLiteral("PrinterSettings");
+const QString O = QStringLiteral("MedOrgSettings");
+const QString D = QStringLiteral("DB\\Config");
+
+// Something other than every default, so that a load has to overwrite it.
+void scrambleMemory() {
+    PrintSettings.PrintArea_LeftMargin = 11;
+    PrintSettings.PrintArea_TopMargin = 12;
+    PrintSettings.TestBoxHeight = 13;
+    PrintSettings.TestBoxWidth = 14;
+    PrintSettings.mmCellWidth = 15;
+    PrintSettings.mmCellHeight = 16;
+    PrintSettings.PrintGrid = PrintSettings.NoMarksPrint = PrintSettings.NoLastLinePrint =
+        PrintSettings.NoCutOffCouponPrint = true;
+    PrintSettings.CardPrefix = QStringLiteral("Z");
+    PrintSettings.ForbiddenSet.set();
+    ForbiddenSymbols = QStringLiteral("x");
+    SaveType = 1;
+    FillType = 2;
+    OrganisationRequisites = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    PrintFontState& f = systemPrinter().font();
+    f.name = QStringLiteral("Courier New");
+    f.size = 20;
+    f.charset = 204;
+    f.color = 255;
+    f.style = 15;
+}
+
+QString forbiddenChars() {
+    QString s;
+    for (int code = 0; code < 256; ++code)
+        if (PrintSettings.ForbiddenSet.test(code)) {
+            // Back from the byte to the character for the codes the tests use.
+            s += code < 0x80 ? QChar(code) : (code == 0xB9 ? QChar(0x2116) : QChar(0xFFFD));
+        }
+    return s;
+}
+
+SettingsWindowValues sampleValues() {
+    SettingsWindowValues v;
+    v.PrintArea_LeftMargin = 3.5;
+    v.PrintArea_TopMargin = 2.25;
+    v.TestBoxHeight = 291.0;
+    v.TestBoxWidth = 203.5;
+    v.CellWidth = 0.1 + 0.2;  // no short decimal form
+    v.CellHeight = 1.0 / 3.0;
+    v.PrintGrid = true;
+    v.NoMarksPrint = false;
+    v.NoLastLinePrint = true;
+    v.NoCutOffCouponPrint = true;
+    v.MedOrgName = QStringLiteral("ГБУЗ  \"Городская   больница №1\"");
+    v.MedOrgAddress = QStringLiteral(" г. Пермь, ул. Ленина, 1 ");
+    v.LpuOGRN = QStringLiteral("1025900000001");
+    v.CardPrefix = QStringLiteral("АМБ-");
+    v.ForbiddenSymbols = QStringLiteral("№ ( )");
+    v.SaveType = 1;
+    v.FillType = 2;
+    return v;
+}
+
+}  // namespace
+
+class TestPrintSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        clearSettingsStore();
+        systemPrinter().reset();
+    }
+
+    void firstStartGivesEveryDefault() {
+        scrambleMemory();
+        LoadSettings();
+        const TPrintSettings& s = PrintSettings;
+        QCOMPARE(s.PrintArea_LeftMargin, 0.0);
+        QCOMPARE(s.PrintArea_TopMargin, 0.0);
+        QCOMPARE(s.TestBoxHeight, 289.0);
+        QCOMPARE(s.TestBoxWidth, 202.0);
+        QCOMPARE(s.mmCellWidth, 4.0);
+        QCOMPARE(s.mmCellHeight, 5.0);
+        QVERIFY(!s.PrintGrid && !s.NoMarksPrint && !s.NoLastLinePrint && !s.NoCutOffCouponPrint);
+        QCOMPARE(s.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(s.CardPrefix.at(0).unicode(), ushort(0x0410));  // Cyrillic, not Latin A
+        QCOMPARE(ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
+        QCOMPARE(int(s.ForbiddenSet.count()), 13);
+        for (const QChar c : QStringLiteral("\"';:?!-\\+<>.,")) QVERIFY(isForbidden(c));
+        QVERIFY(!isForbidden(QLatin1Char(' ')));
+        QCOMPARE(int(SaveType), 0);
+        QCOMPARE(int(FillType), 0);
+        QCOMPARE(OrganisationRequisites.MedOrgName, QString());
+        QCOMPARE(OrganisationRequisites.MedOrgAddress, QString());
+        QCOMPARE(OrganisationRequisites.LpuOGRN, QString());
+        const PrintFontState& f = systemPrinter().font();
+        QCOMPARE(f.name, QStringLiteral("Arial"));
+        QCOMPARE(f.size, 9);
+        QCOMPARE(f.charset, 1);
+        QCOMPARE(f.color, 0);
+        QCOMPARE(f.style, 0);
+        QCOMPARE(f.toColor(), QColor(Qt::black));
+        QCOMPARE(systemPrinter().printerIndex(), -1);
+    }
+
+    void saveThenLoadGivesBackEveryValue() {
+        PrintFontState& f = systemPrinter().font();
+        f = PrintFontState();
+        f.name = QStringLiteral("Courier New");
+        f.size = 11;
+        f.charset = 0x1CC;  // stored as its low byte
+        f.color = 0x0000FF;
+        f.setStyle(PrintFontState::Bold, true);
+        f.setStyle(PrintFontState::Underline, true);
+        const SettingsWindowValues v = sampleValues();
+        SaveSettings(v);
+
+        scrambleMemory();
+        LoadSettings();
+        const TPrintSettings& s = PrintSettings;
+        QCOMPARE(bits(s.PrintArea_LeftMargin), bits(v.PrintArea_LeftMargin));
+        QCOMPARE(bits(s.PrintArea_TopMargin), bits(v.PrintArea_TopMargin));
+        QCOMPARE(bits(s.TestBoxHeight), bits(v.TestBoxHeight));
+        QCOMPARE(bits(s.TestBoxWidth), bits(v.TestBoxWidth));
+        QCOMPARE(bits(s.mmCellWidth), bits(0.1 + 0.2));
+        QCOMPARE(bits(s.mmCellHeight), bits(1.0 / 3.0));
+        QVERIFY(s.PrintGrid);
+        QVERIFY(!s.NoMarksPrint);
+        QVERIFY(s.NoLastLinePrint);
+        QVERIFY(s.NoCutOffCouponPrint);
+        QCOMPARE(OrganisationRequisites.MedOrgName,
+                 QStringLiteral("ГБУЗ \"Городская больница №1\""));
+        QCOMPARE(OrganisationRequisites.MedOrgAddress, QStringLiteral("г. Пермь, ул. Ленина, 1"));
+        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("1025900000001"));
+        QCOMPARE(s.CardPrefix, QStringLiteral("АМБ-"));
+        QCOMPARE(ForbiddenSymbols, QStringLiteral("№ ( )"));
+        QCOMPARE(int(SaveType), 1);
+        QCOMPARE(int(FillType), 2);
+        const PrintFontState& g = systemPrinter().font();
+        QCOMPARE(g.name, QStringLiteral("Courier New"));
+        QCOMPARE(g.size, 11);
+        QCOMPARE(g.charset, 0xCC);
+        QCOMPARE(g.color, 0x0000FF);
+        QCOMPARE(g.style, PrintFontState::Bold | PrintFontState::Underline);
+        QCOMPARE(g.toColor(), QColor(255, 0, 0));
+        QCOMPARE(systemPrinter().printerIndex(), -1);
+
+        // The stored forms a person reading the store recognises.
+        RegistryIni ini;
+        QCOMPARE(ini.readInteger(P, QStringLiteral("FontCharset"), -1), 0xCC);
+        QCOMPARE(ini.readString(O, QStringLiteral("MedOrgName"), QString()),
+                 QStringLiteral("ГБУЗ \"Городская больница №1\""));
+        QCOMPARE(ini.readString(O, QStringLiteral("CardPrefix"), QString()),
+                 QStringLiteral("АМБ-"));
+        QCOMPARE(ini.readInteger(D, QStringLiteral("FillType"), -1), 2);
+    }
+
+    void saveWritesInItsOrderAndTouchesNothingElse() {
+        RegistryIni ini;
+        ini.writeString(O, QStringLiteral("SettingsLock"), QStringLiteral("secret"));
+        ini.writeInteger(P, QStringLiteral("ViewScale"), 5);
+        SaveSettings(sampleValues());
+        QCOMPARE(ini.readValueNames(P), (QStringList{"ViewScale",
+                                                     "PrintArea_LeftMargin",
+                                                     "PrintArea_TopMargin",
+                                                     "TestBoxHeight",
+                                                     "TestBoxWidth",
+                                                     "mmCellWidth",
+                                                     "mmCellHeight",
+                                                     "PrinterIndex",
+                                                     "FontName",
+                                                     "FontSize",
+                                                     "FontCharset",
+                                                     "FontColor",
+                                                     "FontBold",
+                                                     "FontItalic",
+                                                     "FontUnderline",
+                                                     "FontStrikeOut",
+                                                     "PrintGrid",
+                                                     "NoMarksPrint",
+                                                     "NoLastLinePrint",
+                                                     "NoCutOffCouponPrint"}));
+        QCOMPARE(ini.readValueNames(O), (QStringList{"SettingsLock", "MedOrgName", "MedOrgAddress",
+                                                     "LpuOGRN", "CardPrefix", "ForbiddenSymbols"}));
+        QCOMPARE(ini.readValueNames(D), (QStringList{"SaveType", "FillType"}));
+        QCOMPARE(ini.readString(O, QStringLiteral("SettingsLock"), QString()),
+                 QStringLiteral("secret"));
+        QCOMPARE(ini.readInteger(P, QStringLiteral("ViewScale"), 0), 5);
+    }
+
+    void requisitesAreCollapsedAndCut() {
+        RegistryIni ini;
+        ini.writeString(O, QStringLiteral("MedOrgName"), QStringLiteral("  ГБУЗ   ГКБ  "));
+        ini.writeString(O, QStringLiteral("MedOrgAddress"), QString(50, QChar(0x0416)));
+        ini.writeString(O, QStringLiteral("LpuOGRN"), QStringLiteral("12345678901234567890"));
+        LoadSettings();
+        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
+        QCOMPARE(OrganisationRequisites.MedOrgAddress, QString(38, QChar(0x0416)));
+        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
+        // The same storage is the blank's organisation fields.
+        QCOMPARE(BlankFields[BF::OrgName], QStringLiteral("ГБУЗ ГКБ"));
+        QCOMPARE(&BlankFields[BF::OrgOgrn], &OrganisationRequisites.LpuOGRN);
+    }
+
+    void forbiddenSetFollowsTheTypedCharacters() {
+        SettingsWindowValues v = sampleValues();
+        v.ForbiddenSymbols = QStringLiteral("№ ( )");
+        SaveSettings(v);
+        LoadSettings();
+        QCOMPARE(int(PrintSettings.ForbiddenSet.count()), 3);
+        QCOMPARE(forbiddenChars(), QStringLiteral("()№"));
+        QVERIFY(!isForbidden(QLatin1Char('-')));
+        // "(" taken out and saved: printed again.
+        v.ForbiddenSymbols = QStringLiteral("№ )");
+        SaveSettings(v);
+        LoadSettings();
+        QVERIFY(!isForbidden(QLatin1Char('(')));
+        QVERIFY(isForbidden(QChar(0x2116)));
+        BlankFields.clearPart(BlankPart::Medical);
+        PutField(BF::Surname, QStringLiteral("(№1)"), false);
+        QCOMPARE(BlankFields[BF::Surname], QStringLiteral("( 1").leftJustified(28));
+    }
+
+    void forbiddenSetNeverHoldsTheSpace() {
+        BuildForbiddenSet(QStringLiteral("   a  b "));
+        QCOMPARE(int(PrintSettings.ForbiddenSet.count()), 2);
+        QVERIFY(!isForbidden(QLatin1Char(' ')));
+        BuildForbiddenSet(QString());
+        QCOMPARE(int(PrintSettings.ForbiddenSet.count()), 0);
+    }
+
+    void eachStyleBitIsSetOrClearedOnItsOwn() {
+        RegistryIni ini;
+        ini.writeBool(P, QStringLiteral("FontBold"), true);
+        ini.writeBool(P, QStringLiteral("FontItalic"), false);
+        for (int before : {0, 2, 15, 10}) {
+            systemPrinter().font().style = before;
+            LoadSettings();
+            const PrintFontState& f = systemPrinter().font();
+            QCOMPARE(f.style, int(PrintFontState::Bold));
+            QVERIFY(f.toFont().bold());
+            QVERIFY(!f.toFont().italic());
+        }
+        PrintFontState f;
+        f.style = PrintFontState::Italic | PrintFontState::StrikeOut;
+        f.setStyle(PrintFontState::Bold, true);
+        f.setStyle(PrintFontState::StrikeOut, false);
+        QCOMPARE(f.style, PrintFontState::Italic | PrintFontState::Bold);
+    }
+
+    void printerIndexTheSystemRefusesSelectsTheDefault() {
+        const int installed = int(SystemPrinter::printerNames().size());
+        RegistryIni ini;
+        for (int index : {installed + 5, 7, -2, -100}) {
+            ini.writeInteger(P, QStringLiteral("PrinterIndex"), index);
+            LoadSettings();
+            QCOMPARE(systemPrinter().printerIndex(), -1);
+        }
+        QVERIFY(!systemPrinter().setPrinterIndex(installed));
+        QVERIFY(systemPrinter().setPrinterIndex(-1));
+    }
+
+    void noPrinterMeansZeroPageAndAClearError() {
+        // Without an installed printer the printer object prints into a file, once named.
+        if (!SystemPrinter::printerNames().isEmpty()) QSKIP("this machine has printers");
+        QPrinter& p = systemPrinter().printer();
+        p.setOutputFileName(QString());
+        QVERIFY(!systemPrinter().reachable());
+        QCOMPARE(systemPrinter().pageWidthPx(), 0);
+        QCOMPARE(systemPrinter().pageHeightPx(), 0);
+        try {
+            systemPrinter().ensureReachable();
+            QFAIL("no error for an unreachable printer");
+        } catch (const UserError& e) {
+            QVERIFY(e.message().startsWith(QStringLiteral("Принтер недоступен")));
+        }
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(testTempDir() + QStringLiteral("/x.pdf"));
+        QVERIFY(systemPrinter().reachable());
+        QVERIFY(systemPrinter().pageWidthPx() > 0);
+    }
+
+    void badStoredValuesReadAsDefaults() {
+        RegistryIni ini;
+        ini.writeString(P, QStringLiteral("PrintArea_LeftMargin"), QStringLiteral("три"));
+        ini.writeString(P, QStringLiteral("PrintArea_TopMargin"), QStringLiteral("1e999"));
+        ini.writeString(P, QStringLiteral("TestBoxHeight"), QString());
+        ini.writeFloat(P, QStringLiteral("TestBoxWidth"), 0);
+        ini.writeString(P, QStringLiteral("mmCellWidth"), QStringLiteral("nan"));
+        ini.writeFloat(P, QStringLiteral("mmCellHeight"), 1e300);
+        ini.writeString(P, QStringLiteral("PrintGrid"), QStringLiteral("может быть"));
+        ini.writeString(P, QStringLiteral("PrinterIndex"), QStringLiteral("первый"));
+        ini.writeString(P, QStringLiteral("FontName"), QStringLiteral("  "));
+        ini.writeString(P, QStringLiteral("FontSize"), QStringLiteral("крупный"));
+        ini.writeString(P, QStringLiteral("FontCharset"), QStringLiteral("1.5"));
+        ini.writeFloat(P, QStringLiteral("FontColor"), 2.5);
+        ini.writeString(D, QStringLiteral("SaveType"), QStringLiteral("база"));
+        ini.writeInteger(D, QStringLiteral("FillType"), 258);
+        LoadSettings();
+        QCOMPARE(PrintSettings.PrintArea_LeftMargin, 0.0);
+        QCOMPARE(PrintSettings.PrintArea_TopMargin, 0.0);
+        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
+        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(PrintSettings.mmCellWidth, 4.0);
+        QCOMPARE(PrintSettings.mmCellHeight, 5.0);
+        QVERIFY(!PrintSettings.PrintGrid);
+        QCOMPARE(systemPrinter().printerIndex(), -1);
+        const PrintFontState& f = systemPrinter().font();
+        QCOMPARE(f.name, QStringLiteral("Arial"));
+        QCOMPARE(f.size, 9);
+        QCOMPARE(f.charset, 1);
+        QCOMPARE(f.color, 0);
+        QCOMPARE(int(SaveType), 0);
+        QCOMPARE(int(FillType), 0);
+
+        // Frames that are no measurement: negative, absurd.
+        ini.writeFloat(P, QStringLiteral("TestBoxWidth"), -202);
+        ini.writeFloat(P, QStringLiteral("TestBoxHeight"), 1e12);
+        ini.writeInteger(P, QStringLiteral("FontSize"), 0);
+        LoadSettings();
+        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
+        QCOMPARE(systemPrinter().font().size, 9);
+    }
+
+    void aHugeForbiddenListLoads() {
+        QString huge;
+        for (int i = 0; i < 10000; ++i) huge += QChar(0x20 + i % 0x3000);
+        RegistryIni ini;
+        ini.writeString(O, QStringLiteral("ForbiddenSymbols"), huge);
+        LoadSettings();
+        QCOMPARE(ForbiddenSymbols.size(), 10000);
+        QVERIFY(isForbidden(QLatin1Char('A')));
+        QVERIFY(isForbidden(QChar(0x0416)));  // Ж
+        QVERIFY(!isForbidden(QLatin1Char(' ')));
+        // Characters the code page lacks count as "?".
+        QVERIFY(isForbidden(QLatin1Char('?')));
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestPrintSettings)
+#include "tst_printsettings.moc"
