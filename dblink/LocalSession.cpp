@@ -64,6 +64,9 @@ void LocalDatabase::open(const LocalSession& session) {
 
 void openLocalDatabase(LocalSession& session, LocalDatabase& database, const QString& folder,
                        const QString& driver, bool netFileInFolder) {
+    // The database is closed before its alias is remade, so that a failure leaves it closed
+    // rather than open on an alias that no longer exists.
+    database.close();
     session.sessionOnlyAliases = true;
     session.privateDir = QDir::tempPath();
     session.netFileDir = netFileInFolder ? folder : programFolder();
