@@ -35,10 +35,7 @@ int ColumnMenu::systemMenuItemHeight() {
 void ColumnMenu::setItems(const QStringList& items, int screenHeightPx) {
     qDeleteAll(buttons_);
     buttons_.clear();
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        delete item->layout();
-        delete item;
-    }
+    while (QLayoutItem* item = layout()->takeAt(0)) delete item;  // the column layouts
     items_ = items;
     columns_.clear();
     const QList<int> breaks =

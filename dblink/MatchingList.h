@@ -35,6 +35,11 @@ struct MatchRow {
     QString value1;       // "Значение 1"
     QString value2Shown;  // "Значение 2" as shown: the replacement between quote texts
     QString quote;        // hidden column: the quote text
+
+    bool operator==(const MatchRow& o) const {
+        return caption == o.caption && fieldName == o.fieldName && fieldTitle == o.fieldTitle &&
+               value1 == o.value1 && value2Shown == o.value2Shown && quote == o.quote;
+    }
 };
 
 extern const char* const kQueryMatchSection;  // "QueryMatch"
