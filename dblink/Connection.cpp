@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
@@ -122,7 +123,11 @@ QString buildConnectionString(const ConnectionParams& p) {
 }
 
 SharedConnection& createSharedConnection() {
-    if (!instance()) instance().reset(new SharedConnection);
+    if (!instance()) {
+        instance().reset(new SharedConnection);
+        // Freed with the application object, while Qt's SQL drivers are still there.
+        if (QCoreApplication::instance()) qAddPostRoutine(destroySharedConnection);
+    }
     return *instance();
 }
 

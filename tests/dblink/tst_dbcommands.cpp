@@ -1,8 +1,13 @@
+#include <unistd.h>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AppInfo.h"
@@ -58,6 +63,85 @@ bool connectShared(const QString& connection) {
 QString column(int placeholderIndex) {
     return QStringLiteral("c%1").arg(placeholderIndex);
 }
+
+// A PostgreSQL server of one test: its own cluster in a temporary folder, on a free port of
+// the loopback address, owned by the postgres system user when the test runs as root.
+class PrivateServer {
+public:
+    QString log;
+    int port = 0;
+
+    ~PrivateServer() {
+        stop();
+        dir_.remove();
+    }
+    bool start() {
+        if (!initialised_) {
+            if (!dir_.isValid()) return fail("no temporary folder");
+            QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                   QFileDevice::ExeGroup);
+            if (::geteuid() == 0 && !run("chown", {"postgres:postgres", dir_.path()}, false))
+                return false;
+            if (!run(bin("initdb"), {"-D", data(), "-U", "postgres", "--auth=trust", "-E", "UTF8",
+                                     "--locale=C.UTF-8"}))
+                return false;
+            initialised_ = true;
+        }
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int candidate =
+                40000 + (QCoreApplication::applicationPid() * 7 + attempt) % 20000;
+            if (run(bin("pg_ctl"),
+                    {"-D", data(), "-l", dir_.path() + "/server.log", "-w", "-t", "60", "-o",
+                     QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1")
+                         .arg(candidate)
+                         .arg(dir_.path()),
+                     "start"})) {
+                port = candidate;
+                running_ = true;
+                return true;
+            }
+        }
+        QFile serverLog(dir_.path() + "/server.log");
+        if (serverLog.open(QIODevice::ReadOnly)) log += QString::fromLocal8Bit(serverLog.readAll());
+        return false;
+    }
+    bool stop() {
+        if (!running_) return true;
+        running_ = false;
+        return run(bin("pg_ctl"), {"-D", data(), "-m", "fast", "-w", "stop"});
+    }
+
+private:
+    QTemporaryDir dir_{QDir::tempPath() + "/quendral-test-pg-XXXXXX"};
+    bool initialised_ = false;
+    bool running_ = false;
+
+    QString data() const { return dir_.path() + "/data"; }
+    static QString bin(const char* name) {
+        const QString folder =
+            qEnvironmentVariable("QUENDRAL_PG_BIN", QStringLiteral("/usr/lib/postgresql/15/bin"));
+        return folder + QLatin1Char('/') + QLatin1String(name);
+    }
+    bool fail(const QString& text) {
+        log += text + QLatin1Char('\n');
+        return false;
+    }
+    bool run(const QString& program, const QStringList& args, bool asPostgres = true) {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        if (asPostgres && ::geteuid() == 0)
+            p.start("runuser", QStringList{"-u", "postgres", "--", program} + args);
+        else
+            p.start(program, args);
+        const bool done = p.waitForFinished(120000);
+        log += program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QLatin1Char('\n') +
+               QString::fromLocal8Bit(p.readAll());
+        return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+};
 
 }  // namespace
 
@@ -350,25 +434,22 @@ private slots:
         QCOMPARE(sharedConnection()->currentDatabase(), parseConnectionString(connection).database);
     }
 
-    void lostServerGivesTheErrorBox() {
-        const QString connection = postgresConnectionString();
-        SKIP_WITHOUT_SERVER(connection);
+    void stoppedServerGivesTheErrorBox() {
+        SKIP_WITHOUT_SERVER(postgresConnectionString());
+        // A server of this test alone, stopped while the program is connected to it.
+        PrivateServer server;
+        QVERIFY2(server.start(), qPrintable(server.log));
+        const QString connection =
+            QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=%1;Database=postgres;User=postgres")
+                .arg(server.port);
         QVERIFY(connectShared(connection));
-        std::unique_ptr<QSqlQuery> query = openAdoQuery("SELECT pg_backend_pid()");
-        QVERIFY(query->next());
-        const int pid = query->value(0).toInt();
-        query.reset();
-        {
-            // The server ends the program's session, as when it is stopped under it.
-            AdminConnection admin(connection);
-            QVERIFY2(admin.ok(), qPrintable(admin.error()));
-            QSqlQuery kill(admin.db());
-            QVERIFY(kill.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
-        }
+        QCOMPARE(raised([] { ExecAdoQuery("CREATE TABLE t_lost (a INTEGER)"); }), QString());
+        QVERIFY2(server.stop(), qPrintable(server.log));
+
         ScriptedPrompter prompts;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            QVERIFY(!runGuarded([] { ExecAdoQuery("SELECT 1"); }));
-            QVERIFY(!runGuarded([] { openAdoQuery("SELECT 1"); }));
+            QVERIFY(!runGuarded([] { ExecAdoQuery("INSERT INTO t_lost VALUES (1)"); }));
+            QVERIFY(!runGuarded([] { openAdoQuery("SELECT * FROM t_lost"); }));
         }
         QCOMPARE(prompts.messages.size(), 4);
         for (const MessageRequest& m : prompts.messages) {
@@ -376,9 +457,11 @@ private slots:
             QCOMPARE(m.icon, MsgIcon::Error);
             QVERIFY(!m.text.isEmpty());
         }
-        // Connecting again brings it back.
+        // Back again, the program connects anew when asked to.
+        QVERIFY2(server.start(), qPrintable(server.log));
         QVERIFY(connectShared(connection));
-        QCOMPARE(raised([] { ExecAdoQuery("SELECT 1"); }), QString());
+        QCOMPARE(raised([] { ExecAdoQuery("INSERT INTO t_lost VALUES (1)"); }), QString());
+        createSharedConnection().close();
     }
 };
 
