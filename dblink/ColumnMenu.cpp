@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 QList<int> menuColumnBreaks(int itemCount, int itemHeightPx, int screenHeightPx) {
@@ -49,13 +49,12 @@ void ColumnMenu::setItems(const QStringList& items, int screenHeightPx) {
             static_cast<QHBoxLayout*>(layout())->addLayout(column);
             columns_.append(QStringList());
         }
-        auto* button = new QToolButton(this);
-        button->setText(items.at(i));
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        auto* button = new QPushButton(items.at(i), this);
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 12px;"));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const QString text = items.at(i);
-        connect(button, &QToolButton::clicked, this, [this, text] {
+        connect(button, &QPushButton::clicked, this, [this, text] {
             hide();
             emit itemChosen(text);
         });
@@ -66,8 +65,8 @@ void ColumnMenu::setItems(const QStringList& items, int screenHeightPx) {
     if (column) column->addStretch();
 }
 
-QToolButton* ColumnMenu::itemButton(const QString& text) const {
-    for (QToolButton* b : buttons_)
+QPushButton* ColumnMenu::itemButton(const QString& text) const {
+    for (QPushButton* b : buttons_)
         if (b->text() == text) return b;
     return nullptr;
 }

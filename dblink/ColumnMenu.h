@@ -4,7 +4,7 @@
 #include <QList>
 #include <QStringList>
 
-class QToolButton;
+class QPushButton;
 
 // Where a long pop-up menu starts its columns. Items are added in order; the item with index i
 // (i items already in the menu) starts a new column when itemHeightPx * i / columns, in whole
@@ -28,7 +28,7 @@ public:
     QStringList items() const { return items_; }
     // The items of each column, left to right.
     QList<QStringList> columns() const { return columns_; }
-    QToolButton* itemButton(const QString& text) const;
+    QPushButton* itemButton(const QString& text) const;
     // Shows the menu at a point of the screen.
     void popup(const QPoint& globalPos);
 
@@ -38,5 +38,5 @@ signals:
 private:
     QStringList items_;
     QList<QStringList> columns_;
-    QList<QToolButton*> buttons_;
+    QList<QPushButton*> buttons_;
 };

@@ -524,7 +524,7 @@ private slots:
         editor->setTextCursor(cursor);
         w()->showInsertionMenu(editor, QPoint(10, 10));
         QVERIFY(w()->popupMenu->isVisible());
-        QToolButton* item = w()->popupMenu->itemButton("{История_Номер}");
+        QPushButton* item = w()->popupMenu->itemButton("{История_Номер}");
         QVERIFY(item);
         item->click();
         QVERIFY(!w()->popupMenu->isVisible());
