@@ -1,9 +1,821 @@
 #include "ParamSet.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 #include "AppInfo.h"
+#include "CertificateForm.h"
+#include "CheckQuery.h"
+#include "ColumnMenu.h"
+#include "Commands.h"
+#include "Connection.h"
+#include "ConnectionDialog.h"
+#include "Data.h"
+#include "DbConfig.h"
+#include "Errors.h"
+#include "Placeholders.h"
+#include "Prompts.h"
+#include "QueryTemplates.h"
+
+namespace {
+
+// Columns of lvParams; the sixth (the quote text) is hidden.
+enum { colParam = 0, colFieldName, colFieldTitle, colValue1, colValue2, colQuote, colCount };
+
+// Rows of lvParams stay sorted by the placeholder text as the user's locale orders it.
+class ParamItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        return QString::localeAwareCompare(text(colParam), other.text(colParam)) < 0;
+    }
+};
+
+// The templates of the field-list menu: index and menu item name.
+struct FieldListItem {
+    int templateIndex;
+    const char* objectName;
+};
+const FieldListItem kFieldListItems[] = {
+    {tplSelectView, "itemListViewRead"},       {tplSelectQuendral, "itemListRead"},
+    {tplSelectDoctors, "itemDoctorsRead"},     {tplSelectPosts, "itemPostsRead"},
+    {tplSelectEmployers, "itemEmployersRead"},
+};
+
+QLabel* label(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    return l;
+}
+
+void showBeginning(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setCursorPosition(0);
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        if (c->lineEdit()) c->lineEdit()->setCursorPosition(0);
+}
+
+void setComboText(QComboBox* box, const QString& text) {
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+    } else {
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    }
+}
+
+QStringList editorLines(const QPlainTextEdit* editor) {
+    const QString text = editor->toPlainText();
+    if (text.isEmpty()) return {};
+    return text.split(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+int dropDownWidth(const QComboBox* box) {
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    return widest + 24;
+}
 
 TfrmParamSet::TfrmParamSet(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmParamSet"));
     setWindowTitle(QStringLiteral("Настройка запросов к БД и соответствия данных"));
     noteWindowCreated(QStringLiteral("TfrmParamSet"));
+    FormCreate();
+}
+
+// --- Building the window ------------------------------------------------------------------------
+
+void TfrmParamSet::FormCreate() {
+    setFixedSize(664, 476);
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addTab(buildDatabaseTab(), QStringLiteral("Настройка баз данных"));
+    PageControl->addTab(buildQueriesTab(), QStringLiteral("Запросы..."));
+    PageControl->addTab(buildMatchingTab(), QStringLiteral("Соответствия..."));
+    PageControl->setCurrentIndex(2);
+
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(PageControl, 1);
+    main->addLayout(buttons);
+
+    popupMenu = new ColumnMenu(this);
+    popupMenu->setObjectName(QStringLiteral("popupMenu"));
+    connect(popupMenu, &ColumnMenu::itemChosen, this,
+            [this](const QString& text) { runGuarded([this, text] { PopupClick(text); }); });
+
+    // The shared connection is made once, here, and the configured connection is opened; the
+    // matching list and the templates are loaded also when that fails.
+    createSharedConnection();
+    runGuarded([this] { ReadConfig(); });
+    runGuarded([this] { setMatchRows(loadMatchingList()); });
+    runGuarded([this] { LoadQueries(); });
+    treeQuery->setCurrentItem(treeQuery->topLevelItem(0));
+    QueryPageControl->setCurrentIndex(0);
+}
+
+QWidget* TfrmParamSet::buildDatabaseTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabDatabase"));
+
+    rbTryToConnectBDE = new QRadioButton(QStringLiteral("Автоматически подключиться к BDE"), page);
+    rbTryToConnectBDE->setObjectName(QStringLiteral("rbTryToConnectBDE"));
+    rbTryToConnectADO = new QRadioButton(QStringLiteral("Автоматически подключиться к ADO"), page);
+    rbTryToConnectADO->setObjectName(QStringLiteral("rbTryToConnectADO"));
+    rbDoNotConnect = new QRadioButton(QStringLiteral("Не подключаться"), page);
+    rbDoNotConnect->setObjectName(QStringLiteral("rbDoNotConnect"));
+    auto* group = new QButtonGroup(page);
+    group->addButton(rbTryToConnectBDE);
+    group->addButton(rbTryToConnectADO);
+    group->addButton(rbDoNotConnect);
+    for (QRadioButton* rb : {rbTryToConnectBDE, rbTryToConnectADO, rbDoNotConnect})
+        connect(rb, &QRadioButton::clicked, this, guarded([this] { EnableConnectClick(); }));
+
+    lbBDEConnection = new QLabel(page);
+    lbBDEConnection->setObjectName(QStringLiteral("lbBDEConnection"));
+    lbADOConnection = new QLabel(page);
+    lbADOConnection->setObjectName(QStringLiteral("lbADOConnection"));
+    for (QLabel* l : {lbBDEConnection, lbADOConnection}) {
+        l->setText(QStringLiteral("Не выполнено!"));
+        l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    }
+
+    gbBDE = new QGroupBox(QStringLiteral(" Настройки локальных баз BDE "), page);
+    gbBDE->setObjectName(QStringLiteral("gbBDE"));
+    edSQLDBDir = new QLineEdit(gbBDE);
+    edSQLDBDir->setObjectName(QStringLiteral("edSQLDBDir"));
+    edSQLDBDir->setReadOnly(true);
+    edSQLDBDirButton = new QToolButton(gbBDE);
+    edSQLDBDirButton->setObjectName(QStringLiteral("edSQLDBDirButton"));
+    edSQLDBDirButton->setText(QStringLiteral("..."));
+    cbxDriver = new QComboBox(gbBDE);
+    cbxDriver->setObjectName(QStringLiteral("cbxDriver"));
+    cbxDriver->setEditable(true);
+    cbxDriver->addItems({QStringLiteral("Paradox"), QStringLiteral("DBASE")});
+    cbNetFile = new QCheckBox(QStringLiteral("NetFileDir на сетевом диске"), gbBDE);
+    cbNetFile->setObjectName(QStringLiteral("cbNetFile"));
+    auto* bde = new QGridLayout(gbBDE);
+    bde->addWidget(label(QStringLiteral("Путь к локальным\nбазам данных SQL"), gbBDE), 0, 0);
+    auto* dirRow = new QHBoxLayout;
+    dirRow->addWidget(edSQLDBDir);
+    dirRow->addWidget(edSQLDBDirButton);
+    bde->addLayout(dirRow, 0, 1);
+    bde->addWidget(label(QStringLiteral("Драйвер"), gbBDE), 1, 0);
+    bde->addWidget(cbxDriver, 1, 1);
+    bde->addWidget(cbNetFile, 2, 1);
+    connect(edSQLDBDirButton, &QToolButton::clicked, this,
+            guarded([this] { edSQLDBDirButtonClick(); }));
+
+    gbADO = new QGroupBox(QStringLiteral(" Настройки подключения ADO "), page);
+    gbADO->setObjectName(QStringLiteral("gbADO"));
+    edConnectionString = new QLineEdit(gbADO);
+    edConnectionString->setObjectName(QStringLiteral("edConnectionString"));
+    btnMakeConnectionString = new QPushButton(QStringLiteral("Создать..."), gbADO);
+    btnMakeConnectionString->setObjectName(QStringLiteral("btnMakeConnectionString"));
+    edDefaultDatabase = new QLineEdit(gbADO);
+    edDefaultDatabase->setObjectName(QStringLiteral("edDefaultDatabase"));
+    btnTurnOnServer = new QPushButton(QStringLiteral("Подключить"), gbADO);
+    btnTurnOnServer->setObjectName(QStringLiteral("btnTurnOnServer"));
+    auto* ado = new QGridLayout(gbADO);
+    ado->addWidget(label(QStringLiteral("Строка подключения"), gbADO), 0, 0);
+    ado->addWidget(edConnectionString, 0, 1);
+    ado->addWidget(btnMakeConnectionString, 0, 2);
+    ado->addWidget(label(QStringLiteral("Имя базы данных (Initial catalog)"), gbADO), 1, 0);
+    ado->addWidget(edDefaultDatabase, 1, 1);
+    ado->addWidget(btnTurnOnServer, 1, 2);
+    connect(btnMakeConnectionString, &QPushButton::clicked, this,
+            guarded([this] { btnMakeConnectionStringClick(); }));
+    connect(btnTurnOnServer, &QPushButton::clicked, this,
+            guarded([this] { btnTurnOnServerClick(); }));
+
+    cbSpecDateTimeFormat =
+        new QCheckBox(QStringLiteral("Спец. формат времени и даты в запросе"), page);
+    cbSpecDateTimeFormat->setObjectName(QStringLiteral("cbSpecDateTimeFormat"));
+    cbxSaveConfigType = new QComboBox(page);
+    cbxSaveConfigType->setObjectName(QStringLiteral("cbxSaveConfigType"));
+    cbxSaveConfigType->addItems(
+        {QStringLiteral("1. Системный реестр Windows"), QStringLiteral("2. Файл на диске")});
+    edConfigFile = new QLineEdit(page);
+    edConfigFile->setObjectName(QStringLiteral("edConfigFile"));
+    edConfigFile->setReadOnly(true);
+    edConfigFileButton = new QToolButton(page);
+    edConfigFileButton->setObjectName(QStringLiteral("edConfigFileButton"));
+    edConfigFileButton->setText(QStringLiteral("..."));
+    connect(cbxSaveConfigType, &QComboBox::currentIndexChanged, this,
+            guarded([this] { cbxSaveConfigTypeChange(); }));
+    connect(edConfigFileButton, &QToolButton::clicked, this,
+            guarded([this] { edConfigFileButtonClick(); }));
+
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(rbTryToConnectBDE, 0, 0);
+    layout->addWidget(lbBDEConnection, 0, 1);
+    layout->addWidget(gbBDE, 1, 0, 1, 2);
+    layout->addWidget(rbTryToConnectADO, 2, 0);
+    layout->addWidget(lbADOConnection, 2, 1);
+    layout->addWidget(gbADO, 3, 0, 1, 2);
+    layout->addWidget(rbDoNotConnect, 4, 0);
+    layout->addWidget(cbSpecDateTimeFormat, 5, 0, 1, 2);
+    layout->addWidget(label(QStringLiteral("Сохранение и чтение настроек"), page), 6, 0);
+    layout->addWidget(cbxSaveConfigType, 6, 1);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(edConfigFile);
+    fileRow->addWidget(edConfigFileButton);
+    layout->addLayout(fileRow, 7, 0, 1, 2);
+    layout->setRowStretch(8, 1);
+    return page;
+}
+
+QWidget* TfrmParamSet::buildQueriesTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabQueries"));
+    treeQuery = new QTreeWidget(page);
+    treeQuery->setObjectName(QStringLiteral("treeQuery"));
+    treeQuery->setHeaderHidden(true);
+    treeQuery->setRootIsDecorated(false);
+    QueryPageControl = new QTabWidget(page);
+    QueryPageControl->setObjectName(QStringLiteral("QueryPageControl"));
+    QueryPageControl->tabBar()->hide();
+
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::Monospace);
+    const QList<TemplateDef>& defs = templateDefs();
+    for (int i = 0; i < defs.size(); ++i) {
+        auto* node = new QTreeWidgetItem(treeQuery, {defs.at(i).caption});
+        node->setData(0, Qt::UserRole, i);
+        auto* tab = new QWidget;
+        tab->setObjectName(QStringLiteral("tabQuery%1").arg(i));
+        auto* editor = new QPlainTextEdit(tab);
+        editor->setObjectName(defs.at(i).editorName);
+        editor->setFont(fixed);
+        editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(editor, &QPlainTextEdit::customContextMenuRequested, this,
+                [this, editor](const QPoint& pos) {
+                    runGuarded([this, editor, pos] {
+                        showInsertionMenu(editor, editor->viewport()->mapToGlobal(pos));
+                    });
+                });
+        auto* tabLayout = new QVBoxLayout(tab);
+        tabLayout->setContentsMargins(0, 0, 0, 0);
+        tabLayout->addWidget(editor);
+        QueryPageControl->addTab(tab, defs.at(i).caption);
+        editors_.append(editor);
+    }
+    connect(treeQuery, &QTreeWidget::currentItemChanged, this,
+            guarded([this] { treeQueryChange(); }));
+    connect(QueryPageControl, &QTabWidget::currentChanged, this,
+            guarded([this] { QueryPageControlChange(); }));
+
+    btnCheckQuery = new QPushButton(QStringLiteral("Проверить запрос"), page);
+    btnCheckQuery->setObjectName(QStringLiteral("btnCheckQuery"));
+    connect(btnCheckQuery, &QPushButton::clicked, this, guarded([this] { btnCheckQueryClick(); }));
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(QueryPageControl, 1);
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addStretch();
+    checkRow->addWidget(btnCheckQuery);
+    right->addLayout(checkRow);
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(treeQuery, 1);
+    layout->addLayout(right, 2);
+    return page;
+}
+
+QWidget* TfrmParamSet::buildMatchingTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabMatching"));
+
+    cbxParamName = new QComboBox(page);
+    cbxParamName->setObjectName(QStringLiteral("cbxParamName"));
+    cbxParamName->setEditable(true);
+    cbxParamName->setInsertPolicy(QComboBox::NoInsert);
+    cbxParamValue = new QComboBox(page);
+    cbxParamValue->setObjectName(QStringLiteral("cbxParamValue"));
+    cbxParamValue->setEditable(true);
+    cbxParamValue->setInsertPolicy(QComboBox::NoInsert);
+    edNewValue = new QLineEdit(page);
+    edNewValue->setObjectName(QStringLiteral("edNewValue"));
+    cbxPrefixSuffix = new QComboBox(page);
+    cbxPrefixSuffix->setObjectName(QStringLiteral("cbxPrefixSuffix"));
+    cbxPrefixSuffix->setEditable(true);
+    cbxPrefixSuffix->setInsertPolicy(QComboBox::NoInsert);
+    cbxPrefixSuffix->addItems({QStringLiteral("'"), QStringLiteral("\"")});
+    cbxPrefixSuffix->setCurrentIndex(-1);
+    cbxFieldName = new QComboBox(page);
+    cbxFieldName->setObjectName(QStringLiteral("cbxFieldName"));
+    cbxFieldName->setEditable(true);
+    cbxFieldName->setInsertPolicy(QComboBox::NoInsert);
+    edFieldTitle = new QLineEdit(page);
+    edFieldTitle->setObjectName(QStringLiteral("edFieldTitle"));
+
+    btnFieldListName = new QToolButton(page);
+    btnFieldListName->setObjectName(QStringLiteral("btnFieldListName"));
+    btnFieldListName->setText(QStringLiteral("Получить список имен\nполей из запроса:"));
+    btnFieldListName->setPopupMode(QToolButton::InstantPopup);
+    popFieldList = new QMenu(btnFieldListName);
+    popFieldList->setObjectName(QStringLiteral("popFieldList"));
+    for (const FieldListItem& item : kFieldListItems) {
+        QAction* action = popFieldList->addAction(templateDefs().at(item.templateIndex).caption);
+        action->setObjectName(QLatin1String(item.objectName));
+        const int index = item.templateIndex;
+        connect(action, &QAction::triggered, this,
+                guarded([this, index] { FillFieldList(index); }));
+    }
+    btnFieldListName->setMenu(popFieldList);
+
+    lbDescr = new QLabel(page);
+    lbDescr->setObjectName(QStringLiteral("lbDescr"));
+
+    btnAddParam = new QPushButton(QStringLiteral("Добавить соответствие"), page);
+    btnAddParam->setObjectName(QStringLiteral("btnAddParam"));
+    btnDeleteParam = new QPushButton(QStringLiteral("Удалить  соответствие"), page);
+    btnDeleteParam->setObjectName(QStringLiteral("btnDeleteParam"));
+    btnUpdateParam = new QPushButton(QStringLiteral("Обновить соответствие"), page);
+    btnUpdateParam->setObjectName(QStringLiteral("btnUpdateParam"));
+
+    lvParams = new QTreeWidget(page);
+    lvParams->setObjectName(QStringLiteral("lvParams"));
+    lvParams->setColumnCount(colCount);
+    lvParams->setHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Имя поля БД"),
+                               QStringLiteral("Заголовок БД"), QStringLiteral("Значение 1"),
+                               QStringLiteral("Значение 2"), QString()});
+    lvParams->setColumnHidden(colQuote, true);
+    lvParams->setRootIsDecorated(false);
+    lvParams->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvParams->setAllColumnsShowFocus(true);
+    lvParams->header()->setSectionsClickable(true);
+    lvParams->header()->setSortIndicatorShown(false);
+
+    connect(cbxParamName, &QComboBox::activated, this,
+            guarded([this] { LoadChoices(cbxParamName->currentText()); }));
+    connect(cbxParamName->lineEdit(), &QLineEdit::textEdited, this,
+            guarded([this] { LoadChoices(cbxParamName->currentText()); }));
+    connect(lvParams, &QTreeWidget::currentItemChanged, this,
+            guarded([this] { lvParamsSelectItem(); }));
+    connect(lvParams->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded([this, column] { lvParamsColumnClick(column); }); });
+    connect(btnAddParam, &QPushButton::clicked, this, guarded([this] { btnAddParamClick(); }));
+    connect(btnUpdateParam, &QPushButton::clicked, this,
+            guarded([this] { btnUpdateParamClick(); }));
+    connect(btnDeleteParam, &QPushButton::clicked, this,
+            guarded([this] { btnDeleteParamClick(); }));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(QStringLiteral("Параметр запроса:"), page), 0, 0);
+    grid->addWidget(cbxParamName, 0, 1);
+    grid->addWidget(label(QStringLiteral("Значение 1:"), page), 1, 0);
+    grid->addWidget(cbxParamValue, 1, 1);
+    grid->addWidget(label(QStringLiteral("Значение 2:"), page), 2, 0);
+    grid->addWidget(edNewValue, 2, 1);
+    grid->addWidget(lbDescr, 2, 2);
+    grid->addWidget(label(QStringLiteral("Символ для обрамления строковых\nзначений в тексте "
+                                         "SQL-запроса:"),
+                          page),
+                    3, 0);
+    grid->addWidget(cbxPrefixSuffix, 3, 1);
+    grid->addWidget(label(QStringLiteral("Имя поля БД:"), page), 0, 3);
+    grid->addWidget(cbxFieldName, 0, 4);
+    grid->addWidget(label(QStringLiteral("Заголовок поля БД:"), page), 1, 3);
+    grid->addWidget(edFieldTitle, 1, 4);
+    grid->addWidget(btnFieldListName, 2, 3, 2, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnAddParam);
+    buttons->addWidget(btnDeleteParam);
+    buttons->addWidget(btnUpdateParam);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addWidget(lvParams, 1);
+    return page;
+}
+
+// --- Showing ----------------------------------------------------------------------------------
+
+void TfrmParamSet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (parentWidget() && parentWidget()->isVisible())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+    FormShow();
+}
+
+void TfrmParamSet::FormShow() {
+    runGuarded([this] {
+        const QString text = cbxParamName->currentText();
+        cbxParamName->clear();
+        cbxParamName->addItems(placeholderMenuOrder());
+        setComboText(cbxParamName, text);
+        cbxParamName->view()->setMinimumWidth(dropDownWidth(cbxParamName));
+        BuildInsertionMenu();
+    });
+    runGuarded([this] { setMatchRows(loadMatchingList()); });
+    runGuarded([this] { LoadQueries(); });
+    runGuarded([this] { FillFieldList(tplSelectView); });
+}
+
+// --- Tab "Настройка баз данных" ------------------------------------------------------------------
+
+void TfrmParamSet::setStatus(QLabel* label, bool ok) {
+    if (ok) {
+        label->setText(QStringLiteral("Подключение к БД выполнено успешно"));
+        label->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
+    } else {
+        label->setText(QStringLiteral("Подключение к БД не выполнено!"));
+        label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    }
+}
+
+void TfrmParamSet::ReadConfig() {
+    const DbConfig c = readDbConfig();
+    edSQLDBDir->setText(c.localSqlPath);
+    cbxDriver->setCurrentIndex(-1);
+    setComboText(cbxDriver, c.localDriver);
+    cbNetFile->setChecked(c.netFileDir);
+    edConnectionString->setText(c.connectionString);
+    edDefaultDatabase->setText(c.defaultDatabase);
+    // The three choices are one group: none is on when none is stored, else the last one on.
+    QButtonGroup* group = rbDoNotConnect->group();
+    group->setExclusive(false);
+    rbTryToConnectBDE->setChecked(false);
+    rbTryToConnectADO->setChecked(false);
+    rbDoNotConnect->setChecked(false);
+    group->setExclusive(true);
+    if (c.tryToConnectBDE) rbTryToConnectBDE->setChecked(true);
+    if (c.tryToConnectADO) rbTryToConnectADO->setChecked(true);
+    if (c.doNotConnect) rbDoNotConnect->setChecked(true);
+    cbSpecDateTimeFormat->setChecked(c.specDateTimeFormat);
+    cbxSaveConfigType->setCurrentIndex(
+        c.saveConfigType >= 0 && c.saveConfigType < cbxSaveConfigType->count() ? c.saveConfigType
+                                                                               : -1);
+    edConfigFile->setText(c.configFileLocation);
+    cbxSaveConfigTypeChange();
+    EnableConnectClick();
+
+    if (rbTryToConnectBDE->isChecked()) {
+        setStatus(lbBDEConnection, true);
+        try {
+            if (edSQLDBDir->text().trimmed().isEmpty())
+                raiseError(QStringLiteral("Не задан каталог для локальных баз данных!"));
+            OpenBDE();
+        } catch (...) {
+            setStatus(lbBDEConnection, false);
+            throw;
+        }
+    }
+    if (rbTryToConnectADO->isChecked()) {
+        setStatus(lbADOConnection, true);
+        try {
+            SharedConnection& connection = createSharedConnection();
+            connection.close();
+            if (edConnectionString->text().trimmed().isEmpty())
+                raiseError(QStringLiteral("Не задана строка соединения с сервером!"));
+            connection.setConnectionString(edConnectionString->text().trimmed());
+            connection.setDefaultDatabase(QString());
+            connection.open();
+            ConnectToServer();
+        } catch (...) {
+            setStatus(lbADOConnection, false);
+            throw;
+        }
+    }
+}
+
+void TfrmParamSet::SaveConfig() {
+    DbConfig c;
+    c.localSqlPath = edSQLDBDir->text();
+    c.localDriver = cbxDriver->currentText();
+    c.netFileDir = cbNetFile->isChecked();
+    c.connectionString = edConnectionString->text();
+    c.defaultDatabase = edDefaultDatabase->text();
+    c.tryToConnectADO = rbTryToConnectADO->isChecked();
+    c.tryToConnectBDE = rbTryToConnectBDE->isChecked();
+    c.doNotConnect = rbDoNotConnect->isChecked();
+    c.specDateTimeFormat = cbSpecDateTimeFormat->isChecked();
+    c.saveConfigType = cbxSaveConfigType->currentIndex();
+    c.configFileLocation = edConfigFile->text();
+    writeDbConfig(c);
+}
+
+void TfrmParamSet::OpenBDE() {
+    TfrmData* data = frmData();
+    if (!data) raiseError(QStringLiteral("Модуль данных не создан"));
+    data->OpenBDE(edSQLDBDir->text().trimmed(), cbxDriver->currentText().trimmed(),
+                  cbNetFile->isChecked());
+}
+
+void TfrmParamSet::ConnectToServer() {
+    SharedConnection& connection = createSharedConnection();
+    connection.close();
+    connection.setDefaultDatabase(edDefaultDatabase->text());
+    connection.open();
+}
+
+void TfrmParamSet::EnableGroup(QGroupBox* group, bool on) {
+    for (QWidget* w : group->findChildren<QWidget*>()) w->setEnabled(on);
+    group->setEnabled(on);
+}
+
+void TfrmParamSet::EnableConnectClick() {
+    EnableGroup(gbBDE, rbTryToConnectBDE->isChecked());
+    EnableGroup(gbADO, rbTryToConnectADO->isChecked());
+}
+
+void TfrmParamSet::btnMakeConnectionStringClick() {
+    TfrmConnectionString dialog(this);
+    dialog.setConnectionString(edConnectionString->text());
+    if (prompter().execModal(&dialog) != QDialog::Accepted) return;
+    edConnectionString->setText(dialog.connectionString());
+    SharedConnection& connection = createSharedConnection();
+    connection.close();
+    connection.setConnectionString(edConnectionString->text().trimmed());
+    // A new string names its own database.
+    connection.setDefaultDatabase(QString());
+    connection.open();
+    edDefaultDatabase->setText(connection.currentDatabase());
+    FillFieldList(tplSelectView);
+}
+
+void TfrmParamSet::btnTurnOnServerClick() {
+    ConnectToServer();
+}
+
+void TfrmParamSet::edSQLDBDirButtonClick() {
+    const QString folder = prompter().folderDialog(
+        QStringLiteral("Выберите каталог локальных баз данных"), edSQLDBDir->text());
+    if (folder.isEmpty()) return;
+    edSQLDBDir->setText(QDir::toNativeSeparators(folder));
+    OpenBDE();
+}
+
+void TfrmParamSet::edConfigFileButtonClick() {
+    FileDialogRequest r;
+    r.mode = FileDialogRequest::Open;
+    r.caption = QStringLiteral("Выберите файл конфигурации");
+    r.directory = lastConfigFolder_.isEmpty() ? programFolder() : lastConfigFolder_;
+    r.filter = QStringLiteral("Файлы конфигурации (*.cfg)");
+    r.defaultSuffix = QStringLiteral("cfg");
+    const QString path = prompter().fileDialog(r);
+    if (path.isEmpty()) return;
+    lastConfigFolder_ = QFileInfo(path).absolutePath();
+    edConfigFile->setText(QDir::toNativeSeparators(path));
+}
+
+void TfrmParamSet::cbxSaveConfigTypeChange() {
+    const bool file = cbxSaveConfigType->currentIndex() == 1;
+    edConfigFile->setVisible(file);
+    edConfigFileButton->setVisible(file);
+}
+
+// --- Tab "Запросы..." ----------------------------------------------------------------------------
+
+void TfrmParamSet::LoadQueries() {
+    for (int i = 0; i < kTemplateCount; ++i) {
+        QStringList lines;
+        if (!loadTemplate(i, &lines)) lines = editorLines(editors_.at(i));
+        editors_.at(i)->setPlainText(lines.join(QLatin1Char('\n')));
+        setTemplateLines(i, lines);
+    }
+}
+
+void TfrmParamSet::SaveQueries() {
+    for (int i = 0; i < kTemplateCount; ++i) {
+        const QStringList lines = editorLines(editors_.at(i));
+        saveTemplate(i, lines);
+        setTemplateLines(i, lines);
+    }
+}
+
+void TfrmParamSet::treeQueryChange() {
+    if (syncingPages_) return;
+    QTreeWidgetItem* node = treeQuery->currentItem();
+    if (!node) return;
+    syncingPages_ = true;
+    QueryPageControl->setCurrentIndex(treeQuery->indexOfTopLevelItem(node));
+    syncingPages_ = false;
+}
+
+void TfrmParamSet::QueryPageControlChange() {
+    if (syncingPages_) return;
+    const int index = QueryPageControl->currentIndex();
+    if (index < 0) return;
+    syncingPages_ = true;
+    treeQuery->setCurrentItem(treeQuery->topLevelItem(index));
+    syncingPages_ = false;
+}
+
+void TfrmParamSet::btnCheckQueryClick() {
+    QWidget* page = QueryPageControl->currentWidget();
+    if (!page) return;
+    auto* editor = page->findChild<QPlainTextEdit*>();
+    if (!editor) return;
+    const QString sql = ReformQuery(textOfLines(editorLines(editor)));
+    TfrmCheckQuery* window = frmCheckQuery();
+    if (!window) window = new TfrmCheckQuery(this);
+    window->showQuery(sql, this);
+}
+
+void TfrmParamSet::BuildInsertionMenu() {
+    const QScreen* s = screen();
+    const int screenHeight = s ? s->geometry().height() : 768;
+    popupMenu->setItems(placeholderMenuOrder(), screenHeight);
+}
+
+void TfrmParamSet::showInsertionMenu(QPlainTextEdit* editor, const QPoint& globalPos) {
+    menuEditor_ = editor;
+    if (popupMenu->items().isEmpty()) BuildInsertionMenu();
+    popupMenu->popup(globalPos);
+}
+
+void TfrmParamSet::PopupClick(const QString& placeholder) {
+    if (!menuEditor_) return;
+    menuEditor_->insertPlainText(placeholder);
+    menuEditor_->setFocus();
+}
+
+// --- Tab "Соответствия..." -----------------------------------------------------------------------
+
+void TfrmParamSet::LoadChoices(const QString& placeholder) {
+    const QString text = cbxParamValue->currentText();
+    cbxParamValue->clear();
+    if (choicePlaceholders().contains(placeholder)) {
+        const PlaceholderDef* def = findPlaceholder(placeholder);
+        if (def && certificateForm())
+            cbxParamValue->addItems(certificateForm()->fieldItems(def->fieldName));
+    }
+    cbxParamValue->setCurrentIndex(-1);
+    cbxParamValue->setEditText(text);
+}
+
+void TfrmParamSet::FillFieldList(int templateIndex) {
+    for (const FieldListItem& item : kFieldListItems)
+        if (item.templateIndex == templateIndex)
+            btnFieldListName->setText(templateDefs().at(templateIndex).caption);
+    const QString fieldText = cbxFieldName->currentText();
+    cbxFieldName->clear();
+    cbxFieldName->setEditText(fieldText);
+    const QStringList names =
+        queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))));
+    cbxFieldName->addItems(names);
+    setComboText(cbxFieldName, fieldText);
+}
+
+QTreeWidgetItem* TfrmParamSet::addRow(const MatchRow& row) {
+    auto* item = new ParamItem(lvParams);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(colParam, Qt::Unchecked);
+    setRow(item, row);
+    return item;
+}
+
+void TfrmParamSet::setRow(QTreeWidgetItem* item, const MatchRow& row) {
+    item->setText(colParam, row.caption);
+    item->setText(colFieldName, row.fieldName);
+    item->setText(colFieldTitle, row.fieldTitle);
+    item->setText(colValue1, row.value1);
+    item->setText(colValue2, row.value2Shown);
+    item->setText(colQuote, row.quote);
+}
+
+void TfrmParamSet::sortRows() {
+    lvParams->sortItems(colParam, Qt::AscendingOrder);
+}
+
+QList<MatchRow> TfrmParamSet::matchRows() const {
+    QList<MatchRow> rows;
+    for (int i = 0; i < lvParams->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvParams->topLevelItem(i);
+        rows.append(MatchRow{item->text(colParam), item->text(colFieldName),
+                             item->text(colFieldTitle), item->text(colValue1),
+                             item->text(colValue2), item->text(colQuote)});
+    }
+    return rows;
+}
+
+void TfrmParamSet::setMatchRows(const QList<MatchRow>& rows) {
+    lvParams->clear();
+    for (const MatchRow& r : rows) addRow(r);
+    sortRows();
+}
+
+MatchRow TfrmParamSet::editorRow(bool trimCaption) const {
+    const QString caption = cbxParamName->currentText();
+    return makeMatchRow(trimCaption ? caption.trimmed() : caption, cbxFieldName->currentText(),
+                        edFieldTitle->text(), cbxParamValue->currentText(), edNewValue->text(),
+                        cbxPrefixSuffix->currentText());
+}
+
+void TfrmParamSet::lvParamsSelectItem() {
+    QTreeWidgetItem* item = lvParams->currentItem();
+    if (!item) return;
+    const MatchRow row{item->text(colParam),  item->text(colFieldName), item->text(colFieldTitle),
+                       item->text(colValue1), item->text(colValue2),    item->text(colQuote)};
+    setComboText(cbxParamName, row.caption);
+    LoadChoices(row.caption);
+    cbxParamValue->view()->setMinimumWidth(dropDownWidth(cbxParamValue));
+    setComboText(cbxFieldName, row.fieldName);
+    edFieldTitle->setText(row.fieldTitle);
+    setComboText(cbxParamValue, row.value1);
+    edNewValue->setText(rowReplacement(row));
+    setComboText(cbxPrefixSuffix, row.quote);
+    lbDescr->setText(replacementKind(row));
+    for (QWidget* w : {static_cast<QWidget*>(cbxParamName), static_cast<QWidget*>(cbxParamValue),
+                       static_cast<QWidget*>(edNewValue), static_cast<QWidget*>(cbxPrefixSuffix),
+                       static_cast<QWidget*>(cbxFieldName), static_cast<QWidget*>(edFieldTitle)})
+        showBeginning(w);
+}
+
+void TfrmParamSet::lvParamsColumnClick(int column) {
+    if (column <= colParam || column >= colQuote) return;
+    QTreeWidgetItem* item = lvParams->currentItem();
+    if (!item || !item->isSelected()) return;
+    const int index = lvParams->indexOfTopLevelItem(item);
+    if (index < 0 || index + 1 >= lvParams->topLevelItemCount()) return;
+    QTreeWidgetItem* below = lvParams->topLevelItem(index + 1);
+    below->setText(column, item->text(column));
+    lvParams->setCurrentItem(below);
+}
+
+void TfrmParamSet::btnAddParamClick() {
+    const MatchRow row = editorRow(false);
+    if (hasMatchRow(matchRows(), row.caption, row.value1)) {
+        showMessage(applicationTitle() + QStringLiteral(" - Ошибка"),
+                    QStringLiteral("Такой параметр уже существует в списке!"), MsgIcon::Error);
+        return;
+    }
+    QTreeWidgetItem* item = addRow(row);
+    sortRows();
+    lvParams->scrollToItem(item);
+}
+
+void TfrmParamSet::btnUpdateParamClick() {
+    QTreeWidgetItem* item = lvParams->currentItem();
+    if (!item || !item->isSelected()) return;
+    setRow(item, editorRow(true));
+    sortRows();
+    lvParams->scrollToItem(item);
+}
+
+void TfrmParamSet::btnDeleteParamClick() {
+    QList<QTreeWidgetItem*> checked;
+    for (int i = 0; i < lvParams->topLevelItemCount(); ++i)
+        if (lvParams->topLevelItem(i)->checkState(colParam) == Qt::Checked)
+            checked.append(lvParams->topLevelItem(i));
+    if (checked.isEmpty()) {
+        showMessage(QStringLiteral("Подтверждение удаления"),
+                    QStringLiteral("Не выбрано ни одного параметра"), MsgIcon::Warning);
+        return;
+    }
+    if (showMessage(QStringLiteral("Подтверждение удаления"),
+                    QStringLiteral("Вы хотите удалить выбранные параметры?"), MsgIcon::Question,
+                    mbYes | mbNo, mbNo) != mbYes)
+        return;
+    for (int i = checked.size() - 1; i >= 0; --i) delete checked.at(i);
+}
+
+// --- Save and Cancel ----------------------------------------------------------------------------
+
+void TfrmParamSet::btnSaveClick() {
+    saveMatchingList(matchRows());
+    SaveQueries();
+    SaveConfig();
+    ReadConfig();  // an error here leaves the window open, with everything already written
+    accept();
+}
+
+void TfrmParamSet::btnCancelClick() {
+    reject();
 }

@@ -1,10 +1,145 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+
+#include "MatchingList.h"
+
+class ColumnMenu;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // Database configuration window: connection, query templates, matching list.
 class TfrmParamSet : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmParamSet(QWidget* parent = nullptr);
+
+    // --- Tab "Настройка баз данных"
+    // Reads the connection settings into the window and runs the connection sequence; raises
+    // the error of a chosen connection that fails (its status label turned red first).
+    void ReadConfig();
+    // Writes the window's connection settings to the store.
+    void SaveConfig();
+    // Prepares the local database session and opens the local database of the window.
+    void OpenBDE();
+    // Closes the shared connection, selects the default database of the window and opens it.
+    void ConnectToServer();
+    static void EnableGroup(QGroupBox* group, bool on);
+    void EnableConnectClick();
+    void btnMakeConnectionStringClick();
+    void btnTurnOnServerClick();
+    void edSQLDBDirButtonClick();
+    void edConfigFileButtonClick();
+    void cbxSaveConfigTypeChange();
+
+    // --- Tab "Запросы..."
+    void LoadQueries();
+    void SaveQueries();
+    void treeQueryChange();
+    void QueryPageControlChange();
+    void btnCheckQueryClick();
+    // The editor of template k.
+    QPlainTextEdit* templateEditor(int index) const { return editors_.value(index); }
+    // Inserts a placeholder at the caret of the editor that opened the insertion menu.
+    void PopupClick(const QString& placeholder);
+    // Opens the insertion menu for an editor.
+    void showInsertionMenu(QPlainTextEdit* editor, const QPoint& globalPos);
+    // Rebuilds the insertion menu for the screen the window is on.
+    void BuildInsertionMenu();
+
+    // --- Tab "Соответствия..."
+    void LoadChoices(const QString& placeholder);
+    // Runs the field-list lookup of template k (0, 1, 5, 8 or 11).
+    void FillFieldList(int templateIndex);
+    void lvParamsSelectItem();
+    void lvParamsColumnClick(int column);
+    void btnAddParamClick();
+    void btnUpdateParamClick();
+    void btnDeleteParamClick();
+    // Rows of the matching table as shown, top to bottom.
+    QList<MatchRow> matchRows() const;
+    void setMatchRows(const QList<MatchRow>& rows);
+
+    // --- Buttons
+    void btnSaveClick();
+    void btnCancelClick();
+
+    QTabWidget* PageControl = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    QRadioButton* rbTryToConnectBDE = nullptr;
+    QRadioButton* rbTryToConnectADO = nullptr;
+    QRadioButton* rbDoNotConnect = nullptr;
+    QLabel* lbBDEConnection = nullptr;
+    QLabel* lbADOConnection = nullptr;
+    QGroupBox* gbBDE = nullptr;
+    QGroupBox* gbADO = nullptr;
+    QLineEdit* edSQLDBDir = nullptr;
+    QToolButton* edSQLDBDirButton = nullptr;
+    QComboBox* cbxDriver = nullptr;
+    QCheckBox* cbNetFile = nullptr;
+    QLineEdit* edConnectionString = nullptr;
+    QPushButton* btnMakeConnectionString = nullptr;
+    QLineEdit* edDefaultDatabase = nullptr;
+    QPushButton* btnTurnOnServer = nullptr;
+    QCheckBox* cbSpecDateTimeFormat = nullptr;
+    QComboBox* cbxSaveConfigType = nullptr;
+    QLineEdit* edConfigFile = nullptr;
+    QToolButton* edConfigFileButton = nullptr;
+
+    QTreeWidget* treeQuery = nullptr;
+    QTabWidget* QueryPageControl = nullptr;
+    QPushButton* btnCheckQuery = nullptr;
+    ColumnMenu* popupMenu = nullptr;
+
+    QComboBox* cbxParamName = nullptr;
+    QComboBox* cbxParamValue = nullptr;
+    QLineEdit* edNewValue = nullptr;
+    QComboBox* cbxPrefixSuffix = nullptr;
+    QComboBox* cbxFieldName = nullptr;
+    QLineEdit* edFieldTitle = nullptr;
+    QToolButton* btnFieldListName = nullptr;
+    QMenu* popFieldList = nullptr;
+    QLabel* lbDescr = nullptr;
+    QPushButton* btnAddParam = nullptr;
+    QPushButton* btnDeleteParam = nullptr;
+    QPushButton* btnUpdateParam = nullptr;
+    QTreeWidget* lvParams = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    QWidget* buildDatabaseTab();
+    QWidget* buildQueriesTab();
+    QWidget* buildMatchingTab();
+    void setStatus(QLabel* label, bool ok);
+    QTreeWidgetItem* addRow(const MatchRow& row);
+    void setRow(QTreeWidgetItem* item, const MatchRow& row);
+    MatchRow editorRow(bool trimCaption) const;
+    void sortRows();
+
+    QList<QPlainTextEdit*> editors_;
+    QPlainTextEdit* menuEditor_ = nullptr;  // the editor that opened the insertion menu
+    QString lastConfigFolder_;
+    bool syncingPages_ = false;
 };
+
+// Width of a combo box's drop-down list: the widest item text in the box's font plus 24.
+int dropDownWidth(const QComboBox* box);

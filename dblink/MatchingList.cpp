@@ -1,0 +1,150 @@
+#include "MatchingList.h"
+
+#include "LocaleFormats.h"
+#include "Placeholders.h"
+#include "Registry.h"
+
+const char* const kQueryMatchSection = "QueryMatch";
+
+namespace {
+QString removeAll(QString text, const QString& what) {
+    if (!what.isEmpty()) text.remove(what);
+    return text;
+}
+}  // namespace
+
+QList<TParamObject>& matchingList() {
+    static QList<TParamObject> list;
+    return list;
+}
+
+void clearMatchingList() {
+    matchingList().clear();
+}
+
+QList<MatchRow> loadMatchingList() {
+    clearMatchingList();
+    QList<MatchRow> rows;
+    RegistryIni reg;
+    const QString root = QLatin1String(kQueryMatchSection);
+    for (const QString& key : reg.readSubKeys(root)) {
+        const QString section = root + QLatin1Char('\\') + key;
+        TParamObject e;
+        const int sep = key.indexOf(QLatin1String(". "));
+        e.ParamName = sep >= 0 ? key.mid(sep + 2) : key;
+        e.FieldName = reg.readString(section, QStringLiteral("FieldName"), QString());
+        e.FieldTitle = reg.readString(section, QStringLiteral("FieldTitle"), QString());
+        e.Value1 = reg.readString(section, QStringLiteral("Value1"), QString());
+        e.Value2 = reg.readString(section, QStringLiteral("Value2"), QString());
+        e.PrefixSuffix = reg.readString(section, QStringLiteral("PrefixSuffix"), QString());
+        matchingList().append(e);
+        rows.append(MatchRow{e.ParamName, e.FieldName, e.FieldTitle, e.Value1,
+                             e.PrefixSuffix + e.Value2 + e.PrefixSuffix, e.PrefixSuffix});
+    }
+    return rows;
+}
+
+void saveMatchingList(const QList<MatchRow>& rows) {
+    clearMatchingList();
+    RegistryIni reg;
+    const QString root = QLatin1String(kQueryMatchSection);
+    reg.eraseSection(root);
+    for (int i = 0; i < rows.size(); ++i) {
+        const MatchRow& r = rows.at(i);
+        TParamObject e;
+        e.ParamName = r.caption;
+        e.FieldName = r.fieldName;
+        e.FieldTitle = r.fieldTitle;
+        e.Value1 = r.value1;
+        e.Value2 = removeAll(r.value2Shown, r.quote);
+        e.PrefixSuffix = r.quote;
+        matchingList().append(e);
+        const QString section =
+            root + QLatin1Char('\\') + QString::number(i) + QLatin1String(". ") + r.caption;
+        reg.writeString(section, QStringLiteral("FieldName"), r.fieldName.trimmed());
+        reg.writeString(section, QStringLiteral("FieldTitle"), r.fieldTitle.trimmed());
+        reg.writeString(section, QStringLiteral("Value1"), r.value1.trimmed());
+        reg.writeString(section, QStringLiteral("Value2"),
+                        removeAll(r.value2Shown.trimmed(), r.quote.trimmed()));
+        reg.writeString(section, QStringLiteral("PrefixSuffix"), r.quote.trimmed());
+    }
+}
+
+MatchRow makeMatchRow(const QString& caption, const QString& fieldName, const QString& fieldTitle,
+                      const QString& value1, const QString& value2, const QString& quote) {
+    const QString q = quote.trimmed();
+    return MatchRow{caption,          fieldName.trimmed(),      fieldTitle.trimmed(),
+                    value1.trimmed(), q + value2.trimmed() + q, q};
+}
+
+QString rowReplacement(const MatchRow& row) {
+    return removeAll(row.value2Shown, row.quote);
+}
+
+bool hasMatchRow(const QList<MatchRow>& rows, const QString& placeholder, const QString& value1) {
+    for (const MatchRow& r : rows)
+        if (r.caption.trimmed().compare(placeholder.trimmed(), Qt::CaseInsensitive) == 0 &&
+            r.value1.trimmed().compare(value1.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString replacementKind(const MatchRow& row) {
+    QString kind = QStringLiteral("(Число)");
+    if (row.value2Shown.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        kind = QStringLiteral("(NULL)");
+    if (row.quote.startsWith(QLatin1Char('\'')) || row.quote.startsWith(QLatin1Char('"')))
+        kind = QStringLiteral("(Строка)");
+    return kind;
+}
+
+bool isDateText(const QString& text, QDate* date) {
+    int day = 0;
+    if (!parseShortDate(text, &day)) return false;
+    if (date) *date = dateFromDayNumber(day);
+    return true;
+}
+
+QString quoteValue(const QString& q, const QString& value) {
+    if (q.isEmpty()) return value;
+    QString v = value;
+    v.replace(q, q + q);
+    return q + v + q;
+}
+
+TParamRecord resolveParameter(const QString& placeholder, const QString& value) {
+    TParamRecord result;
+    result.Value = value;
+    const QString p = placeholder.trimmed();
+    for (const TParamObject& e : matchingList()) {
+        if (e.ParamName.trimmed() != p) continue;
+        result.FieldName = e.FieldName;
+        result.FieldTitle = e.FieldTitle;
+        const QString& q = e.PrefixSuffix;
+        QDate date;
+        if (isDateText(value, &date)) {
+            result.Value = q + date.toString(QStringLiteral("yyyy-MM-dd")) + q;
+            break;
+        }
+        if (e.Value1.trimmed() == value.trimmed()) {
+            result.Value = quoteValue(q, e.Value2);
+            break;
+        }
+        result.Value = quoteValue(q, value);
+    }
+    return result;
+}
+
+QString substituteParameter(const QString& text, const QString& placeholder, const QString& value) {
+    if (placeholder.isEmpty() || !text.contains(placeholder)) return text;
+    QString s = text;
+    s.replace(placeholder, resolveParameter(placeholder, value).Value);
+    return s;
+}
+
+QString ReformQuery(const QString& templateText) {
+    QString s = templateText;
+    for (const PlaceholderDef& def : placeholders())
+        s = substituteParameter(s, def.placeholder, placeholderValue(def));
+    return s;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The matching list: user-made entries that say how a value of the form becomes SQL text for a
+// placeholder (quote text, replacement of one value by another, dates in ISO form), and which
+// database field and column title belong to the placeholder. Read forwards by ReformQuery and
+// backwards by the row import and the column titles of the register.
+
+// One matching entry.
+class TParamObject {
+public:
+    QString ParamName;     // placeholder with braces
+    QString FieldName;     // database result field holding the placeholder's value
+    QString FieldTitle;    // column title for that field; may be blank
+    QString Value1;        // form value to be replaced
+    QString Value2;        // its replacement in SQL, without the quote text
+    QString PrefixSuffix;  // quote text written before and after a value, often "'" or empty
+};
+
+// The result of resolving one placeholder.
+struct TParamRecord {
+    QString FieldName;
+    QString FieldTitle;
+    QString Value;  // the text that takes the placeholder's place
+};
+
+// A row of the matching table as the configuration window shows it.
+struct MatchRow {
+    QString caption;      // "Параметр": the placeholder
+    QString fieldName;    // "Имя поля БД"
+    QString fieldTitle;   // "Заголовок БД"
+    QString value1;       // "Значение 1"
+    QString value2Shown;  // "Значение 2" as shown: the replacement between quote texts
+    QString quote;        // hidden column: the quote text
+
+    bool operator==(const MatchRow& o) const {
+        return caption == o.caption && fieldName == o.fieldName && fieldTitle == o.fieldTitle &&
+               value1 == o.value1 && value2Shown == o.value2Shown && quote == o.quote;
+    }
+};
+
+extern const char* const kQueryMatchSection;  // "QueryMatch"
+
+// The process-wide matching list (entries in list order).
+QList<TParamObject>& matchingList();
+void clearMatchingList();
+// Reloads the list from the store (sub-keys of QueryMatch in the store's order); returns the
+// rows for the window's table. A missing section gives an empty list.
+QList<MatchRow> loadMatchingList();
+// Replaces the stored list by the rows (sub-key "<n>. <placeholder>" for row n) and rebuilds
+// the list in memory from them. Raises UserError when the store cannot be written.
+void saveMatchingList(const QList<MatchRow>& rows);
+
+// The row Add and Update make of the editors' texts: names and values trimmed, "Значение 2"
+// shown between the trimmed quote text.
+MatchRow makeMatchRow(const QString& caption, const QString& fieldName, const QString& fieldTitle,
+                      const QString& value1, const QString& value2, const QString& quote);
+// "Значение 2" of a row without its quote text.
+QString rowReplacement(const MatchRow& row);
+// A row with this placeholder and Value1 exists (both trimmed, letter case ignored).
+bool hasMatchRow(const QList<MatchRow>& rows, const QString& placeholder, const QString& value1);
+// Kind of a row's replacement as the window names it: "(Число)", "(NULL)" or "(Строка)".
+QString replacementKind(const MatchRow& row);
+
+// The text is a date in the system's short date format (day and month alone: this year).
+bool isDateText(const QString& text, QDate* date = nullptr);
+
+// The value written between the quote text q: every q inside the value doubled, as SQL string
+// literals need. An empty q leaves the value as it is.
+QString quoteValue(const QString& q, const QString& value);
+
+// The matching rule for one placeholder and the value shown in its control.
+TParamRecord resolveParameter(const QString& placeholder, const QString& value);
+// Replaces every occurrence of the placeholder in the text by its resolved value.
+QString substituteParameter(const QString& text, const QString& placeholder, const QString& value);
+// The template turned into SQL from the values shown in the main window and the settings window.
+QString ReformQuery(const QString& templateText);

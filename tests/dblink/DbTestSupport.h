@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "Connection.h"
+#include "TestEnvironment.h"
+
+// The databases the database tests run against: a SQLite file of the test, and the PostgreSQL
+// server named by QUENDRAL_TEST_PG (scripts/test.sh starts one and sets it). A test row for
+// PostgreSQL skips only when the variable is absent; when it is set, a server that cannot be
+// reached fails the test.
+
+inline QString sqliteConnectionString(const QString& fileName = QStringLiteral("register.sqlite")) {
+    return QStringLiteral("Driver=QSQLITE;Database=%1/%2").arg(testTempDir(), fileName);
+}
+
+inline QString postgresConnectionString() {
+    return qEnvironmentVariable("QUENDRAL_TEST_PG");
+}
+
+// Data rows "sqlite" and "postgres" with the column "connection".
+inline void addBackendRows() {
+    QTest::addColumn<QString>("connection");
+    QTest::newRow("sqlite") << sqliteConnectionString();
+    QTest::newRow("postgres") << postgresConnectionString();
+}
+
+#define SKIP_WITHOUT_SERVER(connection)                                           \
+    do {                                                                          \
+        if ((connection).isEmpty())                                               \
+            QSKIP(                                                                \
+                "QUENDRAL_TEST_PG is not set: no PostgreSQL server for this run " \
+                "(scripts/test.sh starts one)");                                  \
+    } while (0)
+
+// A separate connection of the test itself, to prepare tables and to look at what the program
+// stored. Fails the test when it cannot connect.
+class AdminConnection {
+public:
+    explicit AdminConnection(const QString& connectionString) {
+        const ConnectionParams p = parseConnectionString(connectionString);
+        db_ = QSqlDatabase::addDatabase(p.driver, name());
+        db_.setDatabaseName(p.database);
+        db_.setHostName(p.host);
+        if (p.port > 0) db_.setPort(p.port);
+        db_.setUserName(p.user);
+        db_.setPassword(p.password);
+        ok_ = db_.open();
+        error_ = db_.lastError().text();
+    }
+    ~AdminConnection() {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name());
+    }
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    QSqlDatabase& db() { return db_; }
+    bool isPostgres() const { return db_.driverName() == QLatin1String("QPSQL"); }
+    // Runs a statement; returns the error text, empty on success.
+    QString exec(const QString& sql) {
+        QSqlQuery q(db_);
+        return q.exec(sql) ? QString() : q.lastError().text() + QStringLiteral(" in: ") + sql;
+    }
+    bool tableExists(const QString& table) {
+        return db_.tables().contains(table, Qt::CaseInsensitive);
+    }
+
+private:
+    static QString name() { return QStringLiteral("QuendralTestAdmin"); }
+    QSqlDatabase db_;
+    bool ok_ = false;
+    QString error_;
+};
+
+// A table name of this test process, so that tests running side by side on one server do not
+// meet.
+inline QString tableName(const char* base) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(QCoreApplication::applicationPid());
+}

@@ -1,0 +1,469 @@
+#include <unistd.h>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppInfo.h"
+#include "Commands.h"
+#include "Connection.h"
+#include "DbTestSupport.h"
+#include "Errors.h"
+#include "FieldCatalogue.h"
+#include "LocaleFormats.h"
+#include "MainForm.h"
+#include "MatchingList.h"
+#include "Placeholders.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "TestMain.h"
+
+namespace {
+
+void entry(const QString& param, const QString& field, const QString& value1, const QString& value2,
+           const QString& quote, const QString& title = QString()) {
+    TParamObject e;
+    e.ParamName = param;
+    e.FieldName = field;
+    e.FieldTitle = title;
+    e.Value1 = value1;
+    e.Value2 = value2;
+    e.PrefixSuffix = quote;
+    matchingList().append(e);
+}
+
+QString raised(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const UserError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// Connects the shared connection as the configuration window does; fails the test otherwise.
+bool connectShared(const QString& connection) {
+    SharedConnection& shared = createSharedConnection();
+    const QString error = raised([&] {
+        shared.close();
+        shared.setConnectionString(connection);
+        shared.setDefaultDatabase(QString());
+        shared.open();
+    });
+    if (!error.isEmpty()) qWarning("cannot connect: %s", qPrintable(error));
+    return error.isEmpty();
+}
+
+QString column(int placeholderIndex) {
+    return QStringLiteral("c%1").arg(placeholderIndex);
+}
+
+// A PostgreSQL server of one test: its own cluster in a temporary folder, on a free port of
+// the loopback address, owned by the postgres system user when the test runs as root.
+class PrivateServer {
+public:
+    QString log;
+    int port = 0;
+
+    ~PrivateServer() {
+        stop();
+        dir_.remove();
+    }
+    bool start() {
+        if (!initialised_) {
+            if (!dir_.isValid()) return fail("no temporary folder");
+            QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                   QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                   QFileDevice::ExeGroup);
+            if (::geteuid() == 0 && !run("chown", {"postgres:postgres", dir_.path()}, false))
+                return false;
+            if (!run(bin("initdb"), {"-D", data(), "-U", "postgres", "--auth=trust", "-E", "UTF8",
+                                     "--locale=C.UTF-8"}))
+                return false;
+            initialised_ = true;
+        }
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int candidate =
+                40000 + (QCoreApplication::applicationPid() * 7 + attempt) % 20000;
+            if (run(bin("pg_ctl"),
+                    {"-D", data(), "-l", dir_.path() + "/server.log", "-w", "-t", "60", "-o",
+                     QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1")
+                         .arg(candidate)
+                         .arg(dir_.path()),
+                     "start"})) {
+                port = candidate;
+                running_ = true;
+                return true;
+            }
+        }
+        QFile serverLog(dir_.path() + "/server.log");
+        if (serverLog.open(QIODevice::ReadOnly)) log += QString::fromLocal8Bit(serverLog.readAll());
+        return false;
+    }
+    bool stop() {
+        if (!running_) return true;
+        running_ = false;
+        return run(bin("pg_ctl"), {"-D", data(), "-m", "fast", "-w", "stop"});
+    }
+
+private:
+    QTemporaryDir dir_{QDir::tempPath() + "/quendral-test-pg-XXXXXX"};
+    bool initialised_ = false;
+    bool running_ = false;
+
+    QString data() const { return dir_.path() + "/data"; }
+    static QString bin(const char* name) {
+        const QString folder =
+            qEnvironmentVariable("QUENDRAL_PG_BIN", QStringLiteral("/usr/lib/postgresql/15/bin"));
+        return folder + QLatin1Char('/') + QLatin1String(name);
+    }
+    bool fail(const QString& text) {
+        log += text + QLatin1Char('\n');
+        return false;
+    }
+    bool run(const QString& program, const QStringList& args, bool asPostgres = true) {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        if (asPostgres && ::geteuid() == 0)
+            p.start("runuser", QStringList{"-u", "postgres", "--", program} + args);
+        else
+            p.start(program, args);
+        const bool done = p.waitForFinished(120000);
+        log += program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QLatin1Char('\n') +
+               QString::fromLocal8Bit(p.readAll());
+        return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+};
+
+}  // namespace
+
+class TestDbCommands : public QObject {
+    Q_OBJECT
+
+    TfrmMain* main() const { return appWindows().main; }
+    CertificateForm* form() const { return certificateForm(); }
+
+    // Fills every field that has a placeholder with a value of its kind, the two hostile
+    // surnames included.
+    void fillEveryPlaceholderField() {
+        main()->ResetFields();
+        int n = 0;
+        for (const PlaceholderDef& p : placeholders()) {
+            if (p.organisation) continue;
+            ++n;
+            const FieldDef* f = FieldCatalogue::find(p.fieldName);
+            switch (f->kind) {
+                case FieldKind::Text:
+                    form()->setFieldText(f->name, QStringLiteral("ТЕКСТ %1").arg(n));
+                    break;
+                case FieldKind::Digits:
+                    form()->setFieldText(f->name, QString::number(1000 + n));
+                    break;
+                case FieldKind::Date:
+                    form()->setFieldDate(f->name, dayNumberFromDate(QDate(2011, 1, 1).addDays(n)));
+                    break;
+                case FieldKind::CodeList:
+                    form()->setFieldItemIndex(f->name, 1 + n % 2);
+                    break;
+                case FieldKind::EditableList:
+                    if (f->items.size() > 1)
+                        form()->setFieldItemIndex(f->name, 1 + n % 5);
+                    else
+                        form()->setFieldText(f->name, QStringLiteral("ВРАЧ %1").arg(n));
+                    break;
+                case FieldKind::Number:
+                    break;
+            }
+        }
+        form()->setFieldText("edPatientSurName", QStringLiteral("Д'АРТАНЬЯН"));
+        form()->setFieldText("edPatientName", QStringLiteral("'); DROP TABLE x; --"));
+        form()->setFieldText("cbxWorkFree_1_Doctor_1", QStringLiteral("О\"НИЛ {Пациент_Пол}"));
+        form()->setFieldDate("dtDate2", 0);  // an empty date goes in as NULL
+    }
+
+    QMap<QString, QString> formValues() const {
+        QMap<QString, QString> values;
+        for (const PlaceholderDef& p : placeholders())
+            if (!p.organisation) values.insert(p.fieldName, form()->fieldText(p.fieldName));
+        return values;
+    }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        createApplicationWindows();
+    }
+    void cleanupTestCase() {
+        destroyApplicationWindows();
+        destroySharedConnection();
+    }
+    void init() { clearMatchingList(); }
+
+    void nothingRunsWithoutConnection() {
+        createSharedConnection().close();
+        QCOMPARE(raised([] { ExecAdoQuery("CREATE TABLE never_made (a INTEGER)"); }),
+                 QStringLiteral("Не подключена база данных! Проверьте настройки"));
+        QCOMPARE(raised([] { openAdoQuery("SELECT 1"); }),
+                 QStringLiteral("Не подключена база данных! Проверьте настройки"));
+        QCOMPARE(raised([] { queryFieldNames("SELECT 1"); }),
+                 QStringLiteral("Не подключена база данных! Проверьте настройки"));
+        // Through the guard of a handler it is the standard error box.
+        ScriptedPrompter prompts;
+        QVERIFY(!runGuarded([] { ExecAdoQuery("SELECT 1"); }));
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages.at(0).caption, applicationTitle());
+        QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+    }
+
+    void everyPlaceholderRoundTrip_data() { addBackendRows(); }
+    void everyPlaceholderRoundTrip() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY2(admin.ok(), qPrintable(admin.error()));
+        QVERIFY(connectShared(connection));
+
+        const QString table = tableName("certificates");
+        QStringList columns;
+        QStringList values;
+        const QList<PlaceholderDef>& all = placeholders();
+        for (int i = 0; i < all.size(); ++i) {
+            const PlaceholderDef& p = all.at(i);
+            const bool date =
+                !p.organisation && FieldCatalogue::find(p.fieldName)->kind == FieldKind::Date;
+            columns << column(i) + (date ? QStringLiteral(" DATE") : QStringLiteral(" TEXT"));
+            values << p.placeholder;
+            if (date) {
+                // Dates in apostrophes; an empty date as NULL.
+                entry(p.placeholder, column(i), QStringLiteral("\x01"), QString(), "'");
+                entry(p.placeholder, column(i), QString(), QStringLiteral("NULL"), QString());
+            } else {
+                entry(p.placeholder, column(i), QStringLiteral("\x01"), QString(), "'");
+            }
+        }
+        admin.exec("DROP TABLE IF EXISTS " + table);
+        admin.exec("DROP TABLE IF EXISTS x");
+        QCOMPARE(admin.exec("CREATE TABLE x (a INTEGER)"), QString());
+        QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(","))),
+                 QString());
+
+        fillEveryPlaceholderField();
+        const QMap<QString, QString> before = formValues();
+        QCOMPARE(before.value("edPatientSurName"), QStringLiteral("Д'АРТАНЬЯН"));
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (\r\n%2\r\n)\r\n")
+                                   .arg(table, values.join(",\r\n"));
+        QCOMPARE(raised([&] { ExecAdoQuery(insert); }), QString());
+
+        QVERIFY(admin.tableExists("x"));
+        QSqlQuery stored(admin.db());
+        QVERIFY(stored.exec("SELECT * FROM " + table));
+        QVERIFY(stored.next());
+        for (int i = 0; i < all.size(); ++i) {
+            const PlaceholderDef& p = all.at(i);
+            if (p.organisation) {
+                QCOMPARE(stored.value(column(i)).toString(), QString());
+                continue;
+            }
+            const QString shown = before.value(p.fieldName);
+            const QVariant value = stored.value(column(i));
+            if (FieldCatalogue::find(p.fieldName)->kind == FieldKind::Date) {
+                if (shown.isEmpty()) {
+                    QVERIFY2(value.isNull(), qPrintable(p.placeholder));
+                } else {
+                    int day = 0;
+                    QVERIFY(parseShortDate(shown, &day));
+                    QCOMPARE(QDate::fromString(value.toString().left(10), "yyyy-MM-dd"),
+                             dateFromDayNumber(day));
+                }
+            } else {
+                QVERIFY2(value.toString() == shown,
+                         qPrintable(p.placeholder + ": " + value.toString() + " / " + shown));
+            }
+        }
+        QCOMPARE(stored.value(column(4)).toString(), QStringLiteral("Д'АРТАНЬЯН"));
+        QCOMPARE(stored.value(column(5)).toString(), QStringLiteral("'); DROP TABLE X; --"));
+        stored.finish();
+
+        // Read back through the program's own query: the form gets every value again.
+        main()->ResetFields();
+        std::unique_ptr<QSqlQuery> query = openAdoQuery("SELECT * FROM " + table);
+        QVERIFY(query->next());
+        transferRowToForm(*query);
+        QCOMPARE(formValues(), before);
+        query.reset();
+        admin.exec("DROP TABLE " + table);
+    }
+
+    void typedRowImport_data() { addBackendRows(); }
+    void typedRowImport() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY2(admin.ok(), qPrintable(admin.error()));
+        QVERIFY(connectShared(connection));
+        const QString table = tableName("typed");
+        admin.exec("DROP TABLE IF EXISTS " + table);
+        QCOMPARE(
+            admin.exec(QStringLiteral(
+                           "CREATE TABLE %1 (SEX INTEGER, CAUSE INTEGER, GIVEN DATE, BIRTH DATE, "
+                           "SURNAME VARCHAR(40), NAME CHAR(10), KIND VARCHAR(20), D1 DATE, "
+                           "GRP BOOLEAN, AMOUNT NUMERIC(10,2), SMALL SMALLINT, AT_TIME TIME, "
+                           "MEMO TEXT)")
+                           .arg(table)),
+            QString());
+        QCOMPARE(admin.exec(QStringLiteral("INSERT INTO %1 VALUES (2, 1, '2011-05-01', "
+                                           "'1900-01-01', NULL, 'ИВАН', NULL, NULL, %2, 12.5, 7, "
+                                           "'10:30:00', 'ПЕТРОВ')")
+                                .arg(table, admin.isPostgres() ? "TRUE" : "1")),
+                 QString());
+
+        entry("{Пациент_Пол}", "sex", "Мужской", "1", "");
+        entry("{Пациент_Пол}", "sex", "Женский", "2", "");
+        entry("{Нетруд_Причина}", "Cause", "02. Травма", "5", "");
+        entry("{ЛН_ДатаВыдачи}", "given", "", "", "'");
+        entry("{Пациент_ДатаРождения}", "birth", "", "1900-01-01", "'");
+        entry("{Пациент_Фамилия}", "surname", "", "", "'");
+        entry("{Пациент_Имя}", "name", "", "", "'");
+        entry("{ЛН_Вид}", "kind", "", "", "'");
+        entry("{Дата1}", "d1", "", "", "'");
+        entry("{МСЭ_Инвалидность}", "grp", "Да", "True", "");
+        entry("{ПоУходу1_Лет}", "amount", "", "", "");
+        entry("{ПоУходу1_Мес}", "small", "", "", "");
+        entry("{ЛН_ЭтотНомер}", "at_time", "", "", "");
+        entry("{ПоУходу1_ФИО}", "memo", "", "", "'");
+
+        main()->ResetFields();
+        // What the transfer must clear or leave alone.
+        form()->setFieldText("edHistoryNumber", "OLD");   // no entry: cleared
+        form()->setFieldText("edPatientSurName", "OLD");  // null field: emptied
+        form()->setFieldDate("dtDate1", dayNumberFromDate(QDate(2020, 2, 3)));  // null: kept
+        form()->setFieldItemIndex("cbxListType", 1);                            // null: no item
+        form()->setFieldText("edListNumber", "777");  // a time field is not read: cleared
+
+        std::unique_ptr<QSqlQuery> query = openAdoQuery("SELECT * FROM " + table);
+        QVERIFY(query->next());
+        const QSqlRecord row = query->record();
+        QCOMPARE(rowValueText("{Пациент_Пол}", row), QStringLiteral("Женский"));
+        QCOMPARE(rowValueText("{Нетруд_Причина}", row), QStringLiteral("1"));
+        QCOMPARE(rowValueText("{ЛН_ДатаВыдачи}", row), QStringLiteral("01.05.2011"));
+        QCOMPARE(rowValueText("{Пациент_ДатаРождения}", row), QString());
+        QCOMPARE(rowValueText("{Пациент_Фамилия}", row), QString());
+        QCOMPARE(rowValueText("{МСЭ_Инвалидность}", row), QStringLiteral("Да"));
+        QCOMPARE(rowValueText("{ПоУходу1_Лет}", row), QStringLiteral("12,5"));
+        QCOMPARE(rowValueText("{ПоУходу1_Мес}", row), QStringLiteral("7"));
+        QCOMPARE(rowValueText("{ПоУходу1_ФИО}", row), QStringLiteral("ПЕТРОВ"));
+        QCOMPARE(rowValueText("{История_Номер}", row), QString());
+        QCOMPARE(rowValueText("{пациент_пол}", row), QString());
+
+        transferRowToForm(*query);
+        QCOMPARE(form()->fieldText("cbxSex"), QStringLiteral("Женский"));
+        QCOMPARE(form()->fieldItemIndex("cbxSex"), 2);
+        QCOMPARE(form()->fieldText("cbxDisabilityCode1"), QStringLiteral("01. Заболевание"));
+        QCOMPARE(form()->fieldText("dtGivingDate"), QStringLiteral("01.05.2011"));
+        QCOMPARE(form()->fieldDate("dtGivingDate"), dayNumberFromDate(QDate(2011, 5, 1)));
+        QCOMPARE(form()->fieldDate("dtPatientBirthDay"), 0);
+        QCOMPARE(form()->fieldText("edPatientSurName"), QString());
+        QCOMPARE(form()->fieldText("edPatientName"), QStringLiteral("ИВАН"));
+        QCOMPARE(form()->fieldItemIndex("cbxListType"), -1);
+        QCOMPARE(form()->fieldDate("dtDate1"), dayNumberFromDate(QDate(2020, 2, 3)));
+        QCOMPARE(form()->fieldText("edHistoryNumber"), QString());
+        // SQLite keeps a time of day as text; a server's time field is not read.
+        QCOMPARE(form()->fieldText("edListNumber"),
+                 admin.isPostgres() ? QString() : QStringLiteral("10:30:00"));
+        QCOMPARE(form()->fieldText("cbxIsInvalid"), QStringLiteral("Да"));
+        QCOMPARE(form()->fieldText("cbxCarePatient_1_Months"), QStringLiteral("7"));
+        QCOMPARE(form()->fieldText("edCarePatient_1_Name"), QStringLiteral("ПЕТРОВ"));
+        query.reset();
+
+        // No current row, or no list: nothing is read.
+        QCOMPARE(rowValueText("{Пациент_Пол}", QSqlRecord()), QString());
+        clearMatchingList();
+        QCOMPARE(rowValueText("{Пациент_Пол}", row), QString());
+        admin.exec("DROP TABLE " + table);
+    }
+
+    void fieldTitlesFromTheMatchingList_data() { addBackendRows(); }
+    void fieldTitlesFromTheMatchingList() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        QVERIFY(connectShared(connection));
+        entry("{Пациент_Фамилия}", "SURNAME", "", "", "'", "Фамилия");
+        entry("{Пациент_Имя}", "secret", "", "", "'", "  ");
+        entry("{Пациент_Пол}", "Sex", "", "", "", "Пол");
+        entry("{Пациент_Пол}", "sex", "", "", "", "Пол пациента");
+        std::unique_ptr<QSqlQuery> query =
+            openAdoQuery("SELECT 'a' AS surname, 'b' AS secret, 1 AS sex, 2 AS other");
+        QCOMPARE(queryFieldNames("SELECT 1 AS one, 2 AS two"), (QStringList{"one", "two"}));
+        QSqlQueryModel model;
+        model.setQuery(std::move(*query));
+        applyFieldTitles(&model);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Фамилия"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("*"));
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Пол пациента"));
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("other"));
+    }
+
+    void databaseErrorsCarryTheDatabaseText_data() { addBackendRows(); }
+    void databaseErrorsCarryTheDatabaseText() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        QVERIFY(connectShared(connection));
+        const QString error = raised([] { ExecAdoQuery("INSERT INTO no_such_table VALUES (1)"); });
+        QVERIFY2(error.contains("no_such_table"), qPrintable(error));
+        QCOMPARE(raised([] { openAdoQuery("CREATE TABLE IF NOT EXISTS t_open (a INTEGER)"); }),
+                 QStringLiteral("Запрос не возвращает набор данных"));
+        // The connection is still usable afterwards.
+        QCOMPARE(raised([] { ExecAdoQuery("DROP TABLE t_open"); }), QString());
+    }
+
+    void serverSettings() {
+        const QString connection = postgresConnectionString();
+        SKIP_WITHOUT_SERVER(connection);
+        QVERIFY(connectShared(connection));
+        std::unique_ptr<QSqlQuery> query = openAdoQuery("SHOW statement_timeout");
+        QVERIFY(query->next());
+        QCOMPARE(query->value(0).toString(), QStringLiteral("3s"));
+        QCOMPARE(sharedConnection()->currentDatabase(), parseConnectionString(connection).database);
+    }
+
+    void stoppedServerGivesTheErrorBox() {
+        SKIP_WITHOUT_SERVER(postgresConnectionString());
+        // A server of this test alone, stopped while the program is connected to it.
+        PrivateServer server;
+        QVERIFY2(server.start(), qPrintable(server.log));
+        const QString connection =
+            QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=%1;Database=postgres;User=postgres")
+                .arg(server.port);
+        QVERIFY(connectShared(connection));
+        QCOMPARE(raised([] { ExecAdoQuery("CREATE TABLE t_lost (a INTEGER)"); }), QString());
+        QVERIFY2(server.stop(), qPrintable(server.log));
+
+        ScriptedPrompter prompts;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!runGuarded([] { ExecAdoQuery("INSERT INTO t_lost VALUES (1)"); }));
+            QVERIFY(!runGuarded([] { openAdoQuery("SELECT * FROM t_lost"); }));
+        }
+        QCOMPARE(prompts.messages.size(), 4);
+        for (const MessageRequest& m : prompts.messages) {
+            QCOMPARE(m.caption, applicationTitle());
+            QCOMPARE(m.icon, MsgIcon::Error);
+            QVERIFY(!m.text.isEmpty());
+        }
+        // Back again, the program connects anew when asked to.
+        QVERIFY2(server.start(), qPrintable(server.log));
+        QVERIFY(connectShared(connection));
+        QCOMPARE(raised([] { ExecAdoQuery("INSERT INTO t_lost VALUES (1)"); }), QString());
+        createSharedConnection().close();
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestDbCommands)
+#include "tst_dbcommands.moc"
