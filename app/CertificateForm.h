@@ -30,6 +30,11 @@ public:
     virtual void setFieldDate(const QString& name, int day) = 0;
     virtual void setFieldItemIndex(const QString& name, int index) = 0;
 
+    // The change rules that end every load of a certificate (from a file or the register): the
+    // list type, the workplace kind and the disability cause decide which fields are enabled
+    // and what the date labels say.
+    virtual void applyLoadedCertificateRules() {}
+
     // One of the organisation placeholders ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as
     // currently shown in the settings window.
     virtual QString organisationText(const QString& placeholder) const = 0;

@@ -80,6 +80,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    // The windows this one owns are destroyed after this body: no rule may run on them.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
     if (certificateForm() == this) setCertificateForm(nullptr);
 }
 
@@ -167,15 +170,7 @@ void TfrmMain::FormCreate() {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(733 / 2, 550 / 2));
 
-    // Code lists react to the user only; edits and date edits to every change.
-    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxListType")), &CodeListCombo::userChanged,
-            this, guarded([this] { cbxListTypeChange(); }));
-    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxPatientWorkplace")),
-            &CodeListCombo::userChanged, this, guarded([this] { cbxPatientWorkplaceChange(); }));
-    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode1")),
-            &CodeListCombo::userChanged, this, guarded([this] { cbxDisabilityCode1Change(); }));
-    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode3")),
-            &CodeListCombo::userChanged, this, guarded([this] { cbxDisabilityCode3Change(); }));
+    connectEntryRules();
 }
 
 void TfrmMain::createFields() {
@@ -770,6 +765,7 @@ QString TfrmMain::organisationText(const QString& placeholder) const {
 // --- Reset and dependent states ---------------------------------------------------------------
 
 void TfrmMain::ResetFields() {
+    resetting_ = true;
     for (const FieldDef& def : FieldCatalogue::fields()) {
         QWidget* w = field(def.name);
         if (auto* d = qobject_cast<DateEdit*>(w)) {
@@ -789,6 +785,7 @@ void TfrmMain::ResetFields() {
     for (const char* n : {"cbxHistoryYear", "cbxSex", "cbxListType", "cbxPatientWorkplace",
                           "cbxDisabilityCode1", "cbxIsRegistered"})
         setFieldItemIndex(QLatin1String(n), 0);
+    resetting_ = false;
     cbxListTypeChange();
     cbxPatientWorkplaceChange();
     cbxDisabilityCode1Change();
@@ -857,10 +854,6 @@ void TfrmMain::showEvent(QShowEvent* event) {
     }
 }
 
-void TfrmMain::FormShow() {
-    ResetFields();
-}
-
 void TfrmMain::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
@@ -883,8 +876,6 @@ void TfrmMain::btnCloseClick() {
     close();
 }
 
-void TfrmMain::btnSaveClick() {}
 void TfrmMain::btnUpdateClick() {}
-void TfrmMain::btnLoadClick() {}
 void TfrmMain::btnConfigClick() {}
 void TfrmMain::btnPreviewClick() {}

@@ -41,6 +41,7 @@ public:
     void SetWarningOn(const TLogicalErrorList* list);
     // Unmarks every edit, date edit and combo box of the window.
     void SetWarningOff();
+    void applyLoadedCertificateRules() override;
 
     // The control of a field (case-insensitive name), nullptr when there is none.
     QWidget* field(const QString& name) const;
@@ -64,6 +65,29 @@ public:
     void cbxDisabilityCode1Change();
     void cbxDisabilityCode3Change();
     void cbNoRequisitesClick();
+
+    // --- Entry rules
+    void ActivateTabs();
+    void ArrangeDropDownWidth();
+    void edPatientSecondNameChange();
+    void edHistoryNumberChange();
+    void cbxPatientWorkPlaceNameChange();
+    void cbxEmployerChange();
+    void TextEditKeyPress(QChar& key);
+    void CommonComboBoxKeyPress(QChar& key);
+    void edIsContinuationOfListKeyPress(QChar& key);
+    void SingleFieldEnter(QObject* list);
+    void LoadSickDays();
+    void cbxSickDays_1KeyUp(int period, int key, bool dropDownOpen);
+    // End date of period 1, 2 or 3 from its start date and its day count.
+    void cbxSickDaysChange(int period);
+    double ExtractSickDaysFromText(const QString& text);
+
+    // --- Certificate text file
+    void SaveListToFile();
+    void LoadListFromFile();
+    // "ЛН - " and the patient's name: the name the save dialog proposes.
+    QString proposedFileName() const;
 
     // --- Button bar
     void btnSaveClick();
@@ -93,6 +117,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -108,6 +133,9 @@ private:
     QWidget* buildLeftStrip();
     QWidget* buildButtonBar();
     void setUpTabOrder();
+    void connectEntryRules();
+    void cyclePages(bool forward);
+    void focusMoved(QWidget* from, QWidget* to);
     QLabel* labelFor(const QString& fieldName, QWidget* parent);
 
     QTabWidget* pageControl_ = nullptr;
@@ -115,4 +143,5 @@ private:
     QHash<QString, QWidget*> fields_;  // lower-case name -> control
     QList<QWidget*> tabChain_;         // fields in the order of the paper blank
     bool shown_ = false;
+    bool resetting_ = false;  // the reset state is empty: no prefix rule while resetting
 };

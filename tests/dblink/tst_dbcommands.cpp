@@ -342,7 +342,7 @@ private slots:
 
         main()->ResetFields();
         // What the transfer must clear or leave alone.
-        form()->setFieldText("edHistoryNumber", "OLD");   // no entry: cleared
+        form()->setFieldText("edHistoryNumber", "OLD");   // no entry: cleared, then the prefix rule
         form()->setFieldText("edPatientSurName", "OLD");  // null field: emptied
         form()->setFieldDate("dtDate1", dayNumberFromDate(QDate(2020, 2, 3)));  // null: kept
         form()->setFieldItemIndex("cbxListType", 1);                            // null: no item
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(form()->fieldText("edPatientName"), QStringLiteral("ИВАН"));
         QCOMPARE(form()->fieldItemIndex("cbxListType"), -1);
         QCOMPARE(form()->fieldDate("dtDate1"), dayNumberFromDate(QDate(2020, 2, 3)));
-        QCOMPARE(form()->fieldText("edHistoryNumber"), QString());
+        QCOMPARE(form()->fieldText("edHistoryNumber"), QStringLiteral("А"));
         // SQLite keeps a time of day as text; a server's time field is not read.
         QCOMPARE(form()->fieldText("edListNumber"),
                  admin.isPostgres() ? QString() : QStringLiteral("10:30:00"));

@@ -537,7 +537,7 @@ private slots:
     void queryCheckWithoutConnection() {
         QVERIFY(!sharedConnection()->isConnected());
         main()->ResetFields();
-        certificateForm()->setFieldText("edHistoryNumber", "77");
+        certificateForm()->setFieldText("edHistoryNumber", "А77");
         clearMatchingList();
         TParamObject surname;
         surname.ParamName = "{Пациент_Фамилия}";
@@ -561,7 +561,7 @@ private slots:
         QCOMPARE(prompts.modalWindows, QStringList{"frmCheckQuery"});
         QCOMPARE(title, QStringLiteral("Результат обработки текста запроса"));
         // Every line of a template ends with a line break, the last one too.
-        QCOMPARE(shown, QStringLiteral("DELETE FROM T\nWHERE H=77 AND F=NULL AND D=''\n"));
+        QCOMPARE(shown, QStringLiteral("DELETE FROM T\nWHERE H=А77 AND F=NULL AND D=''\n"));
         QVERIFY(prompts.messages.isEmpty());
 
         // An empty template gives an empty result; text without placeholders comes back as is.

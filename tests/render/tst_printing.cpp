@@ -417,7 +417,7 @@ private slots:
 
     void cancelledPrinterChoicePrintsNothingAndKeepsTheMarks() {
         ScriptedPrompter prompter;
-        set("edHistoryNumber", QString());
+        set("edPatientName", QString());
         prompter.messageAnswers = {mbYes};
         prompter.printerAnswer = [](QPrinter&) { return false; };
         RecordingCanvas tap;
@@ -426,7 +426,7 @@ private slots:
         setPrinterCanvasTap(nullptr);
         QCOMPARE(prompter.printerDialogs, 1);
         QVERIFY(tap.calls.isEmpty());
-        QCOMPARE(markedControls(), QStringList{"edHistoryNumber"});
+        QCOMPARE(markedControls(), QStringList{"edPatientName"});
     }
 
     void twoPressesPrintTwoJobs() {
@@ -551,7 +551,7 @@ private slots:
     void printingFailsCleanly() {
         QFETCH(QString, failure);
         ScriptedPrompter prompter;
-        set("edHistoryNumber", QString());
+        set("edPatientName", QString());
         const QString pdf = pdfPath("failed.pdf");
         QFile::remove(pdf);
         if (failure == "none")
@@ -583,7 +583,7 @@ private slots:
         else
             QCOMPARE(error.text, QStringLiteral("Ошибка принтера: нет бумаги"));
         QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(markedControls(), QStringList{"edHistoryNumber"});
+        QCOMPARE(markedControls(), QStringList{"edPatientName"});
         // The program goes on: the next print works.
         prompter.printerAnswer = pdfAnswer(pdfPath("after.pdf"));
         prompter.messageAnswers = {mbYes};

@@ -1,0 +1,367 @@
+// The rules that keep the main window's fields consistent while the user types: tabs by fill
+// type, typing filters, sex from the patronymic, the case-history prefix, the employer name
+// mirror, the register target, page cycling, drop-down widths and the day counts of the periods
+// of release from work.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCollator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <cmath>
+
+#include "Errors.h"
+#include "FieldWidgets.h"
+#include "LocaleFormats.h"
+#include "MainForm.h"
+#include "PrintSettings.h"
+#include "Prompts.h"
+#include "Registry.h"
+
+namespace {
+
+const char* const kTextEdits[] = {"edPatientName",        "edPatientSecondName",
+                                  "edPatientSurName",     "edCarePatient_1_Name",
+                                  "edCarePatient_2_Name", "edHistoryNumber"};
+
+const char* const kDigitEdits[] = {"edIsContinuationOfList",
+                                   "edListNumber",
+                                   "edListAdditionalNumber",
+                                   "edSanitDirection",
+                                   "edSanitOGRN",
+                                   "edListGiven",
+                                   "edEmployerRegNum1",
+                                   "edEmployerRegNum2",
+                                   "edEmployerSubCode",
+                                   "edINN",
+                                   "edSNILS"};
+
+// Editable lists whose typing discards "@" and whose entering makes them the register target.
+QStringList singleFieldLists() {
+    QStringList l{QStringLiteral("cbxPatientWorkPlaceName")};
+    for (int p = 1; p <= 3; ++p)
+        for (int d = 1; d <= 2; ++d) {
+            l << QStringLiteral("cbxWorkFree_%1_DoctorSpec_%2").arg(p).arg(d);
+            l << QStringLiteral("cbxWorkFree_%1_Doctor_%2").arg(p).arg(d);
+        }
+    l << QStringLiteral("cbxDoctor_Name") << QStringLiteral("cbxEmployer")
+      << QStringLiteral("cbxDirector") << QStringLiteral("cbxAccountantGeneral");
+    return l;
+}
+
+const QString kSickDaysSection = QStringLiteral("MedOrgSettings");
+const QString kSickDaysValue = QStringLiteral("SickDays");
+
+// Lines of a stored list: CR LF, LF or CR end a line; the last line's ending is optional.
+QStringList splitStoredLines(const QString& text) {
+    QStringList lines;
+    int start = 0;
+    const int n = text.size();
+    while (start < n) {
+        int end = start;
+        while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        lines << text.mid(start, end - start);
+        if (end + 1 < n && text.at(end) == QLatin1Char('\r') &&
+            text.at(end + 1) == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+QString joinStoredLines(const QStringList& lines) {
+    QString text;
+    for (const QString& l : lines) text += l + QLatin1String("\r\n");
+    return text;
+}
+
+// Items plus one more, sorted without regard to letter case in the system's collation, each
+// value once.
+QStringList sortedWithoutDuplicates(QStringList items) {
+    QCollator collator(LocaleFormats::effectiveLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    QStringList unique;
+    for (const QString& item : items)
+        if (unique.isEmpty() || collator.compare(unique.last(), item) != 0) unique << item;
+    return unique;
+}
+
+}  // namespace
+
+void TfrmMain::connectEntryRules() {
+    // Code lists react to the user only; edits and date edits to every change.
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxListType")), &CodeListCombo::userChanged,
+            this, guarded([this] { cbxListTypeChange(); }));
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxPatientWorkplace")),
+            &CodeListCombo::userChanged, this, guarded([this] { cbxPatientWorkplaceChange(); }));
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode1")),
+            &CodeListCombo::userChanged, this, guarded([this] { cbxDisabilityCode1Change(); }));
+    connect(fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode3")),
+            &CodeListCombo::userChanged, this, guarded([this] { cbxDisabilityCode3Change(); }));
+    connect(fieldAs<QLineEdit>(QStringLiteral("edPatientSecondName")), &QLineEdit::textChanged,
+            this, guarded([this] { edPatientSecondNameChange(); }));
+    connect(fieldAs<QLineEdit>(QStringLiteral("edHistoryNumber")), &QLineEdit::textChanged, this,
+            guarded([this] { edHistoryNumberChange(); }));
+    connect(fieldAs<EditableCombo>(QStringLiteral("cbxPatientWorkPlaceName")),
+            &EditableCombo::userChanged, this,
+            guarded([this] { cbxPatientWorkPlaceNameChange(); }));
+    connect(fieldAs<EditableCombo>(QStringLiteral("cbxEmployer")), &EditableCombo::userChanged,
+            this, guarded([this] { cbxEmployerChange(); }));
+
+    for (const char* n : kTextEdits)
+        fieldAs<FieldEdit>(QLatin1String(n))->setKeyFilter([this](QChar& k) {
+            TextEditKeyPress(k);
+        });
+    for (const char* n : kDigitEdits)
+        fieldAs<FieldEdit>(QLatin1String(n))->setKeyFilter([this](QChar& k) {
+            edIsContinuationOfListKeyPress(k);
+        });
+    for (const QString& n : singleFieldLists()) {
+        auto* list = fieldAs<EditableCombo>(n);
+        list->setKeyFilter([this](QChar& k) { CommonComboBoxKeyPress(k); });
+    }
+
+    for (int period = 1; period <= 3; ++period) {
+        auto* days = fieldAs<EditableCombo>(QStringLiteral("cbxSickDays_%1").arg(period));
+        auto* start = fieldAs<DateEdit>(QStringLiteral("dtWorkFree_%1_StartDate").arg(period));
+        auto recompute = guarded([this, period] { cbxSickDaysChange(period); });
+        connect(days, &EditableCombo::userChanged, this, recompute);
+        connect(start, &DateEdit::dateChanged, this, recompute);
+        connect(days, &EditableCombo::keyReleased, this, [this, period](int key, bool open) {
+            runGuarded([&] { cbxSickDays_1KeyUp(period, key, open); });
+        });
+    }
+
+    // Ctrl+Tab anywhere in the window moves to the next page.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TfrmMain::focusMoved);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            const bool ctrlTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                                 (key->modifiers() & Qt::ControlModifier);
+            if (ctrlTab && widget && widget->window() == this) {
+                if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                    cyclePages(key->key() == Qt::Key_Tab);
+                return true;  // the key is consumed
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::focusMoved(QWidget* from, QWidget* to) {
+    // The field a widget belongs to: an editable combo box's line edit stands for the box.
+    auto fieldOf = [this](QWidget* w) -> QWidget* {
+        for (; w && w != this; w = w->parentWidget())
+            if (fields_.value(w->objectName().toLower()) == w) return w;
+        return nullptr;
+    };
+    QWidget* left = fieldOf(from);
+    QWidget* entered = fieldOf(to);
+    if (left == entered) return;
+    // Leaving a period's day count or its start date recomputes its end date.
+    if (left)
+        for (int period = 1; period <= 3; ++period)
+            if (left == field(QStringLiteral("cbxSickDays_%1").arg(period)) ||
+                left == field(QStringLiteral("dtWorkFree_%1_StartDate").arg(period)))
+                runGuarded([&] { cbxSickDaysChange(period); });
+    if (entered && singleFieldLists().contains(entered->objectName())) SingleFieldEnter(entered);
+}
+
+void TfrmMain::applyLoadedCertificateRules() {
+    cbxListTypeChange();
+    cbxPatientWorkplaceChange();
+    cbxDisabilityCode1Change();
+}
+
+// --- Tabs by fill type -------------------------------------------------------------------------
+
+void TfrmMain::ActivateTabs() {
+    const int type = FillType;
+    const int current = pageControl_->currentIndex();
+    const bool medical = type == 0 || type == 2;
+    const bool employer = type == 1 || type == 2;
+    for (FieldTab t : {FieldTab::Patient, FieldTab::Disability, FieldTab::WorkFree,
+                       FieldTab::Regimen, FieldTab::Expert})
+        pageControl_->setTabVisible(int(t), medical);
+    pageControl_->setTabVisible(int(FieldTab::Employer), employer);
+    if (medical)
+        pageControl_->setCurrentIndex(int(FieldTab::Patient));
+    else if (employer)
+        pageControl_->setCurrentIndex(int(FieldTab::Employer));
+    else
+        pageControl_->setCurrentIndex(current);  // hiding every tab changes no page
+}
+
+void TfrmMain::cyclePages(bool forward) {
+    // The next page in page order, wrapping around; pages hidden by the fill type are skipped.
+    const int count = pageControl_->count();
+    int index = pageControl_->currentIndex();
+    for (int step = 0; step < count; ++step) {
+        index = (index + (forward ? 1 : count - 1)) % count;
+        if (pageControl_->isTabVisible(index)) {
+            pageControl_->setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+void TfrmMain::ArrangeDropDownWidth() {
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        const QFontMetrics fm(box->font());
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(box->itemText(i)));
+        box->view()->setMinimumWidth(widest + 24);
+    }
+}
+
+// --- Field rules -------------------------------------------------------------------------------
+
+void TfrmMain::edPatientSecondNameChange() {
+    const QString patronymic = fieldText(QStringLiteral("edPatientSecondName")).trimmed();
+    if (patronymic.isEmpty()) return;
+    const bool female = patronymic.right(2).toUpper() == QStringLiteral("НА");
+    setFieldItemIndex(QStringLiteral("cbxSex"), female ? 2 : 1);
+}
+
+void TfrmMain::edHistoryNumberChange() {
+    const QString prefix = PrintSettings.CardPrefix;
+    if (prefix.isEmpty() || resetting_) return;
+    auto* edit = fieldAs<QLineEdit>(QStringLiteral("edHistoryNumber"));
+    if (edit->text().contains(prefix)) return;
+    edit->setText(prefix + edit->text());
+    edit->setCursorPosition(edit->text().size());
+}
+
+void TfrmMain::cbxPatientWorkPlaceNameChange() {
+    const QString text = fieldText(QStringLiteral("cbxPatientWorkPlaceName"));
+    if (fieldText(QStringLiteral("cbxEmployer")) != text)
+        setFieldText(QStringLiteral("cbxEmployer"), text);
+}
+
+void TfrmMain::cbxEmployerChange() {
+    const QString text = fieldText(QStringLiteral("cbxEmployer"));
+    if (fieldText(QStringLiteral("cbxPatientWorkPlaceName")) != text)
+        setFieldText(QStringLiteral("cbxPatientWorkPlaceName"), text);
+}
+
+void TfrmMain::TextEditKeyPress(QChar& key) {
+    // "@" is the renderer's half-cell separator and never part of a typed value.
+    if (key == QLatin1Char('@')) key = QChar();
+}
+
+void TfrmMain::CommonComboBoxKeyPress(QChar& key) {
+    if (key == QLatin1Char('@')) key = QChar();
+}
+
+void TfrmMain::edIsContinuationOfListKeyPress(QChar& key) {
+    if (key < QLatin1Char('0') || key > QLatin1Char('9')) key = QChar();
+}
+
+void TfrmMain::SingleFieldEnter(QObject* list) {
+    RegisterTarget = list;
+}
+
+// --- Day counts --------------------------------------------------------------------------------
+
+void TfrmMain::LoadSickDays() {
+    RegistryIni reg;
+    const QStringList items =
+        splitStoredLines(reg.readString(kSickDaysSection, kSickDaysValue, {}));
+    for (int period = 1; period <= 3; ++period) {
+        auto* box = fieldAs<EditableCombo>(QStringLiteral("cbxSickDays_%1").arg(period));
+        // The typed day count stays when the list changes under it.
+        const QString text = box->text();
+        box->blockSignals(true);
+        box->clear();
+        box->addItems(items);
+        box->setCurrentIndex(-1);
+        box->setText(text);
+        box->blockSignals(false);
+    }
+}
+
+void TfrmMain::cbxSickDays_1KeyUp(int period, int key, bool dropDownOpen) {
+    auto* box = fieldAs<EditableCombo>(QStringLiteral("cbxSickDays_%1").arg(period));
+    QStringList items = fieldItems(box->objectName());
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        items << box->text();
+        items = sortedWithoutDuplicates(items);
+    } else if (key == Qt::Key_Delete && dropDownOpen) {
+        const int selected = box->view()->currentIndex().row();
+        if (selected < 0 || selected >= items.size()) return;
+        items.removeAt(selected);
+    } else {
+        return;
+    }
+    {
+        RegistryIni reg;
+        reg.writeString(kSickDaysSection, kSickDaysValue, joinStoredLines(items));
+    }
+    LoadSickDays();
+}
+
+double TfrmMain::ExtractSickDaysFromText(const QString& text) {
+    QString kept;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) digit = true;
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') ||
+            c == QLatin1Char('.'))
+            kept += c;
+    }
+    if (!digit) return 1;
+    double value = 0;
+    if (!parseNumber(kept, &value)) {
+        showMessage(QStringLiteral("Ошибка!"),
+                    QStringLiteral("Ошибка при вводе данных: \"") + kept +
+                        QStringLiteral("\" не является верным числом!"),
+                    MsgIcon::Error, mbOk, mbOk);
+        return 1;
+    }
+    return std::trunc(value);
+}
+
+void TfrmMain::cbxSickDaysChange(int period) {
+    const QString p = QString::number(period);
+    const double days = ExtractSickDaysFromText(fieldText(QStringLiteral("cbxSickDays_") + p));
+    const int start = fieldDate(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
+    const QString endName = QStringLiteral("dtWorkFree_%1_EndDate").arg(p);
+    const double end = double(start) + days - 1;
+    // No start date gives no end date (rather than one in January 1900); day 0 and a count
+    // that runs past the calendar leave no end date either.
+    static const double first = dayNumberFromDate(QDate(1, 1, 1));
+    static const double last = dayNumberFromDate(QDate(9999, 12, 31));
+    if (start == 0 || end == 0 || !(end >= first && end <= last))
+        setFieldDate(endName, 0);
+    else
+        setFieldDate(endName, int(end));
+}
+
+// --- Window show -------------------------------------------------------------------------------
+
+void TfrmMain::FormShow() {
+    ActivateTabs();
+    try {
+        LoadSickDays();
+    } catch (...) {
+        // The day counts are a convenience; the window opens without them.
+    }
+    ArrangeDropDownWidth();
+    ResetFields();
+}

@@ -1,0 +1,337 @@
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include "FieldWidgets.h"
+#include "LocaleFormats.h"
+#include "MainForm.h"
+#include "PrintSettings.h"
+#include "Registry.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "TestMain.h"
+#include "Typing.h"
+
+class TestEntryRules : public QObject {
+    Q_OBJECT
+
+    TfrmMain* m() const { return appWindows().main; }
+
+    // Focus a field on its page, as a clerk does.
+    void focusField(const QString& name) {
+        QWidget* w = m()->field(name);
+        for (int t = 0; t < m()->pageControl()->count(); ++t)
+            if (m()->pageControl()->widget(t)->isAncestorOf(w))
+                m()->pageControl()->setCurrentIndex(t);
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    QWidget* typingTarget(const QString& name) {
+        QWidget* w = m()->field(name);
+        if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) return c->lineEdit();
+        return w;
+    }
+    void type(const QString& name, const QString& text) {
+        focusField(name);
+        typeText(typingTarget(name), text);
+    }
+    int day(int y, int mo, int d) { return dayNumberFromDate(QDate(y, mo, d)); }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        createApplicationWindows();
+        m()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m()));
+        QApplication::setActiveWindow(m());
+        QVERIFY(QTest::qWaitForWindowActive(m()));
+    }
+    void cleanupTestCase() { destroyApplicationWindows(); }
+    void init() {
+        // A drop-down list shown by an earlier case may still hold the activation.
+        m()->windowHandle()->requestActivate();
+        QApplication::setActiveWindow(m());
+        QVERIFY(QTest::qWaitForWindowActive(m()));
+        FillType = 0;
+        m()->ActivateTabs();
+        m()->btnReset->click();
+    }
+
+    void sexFollowsThePatronymicAsTyped() {
+        type("edPatientSecondName", QStringLiteral("ивановн"));
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Мужской"));
+        typeText(typingTarget("edPatientSecondName"), QStringLiteral("а"));
+        QCOMPARE(m()->fieldText("edPatientSecondName"), QStringLiteral("ИВАНОВНА"));
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
+        m()->setFieldText("edPatientSecondName", QString());  // cleared: the sex stays
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
+        m()->setFieldText("edPatientSecondName", QStringLiteral("ИВАНОВИЧ"));
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Мужской"));
+        m()->setFieldText("edPatientSecondName", QStringLiteral("Н"));
+        QCOMPARE(m()->fieldItemIndex("cbxSex"), 1);
+        m()->setFieldText("edPatientSecondName", QStringLiteral("  КУЗЬМИНИЧНА  "));
+        QCOMPARE(m()->fieldItemIndex("cbxSex"), 2);
+    }
+
+    void caseHistoryPrefix() {
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
+        type("edHistoryNumber", "123");
+        auto* e = m()->fieldAs<QLineEdit>("edHistoryNumber");
+        QCOMPARE(e->text(), QStringLiteral("А123"));
+        QCOMPARE(e->cursorPosition(), 4);
+        m()->setFieldText("edHistoryNumber", QStringLiteral("12А3"));
+        QCOMPARE(e->text(), QStringLiteral("12А3"));
+        PrintSettings.CardPrefix.clear();
+        m()->setFieldText("edHistoryNumber", QStringLiteral("77"));
+        QCOMPARE(e->text(), QStringLiteral("77"));
+        PrintSettings.CardPrefix = QStringLiteral("А");
+    }
+
+    void typingFilters() {
+        type("edPatientSurName", QStringLiteral("ив@нов"));
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ИВНОВ"));
+        type("cbxDoctor_Name", QStringLiteral("петров@"));
+        QCOMPARE(m()->fieldText("cbxDoctor_Name"), QStringLiteral("ПЕТРОВ"));
+        type("edListNumber", QStringLiteral("12a3б4 5"));
+        QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("12345"));
+        // Backspace is not a digit either; deleting is done with Delete.
+        QTest::keyClick(typingTarget("edListNumber"), Qt::Key_Backspace);
+        QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("12345"));
+        QTest::keyClick(typingTarget("edListNumber"), Qt::Key_Home);
+        QTest::keyClick(typingTarget("edListNumber"), Qt::Key_Delete);
+        QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("2345"));
+        type("edSNILS", QStringLiteral("123-456"));
+        QCOMPARE(m()->fieldText("edSNILS"), QStringLiteral("123456"));
+        // Forbidden characters are not filtered while typing; the renderer takes care of them.
+        type("edPatientName", QStringLiteral("анна-мария"));
+        QCOMPARE(m()->fieldText("edPatientName"), QStringLiteral("АННА-МАРИЯ"));
+    }
+
+    void listTypeAndWorkplaceSwitches() {
+        auto* listType = m()->fieldAs<CodeListCombo>("cbxListType");
+        listType->setCurrentIndex(3);
+        emit listType->activated(3);
+        QVERIFY(m()->field("edIsContinuationOfList")->isEnabled());
+        QCOMPARE(m()->ListTypeIndex, 3);
+        m()->setFieldText("edIsContinuationOfList", "123456789012");
+        listType->setCurrentIndex(1);
+        emit listType->activated(1);
+        QVERIFY(!m()->field("edIsContinuationOfList")->isEnabled());
+        QCOMPARE(m()->fieldText("edIsContinuationOfList"), QString());
+        QCOMPARE(m()->ListTypeIndex, 1);
+
+        auto* workplace = m()->fieldAs<CodeListCombo>("cbxPatientWorkplace");
+        workplace->setCurrentIndex(2);
+        emit workplace->activated(2);
+        QVERIFY(m()->field("edListAdditionalNumber")->isEnabled());
+        m()->setFieldText("edListAdditionalNumber", "555");
+        workplace->setCurrentIndex(1);
+        emit workplace->activated(1);
+        QVERIFY(!m()->field("edListAdditionalNumber")->isEnabled());
+        QCOMPARE(m()->fieldText("edListAdditionalNumber"), QStringLiteral("555"));
+    }
+
+    void sanatoriumCauseRelabelsTheDates() {
+        auto* cause = m()->fieldAs<CodeListCombo>("cbxDisabilityCode1");
+        cause->setCurrentIndex(8);
+        emit cause->activated(8);
+        QCOMPARE(m()->lbDate1->text(), QStringLiteral("Дата начала\nпутевки"));
+        QCOMPARE(m()->lbDate2->text(), QStringLiteral("Дата окончания\nпутевки"));
+        QVERIFY(m()->lbDate1->font().bold() && m()->lbDate2->font().bold());
+        QVERIFY(m()->field("edSanitDirection")->isEnabled());
+        QVERIFY(m()->field("edSanitOGRN")->isEnabled());
+        m()->setFieldText("edSanitOGRN", "1027700132195");
+        cause->setCurrentIndex(1);
+        emit cause->activated(1);
+        QVERIFY(!m()->field("edSanitOGRN")->isEnabled());
+        QCOMPARE(m()->fieldText("edSanitOGRN"), QStringLiteral("1027700132195"));
+        QCOMPARE(m()->lbDate2->text(), QStringLiteral("Дата 2"));
+        auto* changed = m()->fieldAs<CodeListCombo>("cbxDisabilityCode3");
+        changed->setCurrentIndex(2);
+        emit changed->activated(2);
+        QCOMPARE(m()->lbDate1->text(), QStringLiteral("Дата изменения\nпричины нетруд-ти"));
+        changed->setCurrentIndex(0);
+        emit changed->activated(0);
+        QCOMPARE(m()->lbDate1->text(), QStringLiteral("Дата 1"));
+        QVERIFY(!m()->lbDate1->font().bold());
+    }
+
+    void employerNameMirror() {
+        type("cbxPatientWorkPlaceName", QStringLiteral("ооо ромашка"));
+        QCOMPARE(m()->fieldText("cbxEmployer"), QStringLiteral("ООО РОМАШКА"));
+        focusField("cbxEmployer");
+        QTest::keyClick(typingTarget("cbxEmployer"), Qt::Key_End);
+        typeText(typingTarget("cbxEmployer"), QStringLiteral("+"));
+        QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ООО РОМАШКА+"));
+        // Set by the program, neither copies.
+        m()->setFieldText("cbxEmployer", QStringLiteral("ЗАО ВАСИЛЕК"));
+        QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ООО РОМАШКА+"));
+    }
+
+    void endDateFromStartAndDays_data() {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("10") << "10"
+                            << "10.03.2012";
+        QTest::newRow("10 ДНЕЙ") << "10 ДНЕЙ"
+                                 << "10.03.2012";
+        QTest::newRow("no digits") << "ДНИ"
+                                   << "01.03.2012";
+        QTest::newRow("decimal comma") << "7,9"
+                                       << "07.03.2012";
+        QTest::newRow("one") << "1"
+                             << "01.03.2012";
+        QTest::newRow("zero") << "0"
+                              << "29.02.2012";
+        QTest::newRow("too many") << "99999999999"
+                                  << "";
+    }
+    void endDateFromStartAndDays() {
+        QFETCH(QString, days);
+        QFETCH(QString, end);
+        ScriptedPrompter prompts;
+        m()->setFieldDate("dtWorkFree_2_StartDate", day(2012, 3, 1));
+        type("cbxSickDays_2", days);
+        QCOMPARE(m()->fieldText("dtWorkFree_2_EndDate"), end);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void startDateRecomputesTheEnd() {
+        m()->setFieldText("cbxSickDays_1", "10");
+        type("dtWorkFree_1_StartDate", "01.03.2012");
+        QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("10.03.2012"));
+        m()->setFieldText("dtWorkFree_1_StartDate", QString());
+        QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QString());
+        m()->setFieldText("cbxSickDays_3", "1");
+        focusField("cbxSickDays_3");
+        m()->setFieldDate("dtWorkFree_3_EndDate", day(2012, 5, 5));
+        focusField("edListGiven");  // leaving the day count recomputes: no start, no end
+        QCOMPARE(m()->fieldText("dtWorkFree_3_EndDate"), QString());
+    }
+
+    void aDayCountThatIsNoNumber() {
+        ScriptedPrompter prompts;
+        QCOMPARE(m()->ExtractSickDaysFromText(QStringLiteral("1.5")), 1.0);
+        QCOMPARE(m()->ExtractSickDaysFromText(QStringLiteral("1,2,3 дня")), 1.0);
+        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.at(0).caption, QStringLiteral("Ошибка!"));
+        QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+        QCOMPARE(prompts.messages.at(0).buttons, MsgButtons(mbOk));
+        QCOMPARE(prompts.messages.at(0).text,
+                 QStringLiteral("Ошибка при вводе данных: \"1.5\" не является верным числом!"));
+        QCOMPARE(prompts.messages.at(1).text,
+                 QStringLiteral("Ошибка при вводе данных: \"1,2,3\" не является верным числом!"));
+        QCOMPARE(m()->ExtractSickDaysFromText(QStringLiteral("12,75")), 12.0);
+        QCOMPARE(m()->ExtractSickDaysFromText(QString()), 1.0);
+    }
+
+    void dayCountListGrowsSortsAndShrinks() {
+        clearSettingsStore();
+        m()->LoadSickDays();
+        auto* box1 = m()->fieldAs<EditableCombo>("cbxSickDays_1");
+        auto* box3 = m()->fieldAs<EditableCombo>("cbxSickDays_3");
+        for (const QString& v : {QStringLiteral("7"), QStringLiteral("10 дней"),
+                                 QStringLiteral("14"), QStringLiteral("10 ДНЕЙ")}) {
+            m()->setFieldText("cbxSickDays_1", v);
+            focusField("cbxSickDays_1");
+            QTest::keyClick(box1->lineEdit(), Qt::Key_Return);
+        }
+        const QStringList expected{"10 дней", "14", "7"};
+        for (int p = 1; p <= 3; ++p)
+            QCOMPARE(m()->fieldItems(QStringLiteral("cbxSickDays_%1").arg(p)), expected);
+        QCOMPARE(RegistryIni().readString("MedOrgSettings", "SickDays", {}),
+                 QStringLiteral("10 дней\r\n14\r\n7\r\n"));
+        // Enter picked the list's own spelling of the typed value, and the text stays.
+        QCOMPARE(m()->fieldText("cbxSickDays_1"), QStringLiteral("10 дней"));
+
+        // Delete with the list closed does nothing; with it open the highlighted item goes.
+        focusField("cbxSickDays_3");
+        QTest::keyClick(box3->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(m()->fieldItems("cbxSickDays_2").size(), 3);
+        box3->showPopup();
+        QVERIFY(box3->view()->isVisible());
+        box3->view()->setCurrentIndex(box3->model()->index(1, 0));
+        QTest::keyClick(box3->view(), Qt::Key_Delete);
+        box3->hidePopup();
+        QVERIFY(!QApplication::activePopupWidget());
+        for (int p = 1; p <= 3; ++p)
+            QCOMPARE(m()->fieldItems(QStringLiteral("cbxSickDays_%1").arg(p)),
+                     (QStringList{"10 дней", "7"}));
+        QCOMPARE(RegistryIni().readString("MedOrgSettings", "SickDays", {}),
+                 QStringLiteral("10 дней\r\n7\r\n"));
+    }
+
+    void storedDayCountsLoad() {
+        RegistryIni().writeString("MedOrgSettings", "SickDays", QStringLiteral("3\r\n5\n\r\n7"));
+        m()->LoadSickDays();
+        QCOMPARE(m()->fieldItems("cbxSickDays_2"), (QStringList{"3", "5", "", "7"}));
+        RegistryIni().deleteValue("MedOrgSettings", "SickDays");
+        m()->LoadSickDays();
+        QVERIFY(m()->fieldItems("cbxSickDays_2").isEmpty());
+    }
+
+    void fillTypeDecidesTheTabs() {
+        QTabWidget* pc = m()->pageControl();
+        FillType = 1;
+        m()->ActivateTabs();
+        for (int t = 0; t < 5; ++t) QVERIFY(!pc->isTabVisible(t));
+        QVERIFY(pc->isTabVisible(5));
+        QCOMPARE(pc->currentIndex(), 5);
+        FillType = 2;
+        m()->ActivateTabs();
+        for (int t = 0; t < 6; ++t) QVERIFY(pc->isTabVisible(t));
+        QCOMPARE(pc->currentIndex(), 0);
+        FillType = 0;
+        m()->ActivateTabs();
+        QVERIFY(!pc->isTabVisible(5));
+        QCOMPARE(pc->currentIndex(), 0);
+        pc->setCurrentIndex(3);
+        FillType = 7;  // out of range: every tab hidden, the page stays
+        m()->ActivateTabs();
+        for (int t = 0; t < 6; ++t) QVERIFY(!pc->isTabVisible(t));
+        QCOMPARE(pc->currentIndex(), 3);
+    }
+
+    void ctrlTabCyclesTheVisiblePages() {
+        QTabWidget* pc = m()->pageControl();
+        focusField("edPatientSurName");
+        for (int expected : {1, 2, 3, 4, 0}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(pc->currentIndex(), expected);
+        }
+        FillType = 2;
+        m()->ActivateTabs();
+        pc->setCurrentIndex(4);
+        QTest::keyClick(pc->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pc->currentIndex(), 5);
+        QTest::keyClick(pc->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pc->currentIndex(), 0);
+    }
+
+    void enteringAListMakesItTheRegisterTarget() {
+        FillType = 2;
+        m()->ActivateTabs();
+        focusField("cbxWorkFree_2_Doctor_1");
+        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->field("cbxWorkFree_2_Doctor_1")));
+        focusField("cbxDirector");
+        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->field("cbxDirector")));
+        focusField("edTotalPayment");  // not a lookup list
+        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->field("cbxDirector")));
+    }
+
+    void dropDownsAreAsWideAsTheirWidestItem() {
+        m()->ArrangeDropDownWidth();
+        auto* box = m()->fieldAs<QComboBox>("cbxDisabilityCode2");
+        const QFontMetrics fm(box->font());
+        int widest = 0;
+        for (const QString& item : m()->fieldItems("cbxDisabilityCode2"))
+            widest = std::max(widest, fm.horizontalAdvance(item));
+        QCOMPARE(box->view()->minimumWidth(), widest + 24);
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestEntryRules)
+#include "tst_entryrules.moc"

@@ -1,0 +1,319 @@
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTest>
+
+#include "CertificateFile.h"
+#include "FieldCatalogue.h"
+#include "FieldWidgets.h"
+#include "LocaleFormats.h"
+#include "MainForm.h"
+#include "PrintSettings.h"
+#include "Registry.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "TestMain.h"
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray cp1251(const QString& s) {
+    QStringEncoder e("windows-1251");
+    return e.encode(s);
+}
+
+// Every field's value as the form shows it, plus item indexes and numbers.
+QStringList snapshot(const TfrmMain* m) {
+    QStringList s;
+    for (const FieldDef& def : FieldCatalogue::fields())
+        s << def.name + "=" + m->fieldText(def.name) + "|" +
+                 QString::number(m->fieldItemIndex(def.name)) + "|" +
+                 QString::number(m->fieldNumber(def.name), 'g', 17);
+    return s;
+}
+
+}  // namespace
+
+class TestCertificateFile : public QObject {
+    Q_OBJECT
+
+    TfrmMain* m() const { return appWindows().main; }
+    QString path(const QString& name) const { return QDir(testTempDir()).filePath(name); }
+
+    // A certificate with every field filled, each with a value of its own.
+    void fillEverything() {
+        int n = 0;
+        for (const FieldDef& def : FieldCatalogue::fields()) {
+            ++n;
+            switch (def.kind) {
+                case FieldKind::Text:
+                    m()->setFieldText(def.name, QStringLiteral("ТЕКСТ %1: ИВАНОВ").arg(n));
+                    break;
+                case FieldKind::Digits:
+                    m()->setFieldText(def.name, QString::number(1000 + n).left(def.maxLength));
+                    break;
+                case FieldKind::Date:
+                    m()->setFieldDate(def.name, dayNumberFromDate(QDate(2012, 1, 1).addDays(n)));
+                    break;
+                case FieldKind::Number:
+                    m()->setFieldNumber(
+                        def.name, def.numberStyle == NumberStyle::Money ? 1234.56 + n : n % 11);
+                    break;
+                case FieldKind::CodeList: {
+                    const int count = m()->fieldItems(def.name).size();
+                    m()->setFieldItemIndex(def.name, count > 1 ? 1 + n % (count - 1) : 0);
+                    break;
+                }
+                case FieldKind::EditableList:
+                    if (def.name.startsWith("cbxCarePatient"))
+                        m()->setFieldItemIndex(def.name, 2 + n % 9);
+                    else
+                        m()->setFieldText(def.name, QStringLiteral("СПИСОК %1").arg(n));
+                    break;
+            }
+        }
+        m()->applyLoadedCertificateRules();
+    }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        createApplicationWindows();
+        m()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m()));
+    }
+    void cleanupTestCase() { destroyApplicationWindows(); }
+    void init() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        SaveType = 0;
+        m()->btnReset->click();
+    }
+
+    void aSaveWritesNinetyLinesInOrder() {
+        fillEverything();
+        m()->setFieldItemIndex("cbxIsRegistered", 2);
+        m()->setFieldNumber("edMeanEarnings", 1234.56);
+        m()->setFieldNumber("edInsuredPeriodYears", 0);
+        SaveQuendral(path("order.txt"), *m());
+        const QByteArray data = readFile(path("order.txt"));
+        QVERIFY(data.endsWith("\r\n"));
+        QCOMPARE(data.count("\r\n"), 90);
+        QCOMPARE(data.count('\n'), 90);
+        QStringDecoder decode("windows-1251");
+        const QStringList lines = QString(decode(data)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 90);
+        for (int i = 0; i < 90; ++i)
+            QVERIFY(lines.at(i).startsWith(FieldCatalogue::fields().at(i).name + ":"));
+        QVERIFY(lines.contains(QStringLiteral("cbxIsRegistered:Нет ")));
+        QVERIFY(lines.contains(QStringLiteral("edMeanEarnings:1234,56")));
+        QVERIFY(lines.contains(QStringLiteral("edInsuredPeriodYears:0")));
+        QVERIFY(data.contains(cp1251(QStringLiteral("edPatientName:ТЕКСТ 1: ИВАНОВ\r\n"))));
+        QVERIFY(!data.contains(QStringLiteral("ТЕКСТ").toUtf8()));  // Windows-1251, not UTF-8
+    }
+
+    void anEmptyCertificateWritesEmptyValuesAndZeros() {
+        const QByteArray data = certificateFileContents(*m());
+        QVERIFY(data.startsWith("edPatientName:\r\nedPatientSecondName:\r\n"));
+        QVERIFY(data.contains("\r\ncbxSex:\r\n"));
+        QVERIFY(data.contains("\r\ndtGivingDate:\r\n"));
+        QVERIFY(data.contains("\r\nedTotalPayment:0\r\n"));
+        QVERIFY(data.contains(
+            "\r\ncbxHistoryYear:" + QByteArray::number(QDate::currentDate().year()) + "\r\n"));
+    }
+
+    void aRoundTripRestoresEveryField() {
+        fillEverything();
+        const QStringList before = snapshot(m());
+        SaveQuendral(path("round.txt"), *m());
+        m()->btnReset->click();
+        QVERIFY(snapshot(m()) != before);
+        LoadQuendral(path("round.txt"), *m());
+        const QStringList after = snapshot(m());
+        for (int i = 0; i < before.size(); ++i) QCOMPARE(after.at(i), before.at(i));
+    }
+
+    void fileEdgeCases() {
+        // An empty sex writes the bare name and reads back as no item.
+        m()->setFieldItemIndex("cbxSex", 0);
+        QVERIFY(certificateFileContents(*m()).contains("\r\ncbxSex:\r\n"));
+        m()->setFieldItemIndex("cbxSex", 2);
+        applyCertificateText("cbxSex:\r\n", *m());
+        QCOMPARE(m()->fieldItemIndex("cbxSex"), -1);
+        QCOMPARE(m()->fieldText("cbxSex"), QString());
+
+        // Only the first colon separates; "2" is the item "2", not "12"; a colon in a list value.
+        applyCertificateText(cp1251(QStringLiteral("cbxEmployer:ООО \"ВЕКТОР\": ФИЛИАЛ 2\r\n"
+                                                   "cbxCarePatient_1_Years:2\r\n"
+                                                   "CBXCAREPATIENT_2_MONTHS:12\r\n")),
+                             *m());
+        QCOMPARE(m()->fieldText("cbxEmployer"), QStringLiteral("ООО \"ВЕКТОР\": ФИЛИАЛ 2"));
+        QCOMPARE(m()->fieldText("cbxCarePatient_1_Years"), QStringLiteral("2"));
+        QCOMPARE(m()->fieldItemIndex("cbxCarePatient_1_Years"), 2);
+        QCOMPARE(m()->fieldItemIndex("cbxCarePatient_2_Months"), 12);
+
+        // Substring look-up in item order, the trailing space kept.
+        applyCertificateText(
+            cp1251(QStringLiteral("cbxIsRegistered:Нет \r\ncbxDisabilityCode1:08\r\n"
+                                  "cbxRegimenViolationCode:Самовольный\r\n")),
+            *m());
+        QCOMPARE(m()->fieldItemIndex("cbxIsRegistered"), 2);
+        QCOMPARE(m()->fieldItemIndex("cbxDisabilityCode1"), 8);
+        QVERIFY(m()->field("edSanitOGRN")->isEnabled());  // the closing rules ran
+        QCOMPARE(m()->fieldItemIndex("cbxRegimenViolationCode"), 2);
+        applyCertificateText(cp1251(QStringLiteral("cbxOtherCode:99. Нет такого\r\n")), *m());
+        QCOMPARE(m()->fieldItemIndex("cbxOtherCode"), -1);
+    }
+
+    void aSingleLineFileFillsOneField() {
+        writeFile(path("one.txt"), cp1251(QStringLiteral("edPatientSurName:ПЕТРОВ\r\n")));
+        ScriptedPrompter prompts;
+        prompts.fileAnswers << path("one.txt");
+        m()->setFieldText("edPatientName", QStringLiteral("ИВАН"));
+        m()->btnLoad->click();
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ПЕТРОВ"));
+        QCOMPARE(m()->fieldText("edPatientName"), QString());  // reset before reading
+        QCOMPARE(m()->fieldItemIndex("cbxListType"), 0);
+        QCOMPARE(m()->fieldText("cbxHistoryYear"), QString::number(QDate::currentDate().year()));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void aMissingPrefixIsAddedAndTheFileOrderDoesNotMatter() {
+        applyCertificateText(cp1251(QStringLiteral("edHistoryNumber:555\r\n"
+                                                   "cbxSex:Женский\r\n"
+                                                   "edPatientSecondName:ИВАНОВИЧ\r\n"
+                                                   "dtWorkFree_1_EndDate:20.03.2012\r\n"
+                                                   "dtWorkFree_1_StartDate:01.03.2012\r\n")),
+                             *m());
+        QCOMPARE(m()->fieldText("edHistoryNumber"), QStringLiteral("А555"));
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Мужской"));  // the later patronymic rule
+        QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("01.03.2012"));
+        m()->btnReset->click();
+        applyCertificateText(
+            cp1251(QStringLiteral("edPatientSecondName:ИВАНОВИЧ\r\ncbxSex:Женский\r\n"
+                                  "dtWorkFree_1_StartDate:01.03.2012\r\n"
+                                  "dtWorkFree_1_EndDate:20.03.2012\r\n")),
+            *m());
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
+        QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("20.03.2012"));
+    }
+
+    void moneyMovesBetweenDecimalCommaAndPoint() {
+        applyCertificateText(
+            "edMeanEarnings:1234.56\r\nedFSSPayment:99,5\r\nedTotalPayment:1,2.3\r\n"
+            "edEmployerPayment:abc\r\n",
+            *m());
+        QCOMPARE(m()->fieldNumber("edMeanEarnings"), 1234.56);
+        QCOMPARE(m()->fieldNumber("edFSSPayment"), 99.5);
+        QCOMPARE(m()->fieldNumber("edTotalPayment"), 0.0);
+        QCOMPARE(m()->fieldNumber("edEmployerPayment"), 0.0);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m()->btnReset->click();
+        applyCertificateText("edMeanEarnings:1234,56\r\nedFSSPayment:99.5\r\n", *m());
+        QCOMPARE(m()->fieldNumber("edMeanEarnings"), 1234.56);
+        QCOMPARE(m()->fieldNumber("edFSSPayment"), 99.5);
+        QVERIFY(certificateFileContents(*m()).contains("\r\nedMeanEarnings:1234.56\r\n"));
+    }
+
+    void proposedNamesAndDialogs() {
+        ScriptedPrompter prompts;
+        m()->setFieldText("edPatientSurName", QStringLiteral("  ИВАНОВ "));
+        m()->setFieldText("edPatientName", QStringLiteral("ИВАН"));
+        m()->btnSave->click();  // cancelled
+        QCOMPARE(prompts.fileDialogs.size(), 1);
+        const FileDialogRequest& r = prompts.fileDialogs.at(0);
+        QCOMPARE(r.mode, FileDialogRequest::Save);
+        QCOMPARE(r.fileName, QStringLiteral("ЛН - ИВАНОВ ИВАН"));
+        QCOMPARE(r.defaultSuffix, QStringLiteral("txt"));
+        QCOMPARE(r.filter, QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"));
+        QCOMPARE(r.directory, QCoreApplication::applicationDirPath());
+        QVERIFY(r.confirmOverwrite);
+        m()->btnReset->click();
+        QCOMPARE(m()->proposedFileName(), QStringLiteral("ЛН - "));
+        m()->setFieldText("edPatientSecondName", QStringLiteral("ПЕТРОВИЧ"));
+        QCOMPARE(m()->proposedFileName(), QStringLiteral("ЛН - ПЕТРОВИЧ"));
+    }
+
+    void saveReplacesTheFileWhole() {
+        ScriptedPrompter prompts;
+        writeFile(path("twice.txt"), QByteArray(100000, 'x'));
+        m()->setFieldText("edPatientSurName", QStringLiteral("СИДОРОВ"));
+        prompts.fileAnswers << path("twice.txt");
+        m()->btnSave->click();
+        const QByteArray data = readFile(path("twice.txt"));
+        QCOMPARE(data, certificateFileContents(*m()));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void aFailedSaveKeepsThePreviousFile() {
+        ScriptedPrompter prompts;
+        const QString dir = path("readonly-dir");
+        QDir().mkpath(dir);
+        writeFile(dir + "/kept.txt", "edPatientSurName:OLD\r\n");
+        // A file name that cannot be created: a folder of that name stands in the way.
+        QDir().mkpath(dir + "/blocked.txt");
+        prompts.fileAnswers << dir + "/blocked.txt";
+        m()->btnSave->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+        QVERIFY(
+            prompts.messages.at(0).text.startsWith(QStringLiteral("Не удалось сохранить файл")));
+        QCOMPARE(readFile(dir + "/kept.txt"), QByteArray("edPatientSurName:OLD\r\n"));
+        QVERIFY(QFileInfo(dir + "/blocked.txt").isDir());
+    }
+
+    void aCancelledOpenChangesNothing() {
+        ScriptedPrompter prompts;
+        m()->setFieldText("edPatientSurName", QStringLiteral("ОСТАЕТСЯ"));
+        m()->btnLoad->click();
+        QCOMPARE(prompts.fileDialogs.size(), 1);
+        QCOMPARE(prompts.fileDialogs.at(0).mode, FileDialogRequest::Open);
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ОСТАЕТСЯ"));
+        prompts.fileAnswers << path("no-such-file.txt");
+        m()->btnLoad->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages.at(0).text.startsWith(QStringLiteral("Не удалось открыть файл")));
+    }
+
+    void badFilesApplyWhatTheyCan() {
+        QByteArray junk;
+        for (int i = 0; i < 300000; ++i) junk.append(char((i * 131 + 7) % 256));
+        junk += "\nedPatientSurName:ИЗ МУСОРА\n";  // invalid UTF-8 and stray bytes around it
+        junk = junk.replace("ИЗ МУСОРА", cp1251(QStringLiteral("ИЗ МУСОРА")));
+        junk += "\rnoColonLine\r\nunknownField:1\r\nbtnSave:x\r\n:empty name\r\n";
+        junk += "edPatientName:" + QByteArray(1 << 20, 'A') + "\r\n";
+        junk += "dtGivingDate:31.02.2012\r\ndtPatientBirthDay:05.05.1980\r";
+        applyCertificateText(junk, *m());
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ИЗ МУСОРА"));
+        QVERIFY(m()->fieldText("edPatientName").startsWith("AAAA"));
+        QCOMPARE(m()->fieldDate("dtGivingDate"), 0);
+        QCOMPARE(m()->fieldText("dtPatientBirthDay"), QStringLiteral("05.05.1980"));
+    }
+
+    void aFiftyMegabyteFileIsRead() {
+        QByteArray big;
+        big.reserve(50 << 20);
+        const QByteArray line =
+            cp1251(QStringLiteral("edCarePatient_1_Name:ПОВТОР ЗНАЧЕНИЯ ДЛЯ ПРОВЕРКИ\r\n"));
+        while (big.size() < (50 << 20)) big += line;
+        big += "edListNumber:123456789012\r\n";
+        writeFile(path("big.txt"), big);
+        LoadQuendral(path("big.txt"), *m());
+        QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("123456789012"));
+        QCOMPARE(m()->fieldText("edCarePatient_1_Name"),
+                 QStringLiteral("ПОВТОР ЗНАЧЕНИЯ ДЛЯ ПРОВЕРКИ"));
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestCertificateFile)
+#include "tst_certificatefile.moc"
