@@ -10,6 +10,7 @@ PACKAGES=(
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth
     poppler-utils
+    libbenchmark-dev python3
     postgresql
 )
 

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with optimisation and runs every benchmark; prints each
+# figure as a ratio against its floor measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+QUENDRAL_BUILD_DIR=build-bench CMAKE_BUILD_TYPE=Release ./scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+shopt -s nullglob
+for b in build-bench/bench/*; do
+    [ -x "$b" ] || continue
+    echo "== $(basename "$b")" >&2
+    "$b" --benchmark_format=json --benchmark_out="$out/$(basename "$b").json" \
+        --benchmark_out_format=json "$@" >/dev/null
+done
+python3 scripts/bench_ratios.py "$out"/*.json
