@@ -17,12 +17,20 @@ int PainterCanvas::textWidth(const QString& text) {
 
 void PainterCanvas::textOut(int left, int top, const QString& text) {
     const QFontMetrics metrics(font_, device_);
+    if (angle_ != 0) {
+        painter_->save();
+        painter_->translate(left, top);
+        painter_->rotate(-angle_ / 10.0);
+        left = 0;
+        top = 0;
+    }
     if (brushStyle_ == BrushStyle::Solid)
         painter_->fillRect(QRect(left, top, metrics.horizontalAdvance(text), metrics.height()),
                            brushColor_);
     painter_->setFont(font_);
     painter_->setPen(fontColor_);
     painter_->drawText(QPoint(left, top + metrics.ascent()), text);
+    if (angle_ != 0) painter_->restore();
 }
 
 void PainterCanvas::line(int x1, int y1, int x2, int y2) {
@@ -58,4 +66,8 @@ void PainterCanvas::setPen(const QColor& color, int widthPx) {
 void PainterCanvas::setBrush(BrushStyle style, const QColor& color) {
     brushStyle_ = style;
     brushColor_ = color;
+}
+
+void PainterCanvas::setTextAngle(int tenthsOfDegree) {
+    angle_ = tenthsOfDegree % 3600;
 }

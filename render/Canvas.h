@@ -30,6 +30,10 @@ public:
     virtual void setFont(const QFont& font, const QColor& color) = 0;
     virtual void setPen(const QColor& color, int widthPx) = 0;
     virtual void setBrush(BrushStyle style, const QColor& color) = 0;
+    // Turns the texts that follow counter-clockwise by an angle in tenths of a degree (900: the
+    // text runs upward). The point given to textOut stays the corner where the text starts:
+    // its top-left before turning.
+    virtual void setTextAngle(int tenthsOfDegree) = 0;
 };
 
 // The one canvas on QPainter: serves the printer, images and PDF files alike.
@@ -46,6 +50,7 @@ public:
     void setFont(const QFont& font, const QColor& color) override;
     void setPen(const QColor& color, int widthPx) override;
     void setBrush(BrushStyle style, const QColor& color) override;
+    void setTextAngle(int tenthsOfDegree) override;
 
 private:
     QPainter* painter_;
@@ -56,4 +61,5 @@ private:
     int penWidth_ = 1;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QColor brushColor_ = Qt::white;
+    int angle_ = 0;
 };

@@ -248,3 +248,7 @@ QString gridQuestionText() {
 void setPrinterCanvasTap(RecordingCanvas* tap) {
     g_tap = tap;
 }
+
+RecordingCanvas* printerCanvasTap() {
+    return g_tap;
+}

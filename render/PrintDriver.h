@@ -28,3 +28,6 @@ QString gridQuestionText();
 // Lets a test watch the printer: while set, every call that goes to the printer's page passes
 // through this recording canvas (which forwards it to the real page). nullptr: none.
 void setPrinterCanvasTap(RecordingCanvas* tap);
+// The recording canvas set by setPrinterCanvasTap; every print job of the program (the test
+// page too) passes its drawing through it.
+RecordingCanvas* printerCanvasTap();

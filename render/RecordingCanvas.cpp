@@ -90,3 +90,11 @@ void RecordingCanvas::setBrush(BrushStyle style, const QColor& color) {
     calls.append(c);
     if (forward_) forward_->setBrush(style, color);
 }
+
+void RecordingCanvas::setTextAngle(int tenthsOfDegree) {
+    Call c;
+    c.kind = Call::Angle;
+    c.width = tenthsOfDegree;
+    calls.append(c);
+    if (forward_) forward_->setTextAngle(tenthsOfDegree);
+}

@@ -11,13 +11,13 @@
 class RecordingCanvas : public Canvas {
 public:
     struct Call {
-        enum Kind { Text, Line, Frame, Font, Pen, Brush };
+        enum Kind { Text, Line, Frame, Font, Pen, Brush, Angle };
         Kind kind = Text;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // text: left, top; line: ends; frame: corners
         QString text;
         QColor color;
         QFont font;
-        int width = 0;                         // pen width
+        int width = 0;                         // pen width; text angle in tenths of a degree
         BrushStyle brush = BrushStyle::Solid;  // brush style
         bool operator==(const Call& o) const;
     };
@@ -46,6 +46,7 @@ public:
     void setFont(const QFont& font, const QColor& color) override;
     void setPen(const QColor& color, int widthPx) override;
     void setBrush(BrushStyle style, const QColor& color) override;
+    void setTextAngle(int tenthsOfDegree) override;
 
 private:
     Canvas* forward_;
