@@ -163,22 +163,43 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 
-QString formatMoney(double value) {
-    if (value == 0 || !std::isfinite(value)) return QString();
-    const bool negative = value < 0;
-    const qint64 cents = qint64(std::llround(std::fabs(value) * 100.0));
-    const qint64 rubles = cents / 100;
-    const int kopecks = int(cents % 100);
-    QString digits = QString::number(rubles);
+namespace {
+// Digits in groups of three, separated by the system's group separator.
+QString groupDigits(qint64 number) {
+    const QString digits = QString::number(number);
     QString grouped;
     const QChar group = LocaleFormats::groupSeparator();
     for (int i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0) grouped += group;
         grouped += digits.at(i);
     }
+    return grouped;
+}
+}  // namespace
+
+QString formatMoney(double value) {
+    if (value == 0 || !std::isfinite(value)) return QString();
+    const bool negative = value < 0;
+    const qint64 cents = qint64(std::llround(std::fabs(value) * 100.0));
+    const qint64 rubles = cents / 100;
+    const int kopecks = int(cents % 100);
+    const QString grouped = groupDigits(rubles);
     return (negative ? QStringLiteral("-") : QString()) + grouped + QStringLiteral(" руб") +
            LocaleFormats::decimalSeparator() + QLatin1Char(' ') +
            QStringLiteral("%1").arg(kopecks, 2, 10, QLatin1Char('0')) + QStringLiteral(" коп");
+}
+
+QString formatMillimetres(double value) {
+    if (value == 0 || !std::isfinite(value)) return QStringLiteral("(нет)");
+    const qint64 hundredths = qint64(std::llround(std::fabs(value) * 100.0));
+    QString text = groupDigits(hundredths / 100);
+    const int fraction = int(hundredths % 100);
+    if (fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+        if (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+        text += LocaleFormats::decimalSeparator() + digits;
+    }
+    return (value < 0 ? QStringLiteral("- ") : QString()) + text + QStringLiteral(" мм");
 }
 
 NumericEdit::NumericEdit(Style style, double minimum, double maximum, QWidget* parent)
@@ -194,6 +215,8 @@ QString NumericEdit::formatValue(double value) const {
             return QString::number(qint64(value)) + QStringLiteral(" мес");
         case Style::Money:
             return formatMoney(value);
+        case Style::Millimetres:
+            return formatMillimetres(value);
         case Style::Plain:
             break;
     }
@@ -202,7 +225,7 @@ QString NumericEdit::formatValue(double value) const {
 
 void NumericEdit::setValue(double value) {
     if (!std::isfinite(value)) value = 0;
-    if (style_ != Style::Money && style_ != Style::Plain) value = std::trunc(value);
+    if (style_ == Style::Years || style_ == Style::Months) value = std::trunc(value);
     value = std::clamp(value, min_, max_);
     const bool changed = value != value_ || blank_;
     value_ = value;
@@ -218,12 +241,16 @@ void NumericEdit::clearValue() {
     const bool changed = value_ != 0;
     value_ = 0;
     blank_ = true;
-    setText(QString());
+    if (hasFocus())
+        setText(QString());
+    else
+        showFormatted();
     if (changed) emit valueChanged(value_);
 }
 
 void NumericEdit::showFormatted() {
-    setText(blank_ ? QString() : formatValue(value_));
+    // Millimetres have no empty state of their own: no value is zero, "(нет)".
+    setText(blank_ && style_ != Style::Millimetres ? QString() : formatValue(value_));
 }
 
 void NumericEdit::focusInEvent(QFocusEvent* event) {

@@ -64,10 +64,11 @@ private:
 // Numeric edit with a display format. While it has the focus it shows the plain number for
 // editing; otherwise the formatted value. Zero shows as empty text after clear(); Years and
 // Months show "0 лет" / "0 мес" for an entered zero, Money always shows zero as empty text.
+// Millimetres keep their fraction and show as "1 234,5 мм", "- 2 мм", zero always as "(нет)".
 class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
-    enum class Style { Plain, Years, Months, Money };
+    enum class Style { Plain, Years, Months, Money, Millimetres };
     explicit NumericEdit(Style style, double minimum, double maximum, QWidget* parent = nullptr);
 
     double value() const { return value_; }
@@ -79,6 +80,9 @@ public:
     double maximum() const { return max_; }
     // The display text of a value in this edit's format.
     QString formatValue(double value) const;
+    // Takes over the text typed so far as the value (as leaving the edit does); a text that is
+    // no number leaves the previous value.
+    void commitText();
 
 signals:
     void valueChanged(double value);
@@ -88,7 +92,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void commitText();
     void showFormatted();
     Style style_;
     double min_;
@@ -100,6 +103,9 @@ private:
 // Formats a money amount as "1 234 руб, 56 коп" (grouping and decimal separator of the
 // system); zero gives the empty text.
 QString formatMoney(double value);
+// Formats millimetres as ",0.##' мм';,'- '0.##' мм';'(нет)'": "1 234,5 мм", "- 2 мм",
+// "(нет)" for zero (grouping and decimal separator of the system).
+QString formatMillimetres(double value);
 
 // Drop-down list without free typing (a code list). No selected item shows as empty text.
 // userChanged() is emitted only when the user picks an item.
