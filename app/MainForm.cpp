@@ -877,5 +877,3 @@ void TfrmMain::btnCloseClick() {
 }
 
 void TfrmMain::btnUpdateClick() {}
-void TfrmMain::btnConfigClick() {}
-void TfrmMain::btnPreviewClick() {}

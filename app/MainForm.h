@@ -98,6 +98,8 @@ public:
     void btnAboutClick();
     void btnSupportClick();
     void btnPreviewClick();
+    // Shows the preview of the blank as last filled, modally (MainFormPreview.cpp).
+    void PrintPreview();
     void btnPrintClick();
     void btnCloseClick();
 
