@@ -36,6 +36,9 @@ void createApplicationWindows() {
     w.passwordCheck = new TfrmPasswordCheck(w.main);
     w.support = new TfrmSupport(w.main);
     w.paramSet = new TfrmParamSet(w.main);
+    w.config->setDatabaseWindow(w.paramSet);
+    TfrmMain* main = w.main;
+    w.config->setSavedHandler([main] { main->ActivateTabs(); });
     w.dbGrid = new TfrmDBGrid(w.main);
     w.checkQuery = new TfrmCheckQuery(w.main);
 }

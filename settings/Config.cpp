@@ -1,12 +1,644 @@
 #include "Config.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
+
 #include "AppInfo.h"
+#include "Canvas.h"
+#include "Errors.h"
+#include "FieldWidgets.h"
+#include "PasswordCheck.h"
+#include "PrintDriver.h"
 #include "PrintSettings.h"
+#include "Prompts.h"
+#include "RecordingCanvas.h"
+#include "SystemPrinter.h"
+#include "TextUtils.h"
+
+namespace {
+
+const QString kTwelveAsterisks = QStringLiteral("************");
+
+// The sheet with the frame of the test page: where the four calibration values are measured.
+class FrameSketch : public QWidget {
+public:
+    explicit FrameSketch(QWidget* parent) : QWidget(parent) { setFixedSize(110, 140); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF sheet(10, 5, 90, 128);
+        p.fillRect(sheet, Qt::white);
+        p.setPen(QPen(palette().color(QPalette::Dark), 1));
+        p.drawRect(sheet);
+        QPen frame(Qt::black, 1, Qt::DashLine);
+        p.setPen(frame);
+        p.drawRect(sheet.adjusted(9, 10, -6, -8));
+    }
+};
+
+NumericEdit* millimetreEdit(const char* name, const QString& hint, QWidget* parent) {
+    auto* e = new NumericEdit(NumericEdit::Style::Millimetres, -10000, 10000, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setToolTip(hint);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setFixedWidth(80);
+    return e;
+}
+
+FieldEdit* upperEdit(const char* name, int maxLength, QWidget* parent) {
+    auto* e = new FieldEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setUpperCase(true);
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QCheckBox* checkBox(const char* name, const QString& caption, QWidget* parent) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* panel(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumHeight(24);
+    l->setContentsMargins(4, 0, 4, 0);
+    return l;
+}
+
+// The Windows colour value (0x00BBGGRR) of a colour.
+int windowsColor(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+int roundPx(double v) {
+    return int(std::nearbyint(v));
+}
+
+// "Courier Cyr" as the test page names it; where the system lacks it, a fixed-pitch face.
+QFont courierCyr() {
+    QFont f;
+    f.setFamilies({QStringLiteral("Courier Cyr"), QStringLiteral("Liberation Mono"),
+                   QStringLiteral("DejaVu Sans Mono")});
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+// Ends the painter on every road out of the test page; a job that did not finish is aborted.
+class TestPageJob {
+public:
+    explicit TestPageJob(QPrinter& printer) : printer_(printer) {}
+    ~TestPageJob() {
+        if (painter.isActive()) {
+            printer_.abort();
+            painter.end();
+        }
+    }
+    QPainter painter;
+
+private:
+    QPrinter& printer_;
+};
+
+}  // namespace
 
 TfrmConfig::TfrmConfig(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Настройка параметров..."));
     noteWindowCreated(QStringLiteral("TfrmConfig"));
+    buildControls();
     // The settings are in effect from the creation of this window on.
+    FormCreate();
+}
+
+void TfrmConfig::buildControls() {
+    // --- Print set-up: the frame of the test page and its four measurements.
+    auto* print = new QGroupBox(QStringLiteral("Настройка печати"), this);
+    print->setObjectName(QStringLiteral("pnlPrintSetup"));
+    edPrintArea_LeftMargin = millimetreEdit(
+        "edPrintArea_LeftMargin",
+        QStringLiteral("Отступ от левого края бумажного листа \nдо левой границы рамки, мм"),
+        print);
+    edPrintArea_TopMargin = millimetreEdit(
+        "edPrintArea_TopMargin",
+        QStringLiteral("Отступ от верхнего края бумажного листа \nдо верхней границы рамки, мм"),
+        print);
+    edTestBoxHeight = millimetreEdit(
+        "edTestBoxHeight", QStringLiteral("Высота рамки вокруг тестовой страницы, мм"), print);
+    edTestBoxWidth = millimetreEdit(
+        "edTestBoxWidth", QStringLiteral("Ширина рамки вокруг тестовой страницы, мм"), print);
+    auto* sketch = new FrameSketch(print);
+    auto* frameGrid = new QGridLayout;
+    frameGrid->addWidget(edPrintArea_TopMargin, 0, 1, Qt::AlignHCenter);
+    frameGrid->addWidget(edPrintArea_LeftMargin, 1, 0, Qt::AlignVCenter);
+    frameGrid->addWidget(sketch, 1, 1, Qt::AlignCenter);
+    frameGrid->addWidget(edTestBoxHeight, 1, 2, Qt::AlignVCenter);
+    frameGrid->addWidget(edTestBoxWidth, 2, 1, Qt::AlignHCenter);
+
+    auto* cell = new QGroupBox(QStringLiteral(" Ячейка "), print);
+    cell->setObjectName(QStringLiteral("gbCell"));
+    edCellWidth = millimetreEdit("edCellWidth",
+                                 QStringLiteral("Ширина ячейки бланка ЛН \n(всегда 4 мм)"), cell);
+    edCellHeight = millimetreEdit("edCellHeight",
+                                  QStringLiteral("Высота ячейки бланка ЛН\n(всегда 5 мм)"), cell);
+    auto* cellGrid = new QGridLayout(cell);
+    auto* lbCellWidth = new QLabel(QStringLiteral("Ширина"), cell);
+    lbCellWidth->setObjectName(QStringLiteral("lbCellWidth"));
+    lbCellWidth->setBuddy(edCellWidth);
+    auto* lbCellHeight = new QLabel(QStringLiteral("Высота"), cell);
+    lbCellHeight->setObjectName(QStringLiteral("lbCellHeight"));
+    lbCellHeight->setBuddy(edCellHeight);
+    cellGrid->addWidget(lbCellWidth, 0, 0);
+    cellGrid->addWidget(edCellWidth, 0, 1);
+    cellGrid->addWidget(lbCellHeight, 1, 0);
+    cellGrid->addWidget(edCellHeight, 1, 1);
+
+    cbNoMarksPrint = checkBox("cbNoMarksPrint", QStringLiteral("Не печатать \"галочки\""), print);
+    cbNoLastLinePrint =
+        checkBox("cbNoLastLinePrint", QStringLiteral("Не печатать последнюю строку"), print);
+    cbPrintGrid = checkBox("cbPrintGrid", QStringLiteral("Печатать технологическую сетку "), print);
+    cbNoCutOffCouponPrint =
+        checkBox("cbNoCutOffCouponPrint", QStringLiteral("Не печатать отрезной талон"), print);
+
+    btnFont = button("btnFont", QStringLiteral("Шрифт"), print);
+    pnlFont = panel("pnlFont", print);
+    pnlFontColor = new QFrame(print);
+    pnlFontColor->setObjectName(QStringLiteral("pnlFontColor"));
+    pnlFontColor->setFrameShape(QFrame::StyledPanel);
+    pnlFontColor->setFixedSize(24, 24);
+    pnlFontColor->setAutoFillBackground(true);
+    btnPrinter = button("btnPrinter", QStringLiteral("Принтер"), print);
+    pnlPrinter = panel("pnlPrinter", print);
+    btnPrintTest = button("btnPrintTest", QStringLiteral("Тест"), print);
+
+    auto* options = new QVBoxLayout;
+    options->addWidget(cell);
+    options->addWidget(cbNoMarksPrint);
+    options->addWidget(cbNoLastLinePrint);
+    options->addWidget(cbPrintGrid);
+    options->addWidget(cbNoCutOffCouponPrint);
+    options->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(frameGrid);
+    top->addSpacing(12);
+    top->addLayout(options, 1);
+    auto* devices = new QGridLayout;
+    devices->addWidget(btnFont, 0, 0);
+    devices->addWidget(pnlFont, 0, 1);
+    devices->addWidget(pnlFontColor, 0, 2);
+    devices->addWidget(btnPrinter, 1, 0);
+    devices->addWidget(pnlPrinter, 1, 1, 1, 2);
+    devices->addWidget(btnPrintTest, 0, 3, 2, 1);
+    devices->setColumnStretch(1, 1);
+    auto* printLayout = new QVBoxLayout(print);
+    printLayout->addLayout(top);
+    printLayout->addLayout(devices);
+
+    // --- The medical organisation.
+    auto* org = new QGroupBox(QStringLiteral("Медицинское учреждение:"), this);
+    org->setObjectName(QStringLiteral("pnlMedOrg"));
+    edMedOrgName = upperEdit("edMedOrgName", 0, org);
+    edMedOrgAddress = upperEdit("edMedOrgAddress", 0, org);
+    edLpuOGRN = upperEdit("edLpuOGRN", 15, org);
+    edPrefix = upperEdit("edPrefix", 15, org);
+    edForbiddenSymbols = new FieldEdit(org);
+    edForbiddenSymbols->setObjectName(QStringLiteral("edForbiddenSymbols"));
+    edForbiddenSymbols->setMaxLength(256);
+    // "@" is the half-cell separator of printed values; it can never be forbidden.
+    edForbiddenSymbols->setKeyFilter([](QChar& key) {
+        if (key == QLatin1Char('@')) key = QChar();
+    });
+    auto* orgGrid = new QGridLayout(org);
+    int row = 0;
+    auto addRow = [&](const QString& caption, QWidget* edit) {
+        auto* label = new QLabel(caption, org);
+        label->setObjectName(QStringLiteral("lbl_") + edit->objectName());
+        label->setBuddy(edit);
+        orgGrid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        orgGrid->addWidget(edit, row, 1);
+        ++row;
+    };
+    addRow(QStringLiteral("Название:"), edMedOrgName);
+    addRow(QStringLiteral("Адрес:"), edMedOrgAddress);
+    addRow(QStringLiteral("ОГРН:"), edLpuOGRN);
+    addRow(QStringLiteral("Префикс номера истории болезни / амб.карты:"), edPrefix);
+    addRow(QStringLiteral("Символы, запрещенные ФСС к печати:"), edForbiddenSymbols);
+    orgGrid->setColumnStretch(1, 1);
+
+    // --- Storage, filling, database, password.
+    cbxSaveType = new QComboBox(this);
+    cbxSaveType->setObjectName(QStringLiteral("cbxSaveType"));
+    cbxSaveType->addItems({QStringLiteral("1. Файл на диске"), QStringLiteral("2. База данных")});
+    cbxFillType = new QComboBox(this);
+    cbxFillType->setObjectName(QStringLiteral("cbxFillType"));
+    cbxFillType->addItems({QStringLiteral("1. Только ЛН"), QStringLiteral("2. Только работодатель"),
+                           QStringLiteral("3. ЛН + работодатель")});
+    btnDBConfig = button("btnDBConfig", QStringLiteral("Настройка БД"), this);
+    edPassword = upperEdit("edPassword", 0, this);
+    edPassword->setEchoMode(QLineEdit::Password);
+    btnSetPassword = button("btnSetPassword", QString(), this);
+    btnSetPassword->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btnSetPassword->setToolTip(QStringLiteral("Установить / изменить пароль"));
+    auto* data = new QGridLayout;
+    auto* lbSaveType = new QLabel(QStringLiteral("Сохранение и чтение данных:"), this);
+    lbSaveType->setObjectName(QStringLiteral("lbSaveType"));
+    lbSaveType->setBuddy(cbxSaveType);
+    auto* lbFillType = new QLabel(QStringLiteral("Заполнение листа нетрудоспособности:"), this);
+    lbFillType->setObjectName(QStringLiteral("lbFillType"));
+    lbFillType->setBuddy(cbxFillType);
+    auto* lbPassword = new QLabel(QStringLiteral("Пароль для настроек:"), this);
+    lbPassword->setObjectName(QStringLiteral("lbPassword"));
+    lbPassword->setBuddy(edPassword);
+    data->addWidget(lbSaveType, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    data->addWidget(cbxSaveType, 0, 1);
+    data->addWidget(btnDBConfig, 0, 2);
+    data->addWidget(lbFillType, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    data->addWidget(cbxFillType, 1, 1);
+    data->addWidget(lbPassword, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* password = new QHBoxLayout;
+    password->addWidget(edPassword, 1);
+    password->addWidget(btnSetPassword);
+    data->addLayout(password, 2, 1);
+    data->setColumnStretch(1, 1);
+
+    btnSave = button("btnSave", QStringLiteral("OK"), this);
+    btnSave->setDefault(true);
+    btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(print);
+    layout->addWidget(org);
+    layout->addLayout(data);
+    layout->addLayout(buttons);
+
+    edPassword->installEventFilter(this);
+    connect(btnFont, &QPushButton::clicked, this, guarded([this] { btnFontClick(); }));
+    connect(btnPrinter, &QPushButton::clicked, this, guarded([this] { btnPrinterClick(); }));
+    connect(btnPrintTest, &QPushButton::clicked, this, guarded([this] { btnPrintTestClick(); }));
+    connect(btnDBConfig, &QPushButton::clicked, this, guarded([this] { btnDBConfigClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnSetPassword, &QPushButton::clicked, this,
+            guarded([this] { btnSetPasswordClick(); }));
+    connect(cbNoCutOffCouponPrint, &QCheckBox::clicked, this,
+            guarded([this] { cbNoCutOffCouponPrintClick(); }));
+    connect(edPassword, &QLineEdit::textChanged, this, guarded([this] { edPasswordChange(); }));
+}
+
+void TfrmConfig::FormCreate() {
     LoadSettings();
+    FillControls();
+}
+
+void TfrmConfig::FormShow() {
+    LoadSettings();
+    FillControls();
+}
+
+void TfrmConfig::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    runGuarded([this] { FormShow(); });
+}
+
+void TfrmConfig::FillControls() {
+    edPassword->setText(kTwelveAsterisks);
+    edPrefix->setText(PrintSettings.CardPrefix);
+    edForbiddenSymbols->setText(ForbiddenSymbols);
+    edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
+    edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
+    edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
+    edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
+    edCellWidth->setValue(PrintSettings.mmCellWidth);
+    edCellHeight->setValue(PrintSettings.mmCellHeight);
+    edMedOrgName->setText(OrganisationRequisites.MedOrgName);
+    edMedOrgAddress->setText(OrganisationRequisites.MedOrgAddress);
+    edLpuOGRN->setText(OrganisationRequisites.LpuOGRN);
+    cbPrintGrid->setChecked(PrintSettings.PrintGrid);
+    cbNoMarksPrint->setChecked(PrintSettings.NoMarksPrint);
+    cbNoLastLinePrint->setChecked(PrintSettings.NoLastLinePrint);
+    cbNoCutOffCouponPrint->setChecked(PrintSettings.NoCutOffCouponPrint);
+    cbNoCutOffCouponPrintClick();
+    cbxSaveType->setCurrentIndex(SaveType);
+    cbxFillType->setCurrentIndex(FillType);
+    showPrinter();
+    ShowFontProperties();
+}
+
+void TfrmConfig::showPrinter() {
+    SystemPrinter& sp = systemPrinter();
+    QString name = sp.printer().printerName();
+    if (name.isEmpty() && sp.printer().outputFormat() == QPrinter::PdfFormat)
+        name = QStringLiteral("Печать в файл PDF");
+    pnlPrinter->setText(
+        QStringLiteral("%1 (%2x%3 px)").arg(name).arg(sp.pageWidthPx()).arg(sp.pageHeightPx()));
+}
+
+void TfrmConfig::ShowFontProperties() {
+    const PrintFontState& font = systemPrinter().font();
+    QPalette swatch = pnlFontColor->palette();
+    swatch.setColor(QPalette::Window, font.toColor());
+    pnlFontColor->setPalette(swatch);
+    pnlFont->setFont(font.toFont());
+    QString caption =
+        font.name + QStringLiteral(", ") + QString::number(font.size) + QStringLiteral(" пт");
+    if (font.hasStyle(PrintFontState::Bold)) caption += QStringLiteral(", Жирный");
+    if (font.hasStyle(PrintFontState::Italic)) caption += QStringLiteral(", Курсив");
+    if (font.hasStyle(PrintFontState::Underline)) caption += QStringLiteral(", Подчеркнутый");
+    if (font.hasStyle(PrintFontState::StrikeOut)) caption += QStringLiteral(", Зачеркнутый");
+    pnlFont->setText(caption);
+}
+
+void TfrmConfig::btnFontClick() {
+    FontChoice choice;
+    choice.font = pnlFont->font();
+    choice.color = systemPrinter().font().toColor();
+    if (!prompter().fontDialog(choice)) return;
+    pnlFont->setFont(choice.font);
+    // The print font takes effect at once, before any save.
+    PrintFontState& font = systemPrinter().font();
+    if (!choice.font.family().isEmpty()) font.name = choice.font.family();
+    int size = choice.font.pointSize();
+    if (size <= 0) size = roundPx(choice.font.pointSizeF());
+    if (size >= 1 && size <= 1638) font.size = size;
+    font.setStyle(PrintFontState::Bold, choice.font.bold());
+    font.setStyle(PrintFontState::Italic, choice.font.italic());
+    font.setStyle(PrintFontState::Underline, choice.font.underline());
+    font.setStyle(PrintFontState::StrikeOut, choice.font.strikeOut());
+    if (choice.color.isValid()) font.color = windowsColor(choice.color);
+    ShowFontProperties();
+}
+
+void TfrmConfig::btnPrinterClick() {
+    if (!systemPrinter().chooseWithDialog()) return;
+    showPrinter();
+    pnlFont->setFont(systemPrinter().font().toFont());
+    ShowFontProperties();
+}
+
+void TfrmConfig::cbNoCutOffCouponPrintClick() {
+    if (cbNoCutOffCouponPrint->isChecked()) {
+        cbNoLastLinePrint->setEnabled(false);
+        cbNoLastLinePrint->setChecked(true);
+        PrintSettings.NoLastLinePrint = true;
+        PrintSettings.NoCutOffCouponPrint = true;
+    } else {
+        cbNoLastLinePrint->setEnabled(true);
+        PrintSettings.NoCutOffCouponPrint = false;
+    }
+}
+
+void TfrmConfig::btnDBConfigClick() {
+    QDialog* window = databaseWindow_;
+    if (!window)
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("frmParamSet"))
+                if ((window = qobject_cast<QDialog*>(w))) break;
+    if (!window) raiseError(QStringLiteral("Окно настройки базы данных недоступно."));
+    prompter().execModal(window);
+}
+
+bool TfrmConfig::confirmWarning(const QString& caption, const QString& text) {
+    return showMessage(caption, text, MsgIcon::Warning, mbYes | mbNo, mbNo) == mbYes;
+}
+
+void TfrmConfig::btnSaveClick() {
+    // A number still being typed counts as entered.
+    for (NumericEdit* e : {edPrintArea_LeftMargin, edPrintArea_TopMargin, edTestBoxHeight,
+                           edTestBoxWidth, edCellWidth, edCellHeight})
+        e->commitText();
+
+    const QString wrong = QStringLiteral("Предупреждение: Неправильная настройка!");
+    const QString doubtful = QStringLiteral("Предупреждение: Возможна неправильная настройка!");
+    const QString question = QStringLiteral("\r\n\r\nВы все равно хотите сохранить настройки?");
+    const QString blankSheet =
+        QStringLiteral("\r\nИз-за этого печать бланка будет неверной или напечатается ПУСТОЙ ЛИСТ");
+    const QString shifted = QStringLiteral(
+        "\r\nИз-за этого печать бланка на многих принтерах может происходить СО "
+        "СМЕЩЕНИЕМ");
+
+    if (trimControl(edForbiddenSymbols->text()).isEmpty() &&
+        !confirmWarning(QStringLiteral("Предупреждение: Не введены символы"),
+                        QStringLiteral("Не введены символы, запрещенные ФСС к печати!\r\nИз-за "
+                                       "этого бланк листа нетрудоспособности может быть признан "
+                                       "ИСПОРЧЕННЫМ") +
+                            question))
+        return;
+    const double height = edTestBoxHeight->value();
+    const double width = edTestBoxWidth->value();
+    const double cell = edCellWidth->value();
+    if (height == 0 &&
+        !confirmWarning(wrong, QStringLiteral("Не введена ВЫСОТА рамки тестовой страницы!") +
+                                   blankSheet + question))
+        return;
+    if (height >= 297 &&
+        !confirmWarning(doubtful, QStringLiteral("ВЫСОТА рамки тестовой страницы равна или "
+                                                 "превышает 297 мм!") +
+                                      shifted + question))
+        return;
+    if (width == 0 &&
+        !confirmWarning(wrong, QStringLiteral("Не введена ШИРИНА рамки тестовой страницы!") +
+                                   blankSheet + question))
+        return;
+    if (width >= 210 &&
+        !confirmWarning(doubtful, QStringLiteral("ШИРИНА рамки тестовой страницы равна или "
+                                                 "превышает 210 мм!") +
+                                      shifted + question))
+        return;
+    if (cell == 0 && !confirmWarning(wrong, QStringLiteral("Не введена ШИРИНА ячейки бланка!") +
+                                                blankSheet + question))
+        return;
+    if (cell != 4 &&
+        !confirmWarning(wrong, QStringLiteral("ШИРИНА ячейки бланка меньше или превышает 4 мм!\r\n"
+                                              "Из-за этого печать бланка листа нетрудоспособности "
+                                              "будет происходить со смещением") +
+                                   question))
+        return;
+    if ((trimControl(edMedOrgName->text()).isEmpty() ||
+         trimControl(edMedOrgAddress->text()).isEmpty() ||
+         trimControl(edLpuOGRN->text()).isEmpty()) &&
+        !confirmWarning(wrong, QStringLiteral("Не введены один или более реквизитов медицинской "
+                                              "организации!\r\nИз-за этого соответствующие поля "
+                                              "бланка листа нетрудоспособности будут ПУСТЫМИ") +
+                                   question))
+        return;
+
+    SaveSettings();
+    LoadSettings();
+    FillControls();
+    if (savedHandler_) savedHandler_();
+    accept();
+}
+
+void TfrmConfig::SaveSettings() {
+    SettingsWindowValues v;
+    v.PrintArea_LeftMargin = edPrintArea_LeftMargin->value();
+    v.PrintArea_TopMargin = edPrintArea_TopMargin->value();
+    v.TestBoxHeight = edTestBoxHeight->value();
+    v.TestBoxWidth = edTestBoxWidth->value();
+    v.CellWidth = edCellWidth->value();
+    v.CellHeight = edCellHeight->value();
+    v.PrintGrid = cbPrintGrid->isChecked();
+    v.NoMarksPrint = cbNoMarksPrint->isChecked();
+    v.NoLastLinePrint = cbNoLastLinePrint->isChecked();
+    v.NoCutOffCouponPrint = cbNoCutOffCouponPrint->isChecked();
+    v.MedOrgName = edMedOrgName->text();
+    v.MedOrgAddress = edMedOrgAddress->text();
+    v.LpuOGRN = edLpuOGRN->text();
+    v.CardPrefix = edPrefix->text();
+    v.ForbiddenSymbols = edForbiddenSymbols->text();
+    v.SaveType = qMax(0, cbxSaveType->currentIndex());
+    v.FillType = qMax(0, cbxFillType->currentIndex());
+    ::SaveSettings(v);
+}
+
+void TfrmConfig::btnPrintTestClick() {
+    if (showMessage(applicationTitle(),
+                    QStringLiteral("Распечатать тестовую страницу для настройки принтера?"),
+                    MsgIcon::Question, mbYes | mbNo) == mbNo)
+        return;
+    if (!systemPrinter().chooseWithDialog()) return;
+    PrintTestPage();
+}
+
+void TfrmConfig::PrintTestPage() {
+    SystemPrinter& sp = systemPrinter();
+    sp.ensureReachable();
+    QPrinter& printer = sp.printer();
+    const int W = sp.pageWidthPx();
+    const int H = sp.pageHeightPx();
+    printer.setDocName(QStringLiteral("Тестовая страница"));
+
+    TestPageJob job(printer);
+    if (!job.painter.begin(&printer))
+        raiseError(QStringLiteral("Не удалось начать печать тестовой страницы на принтере \"%1\".")
+                       .arg(printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                          : printer.printerName()));
+    PainterCanvas page(&job.painter);
+    Canvas* canvas = &page;
+    RecordingCanvas* tap = printerCanvasTap();
+    if (tap) {
+        tap->setForward(&page);
+        canvas = tap;
+    }
+    struct Untap {
+        RecordingCanvas* tap;
+        ~Untap() {
+            if (tap) tap->setForward(nullptr);
+        }
+    } untap{tap};
+
+    // The printer canvas as every print job starts it: the print font, a black pen, a solid
+    // white brush.
+    const PrintFontState& printFont = sp.font();
+    canvas->setFont(printFont.toFont(), printFont.toColor());
+    canvas->setPen(Qt::black, 1);
+    canvas->setBrush(Canvas::BrushStyle::Solid, Qt::white);
+
+    // 1. The frame the user measures: the whole printable area.
+    canvas->frame(0, 0, W - 1, H - 1, Qt::black);
+    // 2. The font to restore at the end.
+    const QFont keptFont = printFont.toFont();
+    const QColor keptColor = printFont.toColor();
+    // 3. The square.
+    canvas->frame(300, 300, 4300, 4300, Qt::black);
+
+    // 4. "ТЕСТ" in the middle of the square, in the window's own font style plus bold.
+    canvas->setBrush(Canvas::BrushStyle::Clear, Qt::white);
+    QFont caption = courierCyr();
+    caption.setItalic(font().italic());
+    caption.setUnderline(font().underline());
+    caption.setStrikeOut(font().strikeOut());
+    caption.setPointSize(36);
+    caption.setBold(true);
+    canvas->setFont(caption, Qt::black);
+    const QString test = QStringLiteral("ТЕСТ");
+    canvas->textOut(roundPx(2300 - canvas->textWidth(test) / 2.0),
+                    roundPx(2300 - canvas->textHeight(test) / 2.0), test);
+
+    // 5. The same style without bold, 11 points.
+    caption.setBold(false);
+    caption.setPointSize(11);
+    canvas->setFont(caption, Qt::black);
+    const QString topEdge = QStringLiteral("ВЕРХНЯЯ ГРАНИЦА ПЕЧАТИ");
+    canvas->textOut(roundPx(W / 2.0 - canvas->textWidth(topEdge) / 2.0), roundPx(H / 300.0 * 3),
+                    topEdge);
+    const QString across = QStringLiteral("ГОРИЗОНТАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
+    canvas->textOut(roundPx(2300 - canvas->textWidth(across) / 2.0), roundPx(H / 300.0 * 3 + 300),
+                    across);
+
+    // 6. Turned by 90 degrees, running upward: a face of 100 units of cell height.
+    QFont turned = courierCyr();
+    turned.setPixelSize(100);
+    canvas->setFont(turned, Qt::black);
+    const int cellHeight = canvas->textHeight(QStringLiteral("Л"));
+    if (cellHeight > 0 && cellHeight != 100) {
+        turned.setPixelSize(qMax(1, roundPx(100.0 * 100 / cellHeight)));
+        canvas->setFont(turned, Qt::black);
+    }
+    canvas->setTextAngle(900);
+    const QString leftEdge = QStringLiteral("ЛЕВАЯ ГРАНИЦА ПЕЧАТИ");
+    canvas->textOut(roundPx(W / 200.0 * 2), roundPx(H / 2.0 + canvas->textWidth(leftEdge) / 2.0),
+                    leftEdge);
+    const QString down = QStringLiteral("ВЕРТИКАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
+    canvas->textOut(roundPx(W / 200.0 * 2 + 300), roundPx(2300 + canvas->textWidth(down) / 2.0),
+                    down);
+
+    // 7. Back to the print font; the page goes out.
+    canvas->setTextAngle(0);
+    canvas->setFont(keptFont, keptColor);
+    if (!job.painter.end())
+        raiseError(QStringLiteral("Ошибка принтера: тестовую страницу не удалось напечатать."));
+}
+
+void TfrmConfig::edPasswordChange() {
+    pendingPassword_ = edPassword->text();
+}
+
+bool TfrmConfig::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edPassword && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Backspace and Delete take the whole password away, not one hidden character.
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+            edPassword->clear();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmConfig::btnSetPasswordClick() {
+    if (!ConfirmPassword(pendingPassword_)) return;
+    writeSettingsLock(pendingPassword_);
+    showMessage(QStringLiteral("Подтверждение смены пароля"),
+                QStringLiteral("Пароль успешно установлен!"), MsgIcon::Information, mbOk, mbOk);
+    edPassword->setText(kTwelveAsterisks);
 }

@@ -1,11 +1,98 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+
+class FieldEdit;
+class NumericEdit;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
 
 // Settings window: calibration, printer and font, print options, the organisation's
-// requisites, forbidden characters, storage and fill types, the settings password.
+// requisites, forbidden characters, storage and fill types, the settings password. Opening it
+// loads the settings anew; "OK" checks, saves and loads them again; "Отмена" saves nothing.
 class TfrmConfig : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmConfig(QWidget* parent = nullptr);
+
+    // The database configuration window that "Настройка БД" opens. Without one, the window
+    // named "frmParamSet" among the program's windows is taken.
+    void setDatabaseWindow(QDialog* window) { databaseWindow_ = window; }
+    // Runs after a successful save, once the new settings are loaded: the main window arranges
+    // its tabs for the fill type.
+    void setSavedHandler(std::function<void()> handler) { savedHandler_ = std::move(handler); }
+
+    // LoadSettings, then FillControls.
+    void FormCreate();
+    void FormShow();
+    // The settings in memory into the controls.
+    void FillControls();
+    // The controls into the settings store (the printer and the print font as they stand).
+    void SaveSettings();
+    // The print font in pnlFont (its description written in the font itself) and its colour
+    // in pnlFontColor.
+    void ShowFontProperties();
+    // The calibration page on the selected printer: the frame around the printable area, the
+    // square, "ТЕСТ" and the captions of the frame's edges and sizes.
+    void PrintTestPage();
+
+    void btnFontClick();
+    void btnPrinterClick();
+    void btnPrintTestClick();
+    void btnDBConfigClick();
+    void btnSaveClick();
+    void cbNoCutOffCouponPrintClick();
+    // The settings password: set after confirming it in the password prompt.
+    void btnSetPasswordClick();
+    void edPasswordChange();
+    // The password typed so far, the one the set button stores.
+    const QString& pendingPassword() const { return pendingPassword_; }
+
+    // The four calibration values and the cell, in millimetres.
+    NumericEdit* edPrintArea_LeftMargin = nullptr;
+    NumericEdit* edPrintArea_TopMargin = nullptr;
+    NumericEdit* edTestBoxHeight = nullptr;
+    NumericEdit* edTestBoxWidth = nullptr;
+    NumericEdit* edCellWidth = nullptr;
+    NumericEdit* edCellHeight = nullptr;
+    QCheckBox* cbNoMarksPrint = nullptr;
+    QCheckBox* cbNoLastLinePrint = nullptr;
+    QCheckBox* cbPrintGrid = nullptr;
+    QCheckBox* cbNoCutOffCouponPrint = nullptr;
+    FieldEdit* edMedOrgName = nullptr;
+    FieldEdit* edMedOrgAddress = nullptr;
+    FieldEdit* edLpuOGRN = nullptr;
+    FieldEdit* edPrefix = nullptr;
+    FieldEdit* edForbiddenSymbols = nullptr;
+    QPushButton* btnFont = nullptr;
+    QLabel* pnlFont = nullptr;
+    QFrame* pnlFontColor = nullptr;
+    QPushButton* btnPrinter = nullptr;
+    QLabel* pnlPrinter = nullptr;
+    QPushButton* btnPrintTest = nullptr;
+    QPushButton* btnDBConfig = nullptr;
+    QComboBox* cbxSaveType = nullptr;
+    QComboBox* cbxFillType = nullptr;
+    FieldEdit* edPassword = nullptr;
+    QPushButton* btnSetPassword = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void showPrinter();
+    // One save warning; true when the user answers Yes.
+    bool confirmWarning(const QString& caption, const QString& text);
+
+    QDialog* databaseWindow_ = nullptr;
+    std::function<void()> savedHandler_;
+    QString pendingPassword_;
 };
