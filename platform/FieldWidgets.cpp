@@ -205,6 +205,7 @@ QString formatMillimetres(double value) {
 NumericEdit::NumericEdit(Style style, double minimum, double maximum, QWidget* parent)
     : QLineEdit(parent), style_(style), min_(minimum), max_(maximum) {
     if (style_ == Style::Money) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (style_ == Style::Millimetres) showFormatted();
 }
 
 QString NumericEdit::formatValue(double value) const {

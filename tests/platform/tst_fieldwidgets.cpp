@@ -118,6 +118,55 @@ private slots:
         QCOMPARE(money.text(), QString());
     }
 
+    void millimetreFormat() {
+        // ",0.##' мм';,'- '0.##' мм';'(нет)'"
+        QCOMPARE(formatMillimetres(4), QStringLiteral("4 мм"));
+        QCOMPARE(formatMillimetres(3.9), QStringLiteral("3,9 мм"));
+        QCOMPARE(formatMillimetres(202.456), QStringLiteral("202,46 мм"));
+        QCOMPARE(formatMillimetres(4.05), QStringLiteral("4,05 мм"));
+        QCOMPARE(formatMillimetres(1234.5),
+                 QStringLiteral("1") + nbsp + QStringLiteral("234,5 мм"));
+        QCOMPARE(formatMillimetres(-2), QStringLiteral("- 2 мм"));
+        QCOMPARE(formatMillimetres(-0.25), QStringLiteral("- 0,25 мм"));
+        QCOMPARE(formatMillimetres(0), QStringLiteral("(нет)"));
+        QCOMPARE(formatMillimetres(0.001), QStringLiteral("0 мм"));
+    }
+
+    void millimetreEditKeepsTheFractionAndShowsNoneForZero() {
+        QWidget host;
+        auto* mm = new NumericEdit(NumericEdit::Style::Millimetres, -10000, 10000, &host);
+        auto* other = new FieldEdit(&host);
+        other->move(0, 40);
+        QCOMPARE(mm->text(), QStringLiteral("(нет)"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        other->setFocus();
+        mm->setValue(3.9);
+        QCOMPARE(mm->value(), 3.9);
+        QCOMPARE(mm->text(), QStringLiteral("3,9 мм"));
+        mm->clearValue();
+        QCOMPARE(mm->text(), QStringLiteral("(нет)"));
+        mm->setFocus();
+        QCOMPARE(mm->text(), QString());
+        QTest::keyClicks(mm, QStringLiteral("289,5"));
+        other->setFocus();
+        QCOMPARE(mm->value(), 289.5);
+        QCOMPARE(mm->text(), QStringLiteral("289,5 мм"));
+
+        // Text typed and not yet left is taken over on request (a button pressed with Enter).
+        mm->setFocus();
+        QCOMPARE(mm->text(), QStringLiteral("289,5"));
+        mm->selectAll();
+        QTest::keyClicks(mm, QStringLiteral("297"));
+        QCOMPARE(mm->value(), 289.5);
+        mm->commitText();
+        QCOMPARE(mm->value(), 297.0);
+        mm->selectAll();
+        typeText(mm, QStringLiteral("мм"));
+        mm->commitText();
+        QCOMPARE(mm->value(), 297.0);
+    }
+
     void numericEditEditsThePlainNumber() {
         QWidget host;
         auto* money = new NumericEdit(NumericEdit::Style::Money, -1e12, 1e12, &host);
