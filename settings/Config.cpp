@@ -261,6 +261,7 @@ void TfrmConfig::buildControls() {
     btnDBConfig = button("btnDBConfig", QStringLiteral("Настройка БД"), this);
     edPassword = upperEdit("edPassword", 0, this);
     edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     btnSetPassword = button("btnSetPassword", QString(), this);
     btnSetPassword->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     btnSetPassword->setToolTip(QStringLiteral("Установить / изменить пароль"));

@@ -36,6 +36,7 @@ TfrmPasswordCheck::TfrmPasswordCheck(QWidget* parent) : QDialog(parent) {
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     lbPrompt->setBuddy(edPassword);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

@@ -1,4 +1,3 @@
-#include <jpeglib.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,9 @@
 #include <QTest>
 #include <cmath>
 #include <cstdio>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 #include "AppInfo.h"
 #include "FieldWidgets.h"

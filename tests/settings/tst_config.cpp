@@ -1,0 +1,685 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <cmath>
+
+#include "AppInfo.h"
+#include "Config.h"
+#include "FieldWidgets.h"
+#include "MainForm.h"
+#include "PrintDriver.h"
+#include "PrintSettings.h"
+#include "RecordingCanvas.h"
+#include "Registry.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "SystemPrinter.h"
+#include "TestMain.h"
+#include "Typing.h"
+
+namespace {
+
+const QString kWrong = QStringLiteral("Предупреждение: Неправильная настройка!");
+const QString kDoubtful = QStringLiteral("Предупреждение: Возможна неправильная настройка!");
+const QString kQuestion = QStringLiteral("\r\n\r\nВы все равно хотите сохранить настройки?");
+
+// The eight save warnings: caption and text.
+const QStringList kCaptions = {QStringLiteral("Предупреждение: Не введены символы"),
+                               kWrong,
+                               kDoubtful,
+                               kWrong,
+                               kDoubtful,
+                               kWrong,
+                               kWrong,
+                               kWrong};
+const QStringList kTexts = {
+    QStringLiteral("Не введены символы, запрещенные ФСС к печати!\r\nИз-за этого бланк листа "
+                   "нетрудоспособности может быть признан ИСПОРЧЕННЫМ") +
+        kQuestion,
+    QStringLiteral("Не введена ВЫСОТА рамки тестовой страницы!\r\nИз-за этого печать бланка "
+                   "будет неверной или напечатается ПУСТОЙ ЛИСТ") +
+        kQuestion,
+    QStringLiteral("ВЫСОТА рамки тестовой страницы равна или превышает 297 мм!\r\nИз-за этого "
+                   "печать бланка на многих принтерах может происходить СО СМЕЩЕНИЕМ") +
+        kQuestion,
+    QStringLiteral("Не введена ШИРИНА рамки тестовой страницы!\r\nИз-за этого печать бланка "
+                   "будет неверной или напечатается ПУСТОЙ ЛИСТ") +
+        kQuestion,
+    QStringLiteral("ШИРИНА рамки тестовой страницы равна или превышает 210 мм!\r\nИз-за этого "
+                   "печать бланка на многих принтерах может происходить СО СМЕЩЕНИЕМ") +
+        kQuestion,
+    QStringLiteral("Не введена ШИРИНА ячейки бланка!\r\nИз-за этого печать бланка будет "
+                   "неверной или напечатается ПУСТОЙ ЛИСТ") +
+        kQuestion,
+    QStringLiteral("ШИРИНА ячейки бланка меньше или превышает 4 мм!\r\nИз-за этого печать "
+                   "бланка листа нетрудоспособности будет происходить со смещением") +
+        kQuestion,
+    QStringLiteral("Не введены один или более реквизитов медицинской организации!\r\nИз-за "
+                   "этого соответствующие поля бланка листа нетрудоспособности будут ПУСТЫМИ") +
+        kQuestion,
+};
+
+TfrmMain* mainWindow() {
+    return appWindows().main;
+}
+
+TfrmConfig* config() {
+    return appWindows().config;
+}
+
+// The requisites, so that a save finds nothing to warn about.
+void typeRequisites(TfrmConfig* c) {
+    c->edMedOrgName->setText(QStringLiteral("гкб  №1"));
+    c->edMedOrgAddress->setText(QStringLiteral("ул ленина 1"));
+    c->edLpuOGRN->setText(QStringLiteral("1025900000001"));
+}
+
+// Types a number into a numeric edit as the user does.
+void typeNumber(NumericEdit* e, const QString& text) {
+    e->setFocus();
+    e->selectAll();
+    e->del();
+    typeText(e, text);
+}
+
+// Which of the eight warnings the recorded messages are (1-based rows), checking each one's
+// caption, text, icon, buttons and default button.
+QList<int> warningRows(const ScriptedPrompter& prompts) {
+    QList<int> rows;
+    for (const MessageRequest& m : prompts.messages) {
+        const int i = kTexts.indexOf(m.text);
+        if (i < 0 || m.caption != kCaptions.at(i) || m.icon != MsgIcon::Warning ||
+            m.buttons != (mbYes | mbNo) || m.defaultButton != mbNo) {
+            rows.append(-1);
+            continue;
+        }
+        rows.append(i + 1);
+    }
+    return rows;
+}
+
+QString runTool(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::function<bool(QPrinter&)> pdfAnswer(const QString& path) {
+    return [path](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return true;
+    };
+}
+
+bool dark(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 100;
+}
+
+}  // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+
+    // Opens the settings from the main window (no password set) and runs the handler in it.
+    void withSettings(ScriptedPrompter& prompts, const std::function<void(TfrmConfig*)>& handler) {
+        prompts.modalHandlers << [handler](QDialog* d) {
+            auto* c = qobject_cast<TfrmConfig*>(d);
+            QVERIFY(c);
+            QApplication::setActiveWindow(c);
+            handler(c);
+        };
+        mainWindow()->btnConfig->click();
+    }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        createApplicationWindows();
+        mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+    }
+    void cleanupTestCase() { destroyApplicationWindows(); }
+
+    void init() {
+        clearSettingsStore();
+        systemPrinter().reset();
+        setPrinterCanvasTap(nullptr);
+        LoadSettings();
+    }
+
+    void controlsLabelsHintsAndFormats() {
+        TfrmConfig* c = config();
+        c->FormShow();
+        QCOMPARE(c->windowTitle(), QStringLiteral("Настройка параметров..."));
+        const struct {
+            NumericEdit* edit;
+            const char* name;
+            QString hint;
+            QString shown;
+        } edits[] = {
+            {c->edPrintArea_LeftMargin, "edPrintArea_LeftMargin",
+             "Отступ от левого края бумажного листа \nдо левой границы рамки, мм", "(нет)"},
+            {c->edPrintArea_TopMargin, "edPrintArea_TopMargin",
+             "Отступ от верхнего края бумажного листа \nдо верхней границы рамки, мм", "(нет)"},
+            {c->edTestBoxHeight, "edTestBoxHeight", "Высота рамки вокруг тестовой страницы, мм",
+             "289 мм"},
+            {c->edTestBoxWidth, "edTestBoxWidth", "Ширина рамки вокруг тестовой страницы, мм",
+             "202 мм"},
+            {c->edCellWidth, "edCellWidth", "Ширина ячейки бланка ЛН \n(всегда 4 мм)", "4 мм"},
+            {c->edCellHeight, "edCellHeight", "Высота ячейки бланка ЛН\n(всегда 5 мм)", "5 мм"},
+        };
+        for (const auto& e : edits) {
+            QCOMPARE(e.edit->objectName(), QLatin1String(e.name));
+            QCOMPARE(e.edit->toolTip(), e.hint);
+            QCOMPARE(e.edit->text(), e.shown);
+            QCOMPARE(e.edit->style(), NumericEdit::Style::Millimetres);
+        }
+        auto label = [c](const char* buddy) {
+            for (QLabel* l : c->findChildren<QLabel*>())
+                if (l->buddy() && l->buddy()->objectName() == QLatin1String(buddy))
+                    return l->text();
+            return QString();
+        };
+        QCOMPARE(label("edCellWidth"), QStringLiteral("Ширина"));
+        QCOMPARE(label("edCellHeight"), QStringLiteral("Высота"));
+        QCOMPARE(label("edMedOrgName"), QStringLiteral("Название:"));
+        QCOMPARE(label("edMedOrgAddress"), QStringLiteral("Адрес:"));
+        QCOMPARE(label("edLpuOGRN"), QStringLiteral("ОГРН:"));
+        QCOMPARE(label("edPrefix"), QStringLiteral("Префикс номера истории болезни / амб.карты:"));
+        QCOMPARE(label("edForbiddenSymbols"), QStringLiteral("Символы, запрещенные ФСС к печати:"));
+        QCOMPARE(label("cbxSaveType"), QStringLiteral("Сохранение и чтение данных:"));
+        QCOMPARE(label("cbxFillType"), QStringLiteral("Заполнение листа нетрудоспособности:"));
+        QCOMPARE(label("edPassword"), QStringLiteral("Пароль для настроек:"));
+        auto* cell = c->edCellWidth->parentWidget();
+        QCOMPARE(qobject_cast<QGroupBox*>(cell)->title(), QStringLiteral(" Ячейка "));
+        QStringList groups;
+        for (QGroupBox* g : c->findChildren<QGroupBox*>()) groups << g->title();
+        QVERIFY(groups.contains(QStringLiteral("Настройка печати")));
+        QVERIFY(groups.contains(QStringLiteral("Медицинское учреждение:")));
+
+        QCOMPARE(c->cbNoMarksPrint->text(), QStringLiteral("Не печатать \"галочки\""));
+        QCOMPARE(c->cbNoLastLinePrint->text(), QStringLiteral("Не печатать последнюю строку"));
+        QCOMPARE(c->cbPrintGrid->text(), QStringLiteral("Печатать технологическую сетку "));
+        QCOMPARE(c->cbNoCutOffCouponPrint->text(), QStringLiteral("Не печатать отрезной талон"));
+        QCOMPARE(c->btnFont->text(), QStringLiteral("Шрифт"));
+        QCOMPARE(c->btnPrinter->text(), QStringLiteral("Принтер"));
+        QCOMPARE(c->btnPrintTest->text(), QStringLiteral("Тест"));
+        QCOMPARE(c->btnDBConfig->text(), QStringLiteral("Настройка БД"));
+        QCOMPARE(c->btnSetPassword->toolTip(), QStringLiteral("Установить / изменить пароль"));
+        QCOMPARE(c->btnSave->text(), QStringLiteral("OK"));
+        QCOMPARE(c->btnCancel->text(), QStringLiteral("Отмена"));
+
+        auto items = [](QComboBox* box) {
+            QStringList l;
+            for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
+            return l;
+        };
+        QCOMPARE(items(c->cbxSaveType), (QStringList{"1. Файл на диске", "2. База данных"}));
+        QCOMPARE(items(c->cbxFillType),
+                 (QStringList{"1. Только ЛН", "2. Только работодатель", "3. ЛН + работодатель"}));
+        QVERIFY(!c->cbxSaveType->isEditable());
+
+        QCOMPARE(c->edLpuOGRN->maxLength(), 15);
+        QCOMPARE(c->edPrefix->maxLength(), 15);
+        QCOMPARE(c->edForbiddenSymbols->maxLength(), 256);
+        for (FieldEdit* e :
+             {c->edMedOrgName, c->edMedOrgAddress, c->edLpuOGRN, c->edPrefix, c->edPassword})
+            QVERIFY2(e->upperCase(), qPrintable(e->objectName()));
+        QVERIFY(!c->edForbiddenSymbols->upperCase());
+        QCOMPARE(c->edPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(c->edPassword->text(), QStringLiteral("************"));
+    }
+
+    void showingFillsTheControlsFromTheStore() {
+        RegistryIni ini;
+        ini.writeFloat("PrinterSettings", "PrintArea_LeftMargin", 3.5);
+        ini.writeFloat("PrinterSettings", "PrintArea_TopMargin", 4.25);
+        ini.writeFloat("PrinterSettings", "TestBoxHeight", 1287.5);
+        ini.writeBool("PrinterSettings", "PrintGrid", true);
+        ini.writeBool("PrinterSettings", "NoCutOffCouponPrint", true);
+        ini.writeString("MedOrgSettings", "MedOrgName", "  ГКБ   №1  ");
+        ini.writeString("MedOrgSettings", "CardPrefix", "АМБ");
+        ini.writeString("MedOrgSettings", "ForbiddenSymbols", "№ ( )");
+        ini.writeInteger("DB\\Config", "SaveType", 1);
+        ini.writeInteger("DB\\Config", "FillType", 2);
+        ScriptedPrompter prompts;
+        withSettings(prompts, [](TfrmConfig* c) {
+            QCOMPARE(c->edPrintArea_LeftMargin->value(), 3.5);  // has the focus: plain "3,5"
+            QCOMPARE(c->edPrintArea_LeftMargin->formatValue(3.5), QStringLiteral("3,5 мм"));
+            QCOMPARE(c->edPrintArea_TopMargin->text(), QStringLiteral("4,25 мм"));
+            QCOMPARE(c->edTestBoxHeight->text(), QString("1") + QChar(0xA0) + "287,5 мм");
+            QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));
+            QCOMPARE(c->edPrefix->text(), QStringLiteral("АМБ"));
+            QCOMPARE(c->edForbiddenSymbols->text(), QStringLiteral("№ ( )"));
+            QVERIFY(c->cbPrintGrid->isChecked());
+            // The coupon box ran its rule: the last line is left out too.
+            QVERIFY(c->cbNoCutOffCouponPrint->isChecked());
+            QVERIFY(c->cbNoLastLinePrint->isChecked());
+            QVERIFY(!c->cbNoLastLinePrint->isEnabled());
+            QCOMPARE(c->cbxSaveType->currentIndex(), 1);
+            QCOMPARE(c->cbxFillType->currentIndex(), 2);
+            QCOMPARE(c->pnlFont->text(), QStringLiteral("Arial, 9 пт"));
+            QVERIFY(c->pnlPrinter->text().endsWith(QStringLiteral(" (0x0 px)")));
+            c->btnCancel->click();
+        });
+        QCOMPARE(prompts.modalWindows, QStringList{"frmConfig"});
+    }
+
+    void frameOfA4SizeWarnsTwiceAndSavesAfterYes() {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes << mbYes;
+        int result = -1;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            typeRequisites(c);
+            typeNumber(c->edTestBoxHeight, QStringLiteral("297"));
+            typeNumber(c->edTestBoxWidth, QStringLiteral("210"));
+            QTest::mouseClick(c->btnSave, Qt::LeftButton);
+            result = c->result();
+            QVERIFY(!c->isVisible());
+        });
+        QCOMPARE(warningRows(prompts), (QList<int>{3, 5}));
+        QCOMPARE(result, int(QDialog::Accepted));
+        RegistryIni ini;
+        QCOMPARE(ini.readFloat("PrinterSettings", "TestBoxHeight", 0), 297.0);
+        QCOMPARE(ini.readFloat("PrinterSettings", "TestBoxWidth", 0), 210.0);
+        QCOMPARE(ini.readString("MedOrgSettings", "MedOrgName", QString()),
+                 QStringLiteral("ГКБ №1"));
+        // Saved and loaded again: memory equals the store.
+        QCOMPARE(PrintSettings.TestBoxHeight, 297.0);
+        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГКБ №1"));
+    }
+
+    void everyWarningInItsOrder() {
+        ScriptedPrompter prompts;
+        for (int i = 0; i < 8; ++i) prompts.messageAnswers << mbYes;
+        withSettings(prompts, [](TfrmConfig* c) {
+            c->edForbiddenSymbols->setText(QStringLiteral("   "));
+            c->edTestBoxHeight->setValue(0);
+            c->edTestBoxWidth->setValue(0);
+            c->edCellWidth->setValue(0);
+            c->edMedOrgName->setText(QStringLiteral("ГКБ"));
+            c->edLpuOGRN->setText(QStringLiteral("123"));
+            c->btnSave->click();
+        });
+        // Height 0 and width 0 are below 297 and 210; a width of 0 is also not 4.
+        QCOMPARE(warningRows(prompts), (QList<int>{1, 2, 4, 6, 7, 8}));
+        prompts.messages.clear();
+        prompts.messageAnswers.clear();
+        for (int i = 0; i < 8; ++i) prompts.messageAnswers << mbYes;
+        withSettings(prompts, [](TfrmConfig* c) {
+            c->edTestBoxHeight->setValue(300);
+            c->edTestBoxWidth->setValue(211);
+            c->btnSave->click();
+        });
+        QCOMPARE(warningRows(prompts), (QList<int>{1, 3, 5, 6, 7, 8}));
+    }
+
+    void cellWidthWarnings_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("0") << "0" << QList<int>{6, 7};
+        QTest::newRow("4.0") << "4,0" << QList<int>{};
+        QTest::newRow("3.9") << "3,9" << QList<int>{7};
+        QTest::newRow("4.1") << "4,1" << QList<int>{7};
+    }
+    void cellWidthWarnings() {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, rows);
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes << mbYes;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            typeRequisites(c);
+            typeNumber(c->edCellWidth, typed);
+            QTest::keyClick(c->edCellWidth, Qt::Key_Return);  // OK is the default button
+            QVERIFY(!c->isVisible());
+        });
+        QCOMPARE(warningRows(prompts), rows);
+        QCOMPARE(RegistryIni().readFloat("PrinterSettings", "mmCellWidth", -1),
+                 typed.replace(',', '.').toDouble());
+    }
+
+    void answeringNoKeepsTheWindowOpenWithTheTypedValues() {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes << mbNo;  // Yes to the height, No to the cell
+        bool open = false;
+        QString name;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            typeRequisites(c);
+            typeNumber(c->edTestBoxHeight, QStringLiteral("300"));
+            typeNumber(c->edCellWidth, QStringLiteral("3,5"));
+            c->btnSave->click();
+            open = c->isVisible();
+            name = c->edMedOrgName->text();
+            QCOMPARE(c->edTestBoxHeight->value(), 300.0);
+            QCOMPARE(c->edCellWidth->value(), 3.5);
+            c->btnCancel->click();
+        });
+        QCOMPARE(warningRows(prompts), (QList<int>{3, 7}));
+        QVERIFY(open);
+        QCOMPARE(name, QStringLiteral("ГКБ  №1"));
+        QVERIFY(!QFile::exists(RegistryIni::storePath()));  // nothing saved
+    }
+
+    void cancelSavesNothingAndTheNextOpeningReloads() {
+        RegistryIni().writeString("MedOrgSettings", "CardPrefix", "Б");
+        ScriptedPrompter prompts;
+        withSettings(prompts, [](TfrmConfig* c) {
+            typeRequisites(c);
+            c->edPrefix->setText(QStringLiteral("В"));
+            c->edCellWidth->setValue(7);
+            c->cbxFillType->setCurrentIndex(1);
+            c->btnCancel->click();
+            QCOMPARE(c->result(), int(QDialog::Rejected));
+        });
+        QVERIFY(prompts.messages.isEmpty());
+        RegistryIni ini;
+        QCOMPARE(ini.readString("MedOrgSettings", "CardPrefix", QString()), QStringLiteral("Б"));
+        QVERIFY(!ini.valueExists("PrinterSettings", "mmCellWidth"));
+        QCOMPARE(FillType, quint8(0));
+        // The requisites typed stay in the edits until the next opening: printing reads them.
+        QCOMPARE(mainWindow()->organisationText(QStringLiteral("{ЛПУ_Название}")),
+                 QStringLiteral("ГКБ  №1"));
+        withSettings(prompts, [](TfrmConfig* c) {
+            QCOMPARE(c->edPrefix->text(), QStringLiteral("Б"));
+            QCOMPARE(c->edCellWidth->value(), 4.0);
+            QCOMPARE(c->edMedOrgName->text(), QString());
+            c->btnCancel->click();
+        });
+    }
+
+    void atSignIsSwallowedInTheForbiddenCharacters() {
+        TfrmConfig* c = config();
+        c->FormShow();
+        const QString before = c->edForbiddenSymbols->text();
+        c->edForbiddenSymbols->setFocus();
+        c->edForbiddenSymbols->end(false);
+        typeText(c->edForbiddenSymbols, QStringLiteral("@"));
+        QCOMPARE(c->edForbiddenSymbols->text(), before);
+        typeText(c->edForbiddenSymbols, QStringLiteral(" №@ "));
+        QCOMPARE(c->edForbiddenSymbols->text(), before + QStringLiteral(" № "));
+    }
+
+    void couponBoxGreysOutAndTicksTheLastLine() {
+        ScriptedPrompter prompts;
+        withSettings(prompts, [](TfrmConfig* c) {
+            QVERIFY(!c->cbNoCutOffCouponPrint->isChecked());
+            QVERIFY(c->cbNoLastLinePrint->isEnabled());
+            QVERIFY(!c->cbNoLastLinePrint->isChecked());
+            QTest::mouseClick(c->cbNoCutOffCouponPrint, Qt::LeftButton, {},
+                              QPoint(5, c->cbNoCutOffCouponPrint->height() / 2));
+            QVERIFY(c->cbNoCutOffCouponPrint->isChecked());
+            QVERIFY(!c->cbNoLastLinePrint->isEnabled());
+            QVERIFY(c->cbNoLastLinePrint->isChecked());
+            // In effect at once, before any save.
+            QVERIFY(PrintSettings.NoCutOffCouponPrint);
+            QVERIFY(PrintSettings.NoLastLinePrint);
+            QTest::mouseClick(c->cbNoCutOffCouponPrint, Qt::LeftButton, {},
+                              QPoint(5, c->cbNoCutOffCouponPrint->height() / 2));
+            QVERIFY(c->cbNoLastLinePrint->isEnabled());
+            QVERIFY(c->cbNoLastLinePrint->isChecked());
+            QVERIFY(!PrintSettings.NoCutOffCouponPrint);
+            c->btnCancel->click();
+        });
+        // Cancelled: the state in memory stays until the next load.
+        QVERIFY(PrintSettings.NoLastLinePrint);
+        QVERIFY(!RegistryIni().valueExists("PrinterSettings", "NoLastLinePrint"));
+    }
+
+    void fontButtonTakesEffectAtOnce() {
+        ScriptedPrompter prompts;
+        FontChoice bold;
+        bold.font = QFont(QStringLiteral("Liberation Sans"));
+        bold.font.setPointSize(12);
+        bold.font.setBold(true);
+        bold.color = QColor(0, 0, 255);
+        prompts.fontAnswers << bold;
+        QString caption;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            QCOMPARE(c->pnlFont->text(), QStringLiteral("Arial, 9 пт"));
+            c->btnFont->click();
+            caption = c->pnlFont->text();
+            QCOMPARE(c->pnlFont->font().family(), QStringLiteral("Liberation Sans"));
+            QVERIFY(c->pnlFont->font().bold());
+            QCOMPARE(c->pnlFontColor->palette().color(QPalette::Window), QColor(0, 0, 255));
+            // A cancelled dialog changes nothing.
+            c->btnFont->click();
+            QCOMPARE(c->pnlFont->text(), caption);
+            c->btnCancel->click();
+        });
+        QCOMPARE(prompts.fontDialogs, 2);
+        QCOMPARE(caption, QStringLiteral("Liberation Sans, 12 пт, Жирный"));
+        const PrintFontState& font = systemPrinter().font();
+        QCOMPARE(font.name, QStringLiteral("Liberation Sans"));
+        QCOMPARE(font.size, 12);
+        QVERIFY(font.hasStyle(PrintFontState::Bold));
+        QCOMPARE(font.color, 0xFF0000);  // Windows order: blue in the high byte
+
+        FontChoice all;
+        all.font = QFont(QStringLiteral("Liberation Serif"));
+        all.font.setPointSize(10);
+        all.font.setBold(true);
+        all.font.setItalic(true);
+        all.font.setUnderline(true);
+        all.font.setStrikeOut(true);
+        all.color = Qt::black;
+        prompts.fontAnswers << all;
+        prompts.messageAnswers << mbYes;  // the requisites
+        withSettings(prompts, [&](TfrmConfig* c) {
+            // The opening loaded the stored font again.
+            QCOMPARE(c->pnlFont->text(), QStringLiteral("Arial, 9 пт"));
+            c->btnFont->click();
+            caption = c->pnlFont->text();
+            c->btnSave->click();
+        });
+        QCOMPARE(
+            caption,
+            QStringLiteral("Liberation Serif, 10 пт, Жирный, Курсив, Подчеркнутый, Зачеркнутый"));
+        RegistryIni ini;
+        QCOMPARE(ini.readString("PrinterSettings", "FontName", QString()),
+                 QStringLiteral("Liberation Serif"));
+        QCOMPARE(ini.readInteger("PrinterSettings", "FontSize", 0), 10);
+        QVERIFY(ini.readBool("PrinterSettings", "FontStrikeOut", false));
+    }
+
+    void printerButtonShowsTheChosenPrinter() {
+        ScriptedPrompter prompts;
+        const QString pdf = testTempDir() + QStringLiteral("/printer.pdf");
+        prompts.printerAnswer = pdfAnswer(pdf);
+        QString shown;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            c->btnPrinter->click();
+            shown = c->pnlPrinter->text();
+            prompts.printerAnswer = [](QPrinter&) { return false; };
+            c->btnPrinter->click();
+            QCOMPARE(c->pnlPrinter->text(), shown);
+            c->btnCancel->click();
+        });
+        QPrinter& printer = systemPrinter().printer();
+        QCOMPARE(shown, QStringLiteral("Печать в файл PDF (%1x%2 px)")
+                            .arg(printer.width())
+                            .arg(printer.height()));
+        QVERIFY(printer.width() > 9000);
+    }
+
+    void savingLoadsAgainAndArrangesTheMainWindowsTabs() {
+        ScriptedPrompter prompts;
+        withSettings(prompts, [](TfrmConfig* c) {
+            typeRequisites(c);
+            c->cbxFillType->setCurrentIndex(1);
+            c->cbxSaveType->setCurrentIndex(1);
+            c->edPrefix->setText(QStringLiteral("к"));
+            c->btnSave->click();
+            // Filled again from what was loaded.
+            QCOMPARE(c->edPassword->text(), QStringLiteral("************"));
+            QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));
+        });
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(FillType, quint8(1));
+        QCOMPARE(SaveType, quint8(1));
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("К"));
+        QTabWidget* pages = mainWindow()->pageControl();
+        QVERIFY(!pages->isTabVisible(int(FieldTab::Patient)));
+        QVERIFY(pages->isTabVisible(int(FieldTab::Employer)));
+        QCOMPARE(pages->currentIndex(), int(FieldTab::Employer));
+
+        withSettings(prompts, [](TfrmConfig* c) {
+            typeRequisites(c);
+            c->cbxFillType->setCurrentIndex(0);
+            c->btnSave->click();
+        });
+        QVERIFY(pages->isTabVisible(int(FieldTab::Patient)));
+        QVERIFY(!pages->isTabVisible(int(FieldTab::Employer)));
+    }
+
+    void databaseButtonOpensTheDatabaseWindow() {
+        ScriptedPrompter prompts;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            c->btnDBConfig->click();
+            c->btnCancel->click();
+        });
+        QCOMPARE(prompts.modalWindows, (QStringList{"frmConfig", "frmParamSet"}));
+    }
+
+    void testPageQuestionAnsweredNo() {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbNo;
+        config()->btnPrintTest->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        const MessageRequest& m = prompts.messages.first();
+        QCOMPARE(m.caption, applicationTitle());
+        QCOMPARE(m.text, QStringLiteral("Распечатать тестовую страницу для настройки принтера?"));
+        QCOMPARE(m.icon, MsgIcon::Question);
+        QCOMPARE(m.buttons, mbYes | mbNo);
+        QCOMPARE(prompts.printerDialogs, 0);
+    }
+
+    void testPageIntoAPdf() {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes;
+        const QString pdf = testTempDir() + QStringLiteral("/test page.pdf");
+        QFile::remove(pdf);
+        prompts.printerAnswer = pdfAnswer(pdf);
+        RecordingCanvas tap;
+        setPrinterCanvasTap(&tap);
+        const PrintFontState fontBefore = systemPrinter().font();
+        config()->btnPrintTest->click();
+        setPrinterCanvasTap(nullptr);
+        QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messageTexts().join('|')));
+        QCOMPARE(prompts.printerDialogs, 1);
+
+        QPrinter& printer = systemPrinter().printer();
+        const int W = printer.width();
+        const int H = printer.height();
+        QCOMPARE(printer.resolution(), 1200);
+
+        using Call = RecordingCanvas::Call;
+        const QList<Call> frames = tap.callsOf(Call::Frame);
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(QRect(QPoint(frames[0].x1, frames[0].y1), QPoint(frames[0].x2, frames[0].y2)),
+                 QRect(QPoint(0, 0), QPoint(W - 1, H - 1)));
+        QCOMPARE(QRect(QPoint(frames[1].x1, frames[1].y1), QPoint(frames[1].x2, frames[1].y2)),
+                 QRect(QPoint(300, 300), QPoint(4300, 4300)));
+        QCOMPARE(frames[0].color, QColor(Qt::black));
+
+        // The texts at their computed positions, measured as the printer measures them.
+        QFont font;
+        int angle = 0;
+        QMap<QString, QPoint> at;
+        QMap<QString, QFont> fontOf;
+        QMap<QString, int> angleOf;
+        for (const Call& c : tap.calls) {
+            if (c.kind == Call::Font) font = c.font;
+            if (c.kind == Call::Angle) angle = c.width;
+            if (c.kind == Call::Text) {
+                at[c.text] = QPoint(c.x1, c.y1);
+                fontOf[c.text] = font;
+                angleOf[c.text] = angle;
+            }
+        }
+        auto width = [&](const QString& text) {
+            return QFontMetrics(QFont(fontOf[text], &printer), &printer).horizontalAdvance(text);
+        };
+        auto height = [&](const QString& text) {
+            return QFontMetrics(QFont(fontOf[text], &printer), &printer).height();
+        };
+        auto r = [](double v) { return int(std::nearbyint(v)); };
+        const QString test = QStringLiteral("ТЕСТ");
+        QCOMPARE(at[test], QPoint(r(2300 - width(test) / 2.0), r(2300 - height(test) / 2.0)));
+        QCOMPARE(fontOf[test].pointSize(), 36);
+        QVERIFY(fontOf[test].bold());
+        QCOMPARE(fontOf[test].family(), QStringLiteral("Courier Cyr"));
+        const QString top = QStringLiteral("ВЕРХНЯЯ ГРАНИЦА ПЕЧАТИ");
+        QCOMPARE(at[top], QPoint(r(W / 2.0 - width(top) / 2.0), r(H / 300.0 * 3)));
+        QCOMPARE(fontOf[top].pointSize(), 11);
+        QVERIFY(!fontOf[top].bold());
+        const QString across = QStringLiteral("ГОРИЗОНТАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
+        QCOMPARE(at[across], QPoint(r(2300 - width(across) / 2.0), r(H / 300.0 * 3 + 300)));
+        const QString left = QStringLiteral("ЛЕВАЯ ГРАНИЦА ПЕЧАТИ");
+        QCOMPARE(angleOf[left], 900);
+        QCOMPARE(at[left], QPoint(r(W / 200.0 * 2), r(H / 2.0 + width(left) / 2.0)));
+        QVERIFY(qAbs(height(left) - 100) <= 2);  // 100 units of cell height
+        const QString down = QStringLiteral("ВЕРТИКАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
+        QCOMPARE(angleOf[down], 900);
+        QCOMPARE(at[down], QPoint(r(W / 200.0 * 2 + 300), r(2300 + width(down) / 2.0)));
+        QCOMPARE(tap.callsOf(Call::Brush).last().brush, Canvas::BrushStyle::Clear);
+        // The print font is restored at the end, and the printer's own font is untouched.
+        QCOMPARE(tap.calls.last().kind, Call::Font);
+        QCOMPARE(tap.calls.last().font, fontBefore.toFont());
+        QCOMPARE(tap.callsOf(Call::Angle).last().width, 0);
+        QCOMPARE(systemPrinter().font().name, fontBefore.name);
+        QCOMPARE(systemPrinter().font().size, fontBefore.size);
+
+        // The PDF itself: "ТЕСТ" centred on (2300, 2300) printer pixels ...
+        const QString words = runTool(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                              "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">ТЕСТ</word>"))
+                .match(words);
+        QVERIFY2(m.hasMatch(), qPrintable(words.left(2000)));
+        const double px = 1200 / 72.0;
+        const double cx = (m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * px;
+        const double cy = (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * px;
+        QVERIFY2(qAbs(cx - 2300) < 12 && qAbs(cy - 2300) < 24,
+                 qPrintable(QStringLiteral("%1, %2").arg(cx).arg(cy)));
+        QVERIFY(words.contains(QStringLiteral(">ВЕРХНЯЯ</word>")));
+
+        // ... and the frame on the very edge of the page: the corners rendered at the printer's
+        // own resolution.
+        const QString corner = testTempDir() + QStringLiteral("/corner");
+        for (const QPoint& origin : {QPoint(0, 0), QPoint(W - 64, H - 64)}) {
+            QFile::remove(corner + QStringLiteral(".pgm"));
+            runTool(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-x"),
+                     QString::number(origin.x()), QStringLiteral("-y"), QString::number(origin.y()),
+                     QStringLiteral("-W"), QStringLiteral("64"), QStringLiteral("-H"),
+                     QStringLiteral("64"), QStringLiteral("-gray"), QStringLiteral("-aaVector"),
+                     QStringLiteral("no"), QStringLiteral("-singlefile"), pdf, corner});
+            QImage image(corner + QStringLiteral(".pgm"));
+            QVERIFY(!image.isNull());
+            const int edge = origin.x() == 0 ? 0 : 63;
+            for (int i = 8; i < 56; ++i) {
+                QVERIFY2(dark(image, edge, i) && dark(image, i, edge),
+                         qPrintable(QStringLiteral("%1 at %2").arg(edge).arg(i)));
+                QVERIFY(!dark(image, 32, i) || i == 32);  // inside the frame: paper
+            }
+        }
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestConfig)
+#include "tst_config.moc"
