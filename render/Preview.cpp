@@ -47,8 +47,10 @@ QString unavailable(const QString& reason) {
 
 }  // namespace
 
-PreviewImage::PreviewImage(const QSize& size, QWidget* parent)
-    : QWidget(parent), image(size, QImage::Format_RGB32) {
+PreviewImage::PreviewImage(const QSize& size, QWidget* parent, QImage memory)
+    : QWidget(parent), image(std::move(memory)) {
+    if (image.size() != size || image.format() != QImage::Format_RGB32)
+        image = QImage(size, QImage::Format_RGB32);
     setObjectName(QStringLiteral("imgPreview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(size);
@@ -133,24 +135,25 @@ int TfrmPreview::ShowModal() {
 
 void TfrmPreview::FormShow() {
     cbxScale->setEnabled(true);
-    release();
+    finishDrawing();
     QString error;
-    QImage scan = loadScanJpeg(GetScanPath(), &error);
-    if (scan.isNull()) {
+    // Read anew at every showing, into the memory of the previous reading.
+    if (!loadScanJpeg(GetScanPath(), &scan_, &error)) {
         cbxScale->setEnabled(false);
         raiseError(unavailable(error));
     }
-    if (scan.width() < kMinScanWidthPx || scan.height() < kMinScanHeightPx) {
+    if (scan_.width() < kMinScanWidthPx || scan_.height() < kMinScanHeightPx) {
         cbxScale->setEnabled(false);
+        const QSize size = scan_.size();
+        scan_ = QImage();
         raiseError(unavailable(
             QStringLiteral("Изображение бланка слишком мало: %1 x %2 точек, нужно не меньше "
                            "%3 x %4 (одна точка на миллиметр листа А4)")
-                .arg(scan.width())
-                .arg(scan.height())
+                .arg(size.width())
+                .arg(size.height())
                 .arg(kMinScanWidthPx)
                 .arg(kMinScanHeightPx)));
     }
-    scan_ = std::move(scan);
     LoadView();
 }
 
@@ -205,7 +208,9 @@ void TfrmPreview::AlignPreviewImage() {
     area->setFixedSize(roundPx(scanWidth * 1.2 * s), roundPx(scanHeight * s));
     const int width = roundPx(scanWidth * s);
     const int height = roundPx(double(scanHeight) * width / scanWidth);
-    image_ = new PreviewImage(QSize(width, height), area);
+    // The image memory of the previous control serves again when the size is the same.
+    QImage previous = image_ ? std::move(image_->image) : QImage();
+    image_ = new PreviewImage(QSize(width, height), area, std::move(previous));
     image_->move(roundPx(scanWidth * 0.1 * s), 0);
     scrollPreview->setWidget(area);  // frees the previous area with its image
     area_ = area;
@@ -263,22 +268,5 @@ void TfrmPreview::btnPrintClick() {
 
 void TfrmPreview::btnCloseClick() {
     SaveView();
-    scan_ = QImage();
     close();
-}
-
-void TfrmPreview::release() {
-    finishDrawing();
-    scan_ = QImage();
-    if (area_) {
-        delete scrollPreview->takeWidget();
-        area_ = nullptr;
-        image_ = nullptr;
-    }
-}
-
-void TfrmPreview::hideEvent(QHideEvent* event) {
-    // The scan and the image take tens of megabytes; the next showing makes them anew.
-    release();
-    QDialog::hideEvent(event);
 }

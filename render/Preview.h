@@ -17,7 +17,8 @@ class QScrollArea;
 class PreviewImage : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewImage(const QSize& size, QWidget* parent = nullptr);
+    // An image of that size; the memory of the given image is used when it has that size.
+    PreviewImage(const QSize& size, QWidget* parent, QImage memory = QImage());
     QImage image;
 
 protected:
@@ -62,7 +63,9 @@ public:
     // 1.0 down to 0.1 for the items 0 to 9 of cbxScale.
     double PreviewScale = 0.7;
 
-    // The decoded scan (null while none is loaded) and the preview image as last drawn.
+    // The decoded scan (null while none could be read) and the preview image as last drawn.
+    // Both stay with the window between showings: the next showing reads the scan again into
+    // the same memory.
     const QImage& scan() const { return scan_; }
     const QImage& previewImage() const;
     // The scrolled area (its size is the pair of scroll ranges) and the image control in it.
@@ -78,12 +81,8 @@ public:
     QPushButton* btnClose = nullptr;
     QScrollArea* scrollPreview = nullptr;
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void finishDrawing();
-    void release();
 
     QImage scan_;
     QWidget* area_ = nullptr;

@@ -113,7 +113,9 @@ bool decode(Decoding* d) {
     jpeg_start_decompress(cinfo);
     const int width = int(cinfo->output_width);
     const int height = int(cinfo->output_height);
-    d->image = QImage(width, height, QImage::Format_RGB32);
+    // Memory already at hand is used again: fresh memory costs a page fault per page.
+    if (d->image.size() != QSize(width, height) || d->image.format() != QImage::Format_RGB32)
+        d->image = QImage(width, height, QImage::Format_RGB32);
     if (d->image.isNull()) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     if (cmyk) d->cmykRow.resize(size_t(width) * 4);
 
@@ -182,19 +184,28 @@ QString systemMessage(const QString& path, int code) {
 }  // namespace
 
 QImage loadScanJpeg(const QString& path, QString* error) {
+    QImage image;
+    loadScanJpeg(path, &image, error);
+    return image;
+}
+
+bool loadScanJpeg(const QString& path, QImage* image, QString* error) {
     Decoding d;
+    d.image = std::move(*image);
+    *image = QImage();
     d.file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!d.file) {
         if (error) *error = systemMessage(path, errno);
-        return QImage();
+        return false;
     }
     const bool ok = decode(&d);
     std::fclose(d.file);
     if (!ok) {
         if (error) *error = libjpegMessage(d.err);
-        return QImage();
+        return false;
     }
-    return d.image;
+    *image = std::move(d.image);
+    return true;
 }
 
 bool saveScanJpeg(const QImage& image, const QString& path, int quality, int dpi, QString* error) {

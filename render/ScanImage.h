@@ -14,6 +14,9 @@ constexpr int kMaxScanSidePx = 8000;
 // reason: the system's message when the file cannot be opened, otherwise libjpeg's message
 // (corrupt and truncated data included).
 QImage loadScanJpeg(const QString& path, QString* error);
+// The same into *image, whose pixel memory is used again when it already has the scan's size
+// (the preview reads the same scan at every showing). False on failure, *image then null.
+bool loadScanJpeg(const QString& path, QImage* image, QString* error);
 
 // Writes an image as a baseline JPEG with the given quality (1..100) and resolution in dots per
 // inch. False with *error set when the file cannot be written.

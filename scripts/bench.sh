@@ -10,7 +10,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 shopt -s nullglob
 for b in build-bench/bench/*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue  # programs only, not the build folders
     echo "== $(basename "$b")" >&2
     "$b" --benchmark_format=json --benchmark_out="$out/$(basename "$b").json" \
         --benchmark_out_format=json "$@" >/dev/null

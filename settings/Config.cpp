@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
@@ -327,7 +328,8 @@ void TfrmConfig::FormShow() {
 
 void TfrmConfig::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    runGuarded([this] { FormShow(); });
+    // Shown by the program, not merely restored by the window system.
+    if (!event->spontaneous()) runGuarded([this] { FormShow(); });
 }
 
 void TfrmConfig::FillControls() {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -73,7 +74,8 @@ TfrmPasswordCheck* TfrmPasswordCheck::instance() {
 
 void TfrmPasswordCheck::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    runGuarded([this] { FormShow(); });
+    // Shown by the program, not merely restored by the window system.
+    if (!event->spontaneous()) runGuarded([this] { FormShow(); });
 }
 
 void TfrmPasswordCheck::FormShow() {
