@@ -7,7 +7,7 @@
 #include "LocaleFormats.h"
 
 // A certificate form held in memory, field by field as the catalogue declares them, for fuzz
-// targets that must run fast and without windows.
+// targets and tests that must run fast and without windows.
 class MemoryForm : public CertificateForm {
 public:
     struct Value {
