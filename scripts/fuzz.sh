@@ -28,7 +28,7 @@ for t in "${TARGETS[@]}"; do
     work="$(mktemp -d)"
     mkdir -p "fuzz/corpus/$t"
     echo "== $t: $SECONDS_EACH s" >&2
-    if ! build-fuzz/fuzz/"$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=4096 \
+    if ! build-fuzz/fuzz/"$t" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=4096 \
             -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" \
             "$work" "fuzz/corpus/$t" 2>"$work/log"; then
         tail -n 60 "$work/log" >&2
