@@ -6,9 +6,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "Config.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
+#include "PdfReadBack.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
 #include "RecordingCanvas.h"
@@ -106,13 +105,6 @@ QList<int> warningRows(const ScriptedPrompter& prompts) {
         rows.append(i + 1);
     }
     return rows;
-}
-
-QString runTool(const QString& tool, const QStringList& args) {
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 std::function<bool(QPrinter&)> pdfAnswer(const QString& path) {
@@ -644,19 +636,14 @@ private slots:
         QCOMPARE(systemPrinter().font().size, fontBefore.size);
 
         // The PDF itself: "ТЕСТ" centred on (2300, 2300) printer pixels ...
-        const QString words = runTool(QStringLiteral("pdftotext"),
-                                      {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
-                                              "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">ТЕСТ</word>"))
-                .match(words);
-        QVERIFY2(m.hasMatch(), qPrintable(words.left(2000)));
-        const double px = 1200 / 72.0;
-        const double cx = (m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * px;
-        const double cy = (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * px;
+        const QList<Glyph> words = readBack(pdf);
+        const Glyph* word = nearest(words, test, 48.7, 48.7);
+        QVERIFY(word);
+        const double cx = word->xMm / 25.4 * 1200;
+        const double cy = word->yMm / 25.4 * 1200;
         QVERIFY2(qAbs(cx - 2300) < 12 && qAbs(cy - 2300) < 24,
                  qPrintable(QStringLiteral("%1, %2").arg(cx).arg(cy)));
-        QVERIFY(words.contains(QStringLiteral(">ВЕРХНЯЯ</word>")));
+        QVERIFY(nearest(words, QStringLiteral("ВЕРХНЯЯ"), 105, 1));
 
         // ... and the frame on the very edge of the page: the corners rendered at the printer's
         // own resolution.
