@@ -1,0 +1,552 @@
+#include "RegisterModel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+#include "Errors.h"
+#include "LocaleFormats.h"
+
+namespace {
+
+// A query read forwards: every driver then reads rows as they are asked for.
+class QueryRowSource : public RowSource {
+public:
+    QueryRowSource(const QSqlDatabase& db, const QString& sql, QString* error) : query_(db) {
+        query_.setForwardOnly(true);
+        if (!query_.exec(sql)) {
+            *error = query_.lastError().text();
+            ok_ = false;
+        } else if (!query_.isSelect()) {
+            *error = QStringLiteral("Запрос не возвращает набор данных");
+            ok_ = false;
+        }
+    }
+    bool ok() const { return ok_; }
+    QSqlRecord fields() const override {
+        QSqlRecord r = query_.record();
+        r.clearValues();
+        return r;
+    }
+    bool fetch(int count, QVector<QVector<QVariant>>* rows) override {
+        const int columns = query_.record().count();
+        for (int n = 0; n < count; ++n) {
+            if (!query_.next()) return false;
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c) row[c] = query_.value(c);
+            rows->append(row);
+        }
+        return true;
+    }
+    void skip(int count) override {
+        for (int n = 0; n < count && query_.next(); ++n) {
+        }
+    }
+
+private:
+    QSqlQuery query_;
+    bool ok_ = true;
+};
+
+// A cursor on a PostgreSQL server, inside a transaction of its own that ends with the cursor:
+// the server keeps the result, the program fetches it block by block.
+class CursorRowSource : public RowSource {
+public:
+    static constexpr const char* kCursor = "quendral_register";
+
+    CursorRowSource(QSqlDatabase db, const QString& sql) : db_(std::move(db)) {
+        QString statement = sql.trimmed();
+        while (statement.endsWith(QLatin1Char(';'))) statement.chop(1);
+        if (!db_.transaction()) return;
+        inTransaction_ = true;
+        QSqlQuery declare(db_);
+        if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR\n%2\n")
+                              .arg(QLatin1String(kCursor), statement)))
+            return;
+        // The first block tells the fields.
+        QSqlQuery first(db_);
+        first.setForwardOnly(true);
+        if (!first.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
+                            .arg(RegisterModel::kBlockRows)
+                            .arg(QLatin1String(kCursor))))
+            return;
+        fields_ = first.record();
+        fields_.clearValues();
+        more_ = readAll(first, &pending_) == RegisterModel::kBlockRows;
+        ok_ = true;
+    }
+    ~CursorRowSource() override {
+        if (!inTransaction_) return;
+        QSqlQuery(db_).exec(QStringLiteral("CLOSE %1").arg(QLatin1String(kCursor)));
+        if (!db_.commit()) db_.rollback();
+    }
+    bool ok() const { return ok_; }
+    QSqlRecord fields() const override { return fields_; }
+    bool fetch(int count, QVector<QVector<QVariant>>* rows) override {
+        while (count > 0 && !pending_.isEmpty()) {
+            rows->append(pending_.takeFirst());
+            --count;
+        }
+        if (count == 0) return more_ || !pending_.isEmpty();
+        if (!more_) return false;
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
+                        .arg(count)
+                        .arg(QLatin1String(kCursor)))) {
+            more_ = false;
+            return false;
+        }
+        more_ = readAll(q, rows) == count;
+        return more_;
+    }
+    void skip(int count) override {
+        const int fromPending = std::min(count, int(pending_.size()));
+        pending_.remove(0, fromPending);
+        count -= fromPending;
+        if (count > 0 && more_)
+            QSqlQuery(db_).exec(
+                QStringLiteral("MOVE FORWARD %1 IN %2").arg(count).arg(QLatin1String(kCursor)));
+    }
+
+private:
+    int readAll(QSqlQuery& q, QVector<QVector<QVariant>>* rows) {
+        const int columns = q.record().count();
+        int n = 0;
+        while (q.next()) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c) row[c] = q.value(c);
+            rows->append(row);
+            ++n;
+        }
+        return n;
+    }
+
+    QSqlDatabase db_;
+    QSqlRecord fields_;
+    QVector<QVector<QVariant>> pending_;
+    bool inTransaction_ = false;
+    bool more_ = false;
+    bool ok_ = false;
+};
+
+QString quoteName(const QSqlDatabase& db, const QString& name, QSqlDriver::IdentifierType type) {
+    return db.driver()->escapeIdentifier(name, type);
+}
+
+}  // namespace
+
+RegisterModel::RegisterModel(QSqlDatabase db, QObject* parent)
+    : QAbstractTableModel(parent), db_(std::move(db)) {}
+
+RegisterModel::~RegisterModel() {
+    source_.reset();
+}
+
+std::unique_ptr<RowSource> RegisterModel::makeSource(QString* error) {
+    if (db_.driverName() == QLatin1String("QPSQL")) {
+        auto cursor = std::make_unique<CursorRowSource>(db_, sql_);
+        if (cursor->ok()) return cursor;
+        // Not a statement a cursor can run (or a failing one): run it as it stands.
+    }
+    auto query = std::make_unique<QueryRowSource>(db_, sql_, error);
+    if (!query->ok()) return nullptr;
+    return query;
+}
+
+bool RegisterModel::open(const QString& sql) {
+    beginResetModel();
+    source_.reset();
+    sql_ = sql;
+    open_ = false;
+    error_.clear();
+    fields_ = QSqlRecord();
+    rows_.clear();
+    headers_.clear();
+    state_ = State::Browse;
+    editRow_ = -1;
+    editable_ = false;
+    table_.clear();
+    primaryKey_ = QSqlIndex();
+    source_ = makeSource(&error_);
+    if (source_) {
+        open_ = true;
+        fields_ = source_->fields();
+        headers_.resize(fields_.count());
+        QVector<QVector<QVariant>> rows;
+        if (!source_->fetch(kBlockRows, &rows)) source_.reset();
+        rows_ = rows;
+        checkEditable();
+    }
+    endResetModel();
+    emit stateChanged();
+    return open_;
+}
+
+void RegisterModel::close() {
+    beginResetModel();
+    source_.reset();
+    open_ = false;
+    fields_ = QSqlRecord();
+    rows_.clear();
+    headers_.clear();
+    state_ = State::Browse;
+    editRow_ = -1;
+    endResetModel();
+}
+
+void RegisterModel::checkEditable() {
+    auto refuse = [this](const QString& reason) {
+        editable_ = false;
+        readOnlyReason_ = reason;
+    };
+    QString table;
+    for (int i = 0; i < fields_.count(); ++i) {
+        const QString t = fields_.field(i).tableName();
+        if (t.isEmpty() || (!table.isEmpty() && t != table))
+            return refuse(QStringLiteral("столбцы запроса взяты не из одной таблицы"));
+        table = t;
+    }
+    if (table.isEmpty()) return refuse(QStringLiteral("запрос не вернул столбцов"));
+    const QSqlRecord columns = db_.record(table);
+    for (int i = 0; i < fields_.count(); ++i)
+        if (columns.indexOf(fields_.fieldName(i)) < 0)
+            return refuse(QStringLiteral("столбец «%1» не является столбцом таблицы «%2»")
+                              .arg(fields_.fieldName(i), table));
+    const QSqlIndex key = db_.primaryIndex(table);
+    if (key.isEmpty())
+        return refuse(QStringLiteral("у таблицы «%1» нет первичного ключа").arg(table));
+    for (int i = 0; i < key.count(); ++i)
+        if (fields_.indexOf(key.fieldName(i)) < 0)
+            return refuse(
+                QStringLiteral("первичный ключ таблицы «%1» не входит в запрос").arg(table));
+    editable_ = true;
+    readOnlyReason_.clear();
+    table_ = table;
+    primaryKey_ = key;
+}
+
+QSqlRecord RegisterModel::record(int row) const {
+    QSqlRecord r = fields_;
+    if (row < 0 || row >= rows_.size()) return r;
+    for (int c = 0; c < r.count(); ++c) r.setValue(c, data(index(row, c), Qt::EditRole));
+    return r;
+}
+
+void RegisterModel::appendBlock(int count) {
+    if (!source_) return;
+    QVector<QVector<QVariant>> rows;
+    const bool more = source_->fetch(count, &rows);
+    if (!rows.isEmpty()) {
+        beginInsertRows(QModelIndex(), rows_.size(), rows_.size() + rows.size() - 1);
+        rows_ += rows;
+        endInsertRows();
+    }
+    if (!more) source_.reset();
+}
+
+bool RegisterModel::fetchUntil(int row) {
+    while (row >= rows_.size() && source_)
+        appendBlock(std::max(kBlockRows, int(row + 1 - rows_.size())));
+    return row >= 0 && row < rows_.size();
+}
+
+void RegisterModel::fetchAll() {
+    while (source_) appendBlock(kBlockRows * 16);
+}
+
+int RegisterModel::findPrefix(int column, const QString& text, int from) {
+    if (column < 0 || column >= fields_.count()) return -1;
+    for (int row = std::max(0, from);; ++row) {
+        if (row >= rows_.size()) {
+            if (!source_) return -1;
+            // Larger blocks while searching: fewer round trips, fewer updates of the grid.
+            appendBlock(kBlockRows * 16);
+            if (row >= rows_.size()) return -1;
+        }
+        if (displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive)) return row;
+    }
+}
+
+// --- Editing ------------------------------------------------------------------------------------
+
+bool RegisterModel::isModified() const {
+    return state_ != State::Browse && changed_.contains(true);
+}
+
+void RegisterModel::beginEdit(int row) {
+    if (!editable_ || row < 0 || row >= rows_.size()) return;
+    if (state_ != State::Browse && editRow_ == row) return;
+    if (state_ != State::Browse) post();
+    state_ = State::Edit;
+    editRow_ = row;
+    buffer_ = rows_.at(row);
+    changed_ = QVector<bool>(fields_.count(), false);
+    emit stateChanged();
+}
+
+int RegisterModel::beginInsert(int row) {
+    if (!editable_) return -1;
+    if (state_ != State::Browse) post();
+    row = std::clamp(row, 0, int(rows_.size()));
+    beginInsertRows(QModelIndex(), row, row);
+    rows_.insert(row, QVector<QVariant>(fields_.count()));
+    endInsertRows();
+    state_ = State::Insert;
+    editRow_ = row;
+    buffer_ = QVector<QVariant>(fields_.count());
+    changed_ = QVector<bool>(fields_.count(), false);
+    emit stateChanged();
+    return row;
+}
+
+void RegisterModel::cancel() {
+    if (state_ == State::Browse) return;
+    const int row = editRow_;
+    const State was = state_;
+    state_ = State::Browse;
+    editRow_ = -1;
+    if (was == State::Insert) {
+        beginRemoveRows(QModelIndex(), row, row);
+        rows_.removeAt(row);
+        endRemoveRows();
+    } else {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    emit stateChanged();
+}
+
+void RegisterModel::post() {
+    if (state_ == State::Browse) return;
+    if (!isModified()) {
+        if (state_ == State::Insert) {
+            cancel();
+        } else {
+            state_ = State::Browse;
+            editRow_ = -1;
+            emit stateChanged();
+        }
+        return;
+    }
+    const QSqlRecord columns = db_.record(table_);
+    auto column = [&](int c) {
+        const int i = columns.indexOf(fields_.fieldName(c));
+        return quoteName(db_, i >= 0 ? columns.fieldName(i) : fields_.fieldName(c),
+                         QSqlDriver::FieldName);
+    };
+    const QString table = quoteName(db_, table_, QSqlDriver::TableName);
+    QStringList names;
+    QVector<QVariant> values;
+    for (int c = 0; c < fields_.count(); ++c) {
+        if (!changed_.at(c)) continue;
+        names << column(c);
+        values << buffer_.at(c);
+    }
+    QString sql;
+    if (state_ == State::Insert) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    } else {
+        QStringList sets;
+        for (const QString& n : names) sets << n + QStringLiteral(" = ?");
+        QStringList where;
+        const QVector<QVariant>& original = rows_.at(editRow_);
+        for (int k = 0; k < primaryKey_.count(); ++k) {
+            const int c = fields_.indexOf(primaryKey_.fieldName(k));
+            if (original.at(c).isNull()) {
+                where << column(c) + QStringLiteral(" IS NULL");
+            } else {
+                where << column(c) + QStringLiteral(" = ?");
+                values << original.at(c);
+            }
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    }
+    write(sql, values, rows_.size());
+    state_ = State::Browse;
+    editRow_ = -1;
+    emit stateChanged();
+}
+
+void RegisterModel::deleteRow(int row) {
+    if (!editable_ || row < 0 || row >= rows_.size()) return;
+    if (state_ == State::Insert && row == editRow_) {
+        cancel();
+        return;
+    }
+    if (state_ != State::Browse) cancel();
+    const QSqlRecord columns = db_.record(table_);
+    QStringList where;
+    QVector<QVariant> values;
+    for (int k = 0; k < primaryKey_.count(); ++k) {
+        const int c = fields_.indexOf(primaryKey_.fieldName(k));
+        const int i = columns.indexOf(fields_.fieldName(c));
+        const QString name = quoteName(db_, i >= 0 ? columns.fieldName(i) : fields_.fieldName(c),
+                                       QSqlDriver::FieldName);
+        if (rows_.at(row).at(c).isNull()) {
+            where << name + QStringLiteral(" IS NULL");
+        } else {
+            where << name + QStringLiteral(" = ?");
+            values << rows_.at(row).at(c);
+        }
+    }
+    write(QStringLiteral("DELETE FROM %1 WHERE %2")
+              .arg(quoteName(db_, table_, QSqlDriver::TableName),
+                   where.join(QStringLiteral(" AND "))),
+          values, rows_.size() - 1);
+}
+
+void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, int keepRows) {
+    // The reading stops while the table is written (a cursor's transaction would fail with a
+    // refused statement); afterwards the rows are read again.
+    const int readRows = rows_.size() - (state_ == State::Insert ? 1 : 0);
+    const bool wasAtEnd = !source_;
+    source_.reset();
+    QSqlQuery command(db_);
+    bool ok = command.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : values) command.addBindValue(v);
+        ok = command.exec();
+    }
+    if (!ok) {
+        const QString text = command.lastError().text().trimmed();
+        command.finish();
+        if (!wasAtEnd) {
+            QString ignored;
+            source_ = makeSource(&ignored);
+            if (source_) source_->skip(readRows);
+        }
+        raiseError(text.isEmpty() ? QStringLiteral("Ошибка при записи в базу данных") : text);
+    }
+    command.finish();
+    state_ = State::Browse;
+    editRow_ = -1;
+    reload(std::max(0, keepRows));
+}
+
+void RegisterModel::reload(int rows) {
+    beginResetModel();
+    source_.reset();
+    rows_.clear();
+    state_ = State::Browse;
+    editRow_ = -1;
+    QString error;
+    source_ = makeSource(&error);
+    if (source_) {
+        QVector<QVector<QVariant>> block;
+        bool more = true;
+        while (more && block.size() < std::max(rows, int(kBlockRows)))
+            more = source_->fetch(std::max(rows, int(kBlockRows)) - block.size(), &block);
+        if (!more) source_.reset();
+        rows_ = block;
+    } else {
+        error_ = error;
+    }
+    endResetModel();
+    emit stateChanged();
+}
+
+void RegisterModel::refresh() {
+    if (!open_) return;
+    if (state_ != State::Browse) cancel();
+    reload(rows_.size());
+}
+
+// --- Model
+// ----------------------------------------------------------------------------------------
+
+int RegisterModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_.size();
+}
+
+int RegisterModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : fields_.count();
+}
+
+QString RegisterModel::displayText(const QVariant& value) {
+    if (value.isNull()) return QString();
+    switch (value.metaType().id()) {
+        case QMetaType::QDate:
+            return formatShortDate(dayNumberFromDate(value.toDate()));
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            QString text = formatShortDate(dayNumberFromDate(dt.date()));
+            if (dt.time() != QTime(0, 0)) text += QLatin1Char(' ') + dt.time().toString();
+            return text;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return formatGeneral(value.toDouble());
+        default:
+            return value.toString();
+    }
+}
+
+QVariant RegisterModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fields_.count())
+        return QVariant();
+    const bool buffered = state_ != State::Browse && index.row() == editRow_;
+    const QVariant& value =
+        buffered ? buffer_.at(index.column()) : rows_.at(index.row()).at(index.column());
+    switch (role) {
+        case Qt::DisplayRole:
+            return displayText(value);
+        case Qt::EditRole:
+            return value;
+        default:
+            return QVariant();
+    }
+}
+
+bool RegisterModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !editable_) return false;
+    if (state_ == State::Browse || index.row() != editRow_) beginEdit(index.row());
+    if (state_ == State::Browse || index.row() != editRow_) return false;
+    const QVariant old = buffer_.at(index.column());
+    if (old == value && (old.isNull() == value.isNull())) return true;
+    buffer_[index.column()] = value;
+    changed_[index.column()] = true;
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags RegisterModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (editable_) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (role != Qt::DisplayRole) return QVariant();
+        if (state_ == State::Insert && section == editRow_) return QStringLiteral("*");
+        return section + 1;
+    }
+    if (section < 0 || section >= fields_.count()) return QVariant();
+    const QVariant v = headers_.at(section).value(role);
+    if (!v.isValid() && role == Qt::DisplayRole) return fields_.fieldName(section);
+    return v;
+}
+
+bool RegisterModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                  int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= headers_.size()) return false;
+    headers_[section].insert(role == Qt::EditRole ? Qt::DisplayRole : role, value);
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+bool RegisterModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && source_ != nullptr;
+}
+
+void RegisterModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid()) appendBlock(kBlockRows);
+}
