@@ -36,6 +36,26 @@ const QColor kTitleColour(0, 0, 128);
 const QColor kSearchTitleColour(215, 228, 242);
 constexpr int kWidestColumnPx = 320;
 
+// The grid, able to end its cell editor from outside: the navigator's post takes what the
+// editor holds, its cancel drops it.
+class RegisterGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    void endEditing(bool commit) {
+        if (state() != QAbstractItemView::EditingState) return;
+        for (QWidget* editor :
+             viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!editor->isVisible()) continue;
+            if (commit) commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+void endEditing(QTableView* grid, bool commit) {
+    static_cast<RegisterGrid*>(grid)->endEditing(commit);
+}
+
 }  // namespace
 
 const QStringList& TfrmDBGrid::navigatorHints() {
@@ -54,7 +74,7 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     noteWindowCreated(QStringLiteral("TfrmDBGrid"));
     setSizeGripEnabled(true);
 
-    Grid = new QTableView(this);
+    Grid = new RegisterGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     QPalette palette = Grid->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
@@ -337,7 +357,7 @@ void TfrmDBGrid::setEditing(bool on) {
         Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
         if (Grid->currentIndex().isValid()) Grid->edit(Grid->currentIndex());
     } else {
-        if (QWidget* editor = Grid->indexWidget(Grid->currentIndex())) editor->close();
+        endEditing(Grid, false);
         Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
@@ -419,8 +439,7 @@ void TfrmDBGrid::DBNavigator1Click(NavButton button) {
             break;
         case nbPost: {
             // What the cell editor holds belongs to the row.
-            if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-                Grid->setFocus();
+            endEditing(Grid, true);
             const int column = std::max(0, Grid->currentIndex().column());
             const int keep = row;
             setEditing(false);
@@ -470,8 +489,7 @@ void TfrmDBGrid::DBNavigator1Click(NavButton button) {
 void TfrmDBGrid::btnLoadClick() {
     CertificateForm* form = certificateForm();
     if (model_ && model_->state() != RegisterModel::State::Browse) {
-        if (QWidget* editor = QApplication::focusWidget(); editor && Grid->isAncestorOf(editor))
-            Grid->setFocus();
+        endEditing(Grid, true);
         model_->post();
     }
     if (form && model_ && model_->isOpen()) {

@@ -67,8 +67,8 @@ public:
                               .arg(QLatin1String(kCursor), statement)))
             return;
         // The first block tells the fields.
+        // Each block is read whole, so that the driver may ask the server about the fields.
         QSqlQuery first(db_);
-        first.setForwardOnly(true);
         if (!first.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
                             .arg(RegisterModel::kBlockRows)
                             .arg(QLatin1String(kCursor))))
@@ -80,8 +80,13 @@ public:
     }
     ~CursorRowSource() override {
         if (!inTransaction_) return;
+        if (!ok_) {
+            db_.rollback();
+            return;
+        }
+        // A commit also ends a transaction that a failing fetch has spoilt.
         QSqlQuery(db_).exec(QStringLiteral("CLOSE %1").arg(QLatin1String(kCursor)));
-        if (!db_.commit()) db_.rollback();
+        db_.commit();
     }
     bool ok() const { return ok_; }
     QSqlRecord fields() const override { return fields_; }
@@ -93,7 +98,6 @@ public:
         if (count == 0) return more_ || !pending_.isEmpty();
         if (!more_) return false;
         QSqlQuery q(db_);
-        q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
                         .arg(count)
                         .arg(QLatin1String(kCursor)))) {
