@@ -1,5 +1,6 @@
 #include "RegisterModel.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -12,10 +13,12 @@
 
 namespace {
 
-// A query read forwards: every driver then reads rows as they are asked for.
+// A query read forwards: every driver then reads rows as they are asked for. Rows before the
+// offset are passed over.
 class QueryRowSource : public RowSource {
 public:
-    QueryRowSource(const QSqlDatabase& db, const QString& sql, QString* error) : query_(db) {
+    QueryRowSource(const QSqlDatabase& db, const QString& sql, QString* error, int offset = 0)
+        : query_(db) {
         query_.setForwardOnly(true);
         if (!query_.exec(sql)) {
             *error = query_.lastError().text();
@@ -23,6 +26,8 @@ public:
         } else if (!query_.isSelect()) {
             *error = QStringLiteral("Запрос не возвращает набор данных");
             ok_ = false;
+        }
+        for (int n = 0; ok_ && n < offset && query_.next(); ++n) {
         }
     }
     bool ok() const { return ok_; }
@@ -41,9 +46,12 @@ public:
         }
         return true;
     }
-    void skip(int count) override {
-        for (int n = 0; n < count && query_.next(); ++n) {
+    bool fetchColumn(int count, int column, QStringList* values) override {
+        for (int n = 0; n < count; ++n) {
+            if (!query_.next()) return false;
+            values->append(RegisterModel::displayText(query_.value(column)));
         }
+        return true;
     }
 
 private:
@@ -52,22 +60,25 @@ private:
 };
 
 // A cursor on a PostgreSQL server, inside a transaction of its own that ends with the cursor:
-// the server keeps the result, the program fetches it block by block.
+// the server keeps the result, the program fetches it block by block; rows before the offset
+// are passed over on the server.
 class CursorRowSource : public RowSource {
 public:
     static constexpr const char* kCursor = "quendral_register";
 
-    CursorRowSource(QSqlDatabase db, const QString& sql) : db_(std::move(db)) {
-        QString statement = sql.trimmed();
-        while (statement.endsWith(QLatin1Char(';'))) statement.chop(1);
+    CursorRowSource(QSqlDatabase db, const QString& sql, int offset) : db_(std::move(db)) {
         if (!db_.transaction()) return;
         inTransaction_ = true;
         QSqlQuery declare(db_);
         if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR\n%2\n")
-                              .arg(QLatin1String(kCursor), statement)))
+                              .arg(QLatin1String(kCursor), sql)))
             return;
-        // The first block tells the fields.
-        // Each block is read whole, so that the driver may ask the server about the fields.
+        if (offset > 0 &&
+            !declare.exec(
+                QStringLiteral("MOVE FORWARD %1 IN %2").arg(offset).arg(QLatin1String(kCursor))))
+            return;
+        // The first block tells the fields. Each block is read whole, so that the driver may
+        // ask the server about the fields.
         QSqlQuery first(db_);
         if (!first.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
                             .arg(RegisterModel::kBlockRows)
@@ -107,14 +118,6 @@ public:
         more_ = readAll(q, rows) == count;
         return more_;
     }
-    void skip(int count) override {
-        const int fromPending = std::min(count, int(pending_.size()));
-        pending_.remove(0, fromPending);
-        count -= fromPending;
-        if (count > 0 && more_)
-            QSqlQuery(db_).exec(
-                QStringLiteral("MOVE FORWARD %1 IN %2").arg(count).arg(QLatin1String(kCursor)));
-    }
 
 private:
     int readAll(QSqlQuery& q, QVector<QVector<QVariant>>* rows) {
@@ -141,7 +144,22 @@ QString quoteName(const QSqlDatabase& db, const QString& name, QSqlDriver::Ident
     return db.driver()->escapeIdentifier(name, type);
 }
 
+// Between the blocks of a long read the window goes on painting; the user's input waits.
+void keepWindowPainted() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+constexpr int kScanRows = RegisterModel::kBlockRows * 16;
+
 }  // namespace
+
+bool RowSource::fetchColumn(int count, int column, QStringList* values) {
+    QVector<QVector<QVariant>> rows;
+    const bool more = fetch(count, &rows);
+    for (const QVector<QVariant>& row : rows)
+        values->append(RegisterModel::displayText(row.value(column)));
+    return more;
+}
 
 RegisterModel::RegisterModel(QSqlDatabase db, QObject* parent)
     : QAbstractTableModel(parent), db_(std::move(db)) {}
@@ -150,13 +168,69 @@ RegisterModel::~RegisterModel() {
     source_.reset();
 }
 
-std::unique_ptr<RowSource> RegisterModel::makeSource(QString* error) {
+namespace {
+
+// The statement as the inner part of another: without a closing semicolon, on lines of its own
+// (a comment on its last line ends there).
+QString innerStatement(const QString& sql) {
+    QString statement = sql.trimmed();
+    while (statement.endsWith(QLatin1Char(';'))) statement.chop(1);
+    return statement;
+}
+
+// The rows of the statement from the offset on (limit 0: all), where the database can say so.
+QString rowsFrom(const QSqlDatabase& db, const QString& sql, const QString& select, int offset,
+                 int limit) {
+    const QString inner =
+        QStringLiteral("SELECT %1 FROM (\n%2\n) AS quendral_rows").arg(select, innerStatement(sql));
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return inner +
+               QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit > 0 ? limit : -1).arg(offset);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return inner + QStringLiteral(" OFFSET %1").arg(offset) +
+               (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
+    return QString();
+}
+
+}  // namespace
+
+std::unique_ptr<RowSource> RegisterModel::makeSource(int offset, QString* error) {
     if (db_.driverName() == QLatin1String("QPSQL")) {
-        auto cursor = std::make_unique<CursorRowSource>(db_, sql_);
+        auto cursor = std::make_unique<CursorRowSource>(db_, innerStatement(sql_), offset);
         if (cursor->ok()) return cursor;
         // Not a statement a cursor can run (or a failing one): run it as it stands.
     }
-    auto query = std::make_unique<QueryRowSource>(db_, sql_, error);
+    if (offset > 0) {
+        const QString from = rowsFrom(db_, sql_, QStringLiteral("*"), offset, 0);
+        if (!from.isEmpty()) {
+            QString ignored;
+            auto query = std::make_unique<QueryRowSource>(db_, from, &ignored);
+            if (query->ok()) return query;
+        }
+    }
+    auto query = std::make_unique<QueryRowSource>(db_, sql_, error, offset);
+    if (!query->ok()) return nullptr;
+    return query;
+}
+
+std::unique_ptr<RowSource> RegisterModel::makeColumnSource(int column, int* sourceColumn) {
+    QString ignored;
+    const QString name = fields_.fieldName(column);
+    int sameName = 0;
+    for (int c = 0; c < fields_.count(); ++c)
+        if (fields_.fieldName(c).compare(name, Qt::CaseInsensitive) == 0) ++sameName;
+    if (sameName == 1) {
+        const QString only = rowsFrom(db_, sql_, quoteName(db_, name, QSqlDriver::FieldName), 0, 0);
+        if (!only.isEmpty()) {
+            auto query = std::make_unique<QueryRowSource>(db_, only, &ignored);
+            if (query->ok() && query->fields().count() == 1) {
+                *sourceColumn = 0;
+                return query;
+            }
+        }
+    }
+    *sourceColumn = column;
+    auto query = std::make_unique<QueryRowSource>(db_, sql_, &ignored);
     if (!query->ok()) return nullptr;
     return query;
 }
@@ -175,7 +249,7 @@ bool RegisterModel::open(const QString& sql) {
     editable_ = false;
     table_.clear();
     primaryKey_ = QSqlIndex();
-    source_ = makeSource(&error_);
+    source_ = makeSource(0, &error_);
     if (source_) {
         open_ = true;
         fields_ = source_->fields();
@@ -240,6 +314,21 @@ QSqlRecord RegisterModel::record(int row) const {
     return r;
 }
 
+int RegisterModel::loadedRows() const {
+    int n = 0;
+    for (const QVector<QVariant>& row : rows_)
+        if (!row.isEmpty()) ++n;
+    return n;
+}
+
+int RegisterModel::modelRow(int resultRow) const {
+    return state_ == State::Insert && resultRow >= editRow_ ? resultRow + 1 : resultRow;
+}
+
+int RegisterModel::resultRow(int modelRow) const {
+    return state_ == State::Insert && modelRow > editRow_ ? modelRow - 1 : modelRow;
+}
+
 void RegisterModel::appendBlock(int count) {
     if (!source_) return;
     QVector<QVector<QVariant>> rows;
@@ -252,25 +341,129 @@ void RegisterModel::appendBlock(int count) {
     if (!more) source_.reset();
 }
 
-bool RegisterModel::fetchUntil(int row) {
-    while (row >= rows_.size() && source_)
-        appendBlock(std::max(kBlockRows, int(row + 1 - rows_.size())));
-    return row >= 0 && row < rows_.size();
+void RegisterModel::jumpTo(int row) {
+    const int have = resultRows();
+    if (row < have || !source_) return;
+    const int offset = std::max(have, row - row % kBlockRows);
+    source_.reset();
+    QString error;
+    source_ = makeSource(offset, &error);
+    if (!source_) return;
+    // The rows in between stand empty until the grid shows them.
+    if (offset > have) {
+        beginInsertRows(QModelIndex(), rows_.size(), rows_.size() + offset - have - 1);
+        rows_.resize(rows_.size() + offset - have);
+        endInsertRows();
+    }
+    while (source_ && resultRows() <= row) appendBlock(kBlockRows);
 }
 
-void RegisterModel::fetchAll() {
-    while (source_) appendBlock(kBlockRows * 16);
+void RegisterModel::loadBlock(int row) const {
+    if (row < 0 || row >= rows_.size() || !rows_.at(row).isEmpty() || fields_.count() == 0) return;
+    auto* self = const_cast<RegisterModel*>(this);
+    const int start = resultRow(row) - resultRow(row) % kBlockRows;
+    QVector<QVector<QVariant>> block;
+    QString ignored;
+    const QString from = rowsFrom(db_, sql_, QStringLiteral("*"), start, kBlockRows);
+    std::unique_ptr<RowSource> source;
+    if (!from.isEmpty()) {
+        auto query = std::make_unique<QueryRowSource>(db_, from, &ignored);
+        if (query->ok()) source = std::move(query);
+    }
+    if (!source) {
+        auto query = std::make_unique<QueryRowSource>(db_, sql_, &ignored, start);
+        if (query->ok()) source = std::move(query);
+    }
+    if (source) source->fetch(kBlockRows, &block);
+    for (int i = 0; i < kBlockRows; ++i) {
+        const int m = self->modelRow(start + i);
+        if (m >= rows_.size()) break;
+        if (state_ == State::Insert && m == editRow_) continue;
+        if (!rows_.at(m).isEmpty()) continue;
+        // A row the result no longer gives reads as empty values.
+        rows_[m] = i < block.size() && block.at(i).size() == fields_.count()
+                       ? block.at(i)
+                       : QVector<QVariant>(fields_.count());
+    }
+}
+
+bool RegisterModel::fetchUntil(int row) {
+    if (row < 0) return false;
+    if (row >= rows_.size() && source_) {
+        if (row - rows_.size() < 4 * kBlockRows)
+            while (source_ && row >= rows_.size()) appendBlock(kBlockRows);
+        else
+            jumpTo(resultRow(row));
+    }
+    if (row >= rows_.size()) return false;
+    loadBlock(row);
+    return true;
+}
+
+int RegisterModel::fetchAll() {
+    if (source_) {
+        int total = 0;
+        scanColumn(0, QString(), false, 0, &total);
+        if (total > 0) jumpTo(total - 1);
+        while (source_) {
+            appendBlock(kBlockRows * 16);
+            keepWindowPainted();
+        }
+    }
+    if (!rows_.isEmpty()) loadBlock(rows_.size() - 1);
+    return rows_.size() - 1;
+}
+
+int RegisterModel::scanColumn(int column, const QString& text, bool stopAtMatch, int from,
+                              int* total) {
+    int sourceColumn = 0;
+    std::unique_ptr<RowSource> source = makeColumnSource(column, &sourceColumn);
+    int n = 0;
+    bool more = source != nullptr;
+    while (more) {
+        QStringList values;
+        more = source->fetchColumn(kScanRows, sourceColumn, &values);
+        for (const QString& v : values) {
+            if (stopAtMatch && n >= from && v.startsWith(text, Qt::CaseInsensitive)) return n;
+            ++n;
+        }
+        if (more) keepWindowPainted();
+    }
+    if (total) *total = n;
+    return -1;
+}
+
+int RegisterModel::findInCache(int column, const QString& text, int from) const {
+    for (int row = std::max(0, from); row < rows_.size(); ++row) {
+        loadBlock(row);
+        if (state_ == State::Insert && row == editRow_) continue;
+        if (displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
 }
 
 int RegisterModel::findPrefix(int column, const QString& text, int from) {
     if (column < 0 || column >= fields_.count()) return -1;
-    for (int row = std::max(0, from);; ++row) {
+    from = std::max(0, from);
+    // All rows at hand: no database work.
+    if (!source_ && loadedRows() == rows_.size()) return findInCache(column, text, from);
+    // Else the column alone is searched in the database, and the row found is read.
+    const int found = scanColumn(column, text, true, resultRow(from), nullptr);
+    if (found < 0) return -1;
+    const int row = modelRow(found);
+    if (fetchUntil(row) &&
+        displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive))
+        return row;
+    // The result came back in another order (a sort with ties): read it in order instead.
+    for (int row = from;; ++row) {
         if (row >= rows_.size()) {
             if (!source_) return -1;
-            // Larger blocks while searching: fewer round trips, fewer updates of the grid.
-            appendBlock(kBlockRows * 16);
+            appendBlock(kScanRows);
             if (row >= rows_.size()) return -1;
+            keepWindowPainted();
         }
+        loadBlock(row);
+        if (state_ == State::Insert && row == editRow_) continue;
         if (displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive)) return row;
     }
 }
@@ -372,7 +565,7 @@ void RegisterModel::post() {
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                   .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     }
-    write(sql, values, rows_.size());
+    write(sql, values, editRow_);
     state_ = State::Browse;
     editRow_ = -1;
     emit stateChanged();
@@ -403,10 +596,10 @@ void RegisterModel::deleteRow(int row) {
     write(QStringLiteral("DELETE FROM %1 WHERE %2")
               .arg(quoteName(db_, table_, QSqlDriver::TableName),
                    where.join(QStringLiteral(" AND "))),
-          values, rows_.size() - 1);
+          values, row);
 }
 
-void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, int keepRows) {
+void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, int keepRow) {
     // The reading stops while the table is written (a cursor's transaction would fail with a
     // refused statement); afterwards the rows are read again.
     const int readRows = rows_.size() - (state_ == State::Insert ? 1 : 0);
@@ -423,43 +616,40 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
         command.finish();
         if (!wasAtEnd) {
             QString ignored;
-            source_ = makeSource(&ignored);
-            if (source_) source_->skip(readRows);
+            source_ = makeSource(readRows, &ignored);
         }
         raiseError(text.isEmpty() ? QStringLiteral("Ошибка при записи в базу данных") : text);
     }
     command.finish();
     state_ = State::Browse;
     editRow_ = -1;
-    reload(std::max(0, keepRows));
+    reload(keepRow);
 }
 
-void RegisterModel::reload(int rows) {
+void RegisterModel::reload(int keepRow) {
     beginResetModel();
     source_.reset();
     rows_.clear();
     state_ = State::Browse;
     editRow_ = -1;
     QString error;
-    source_ = makeSource(&error);
+    source_ = makeSource(0, &error);
     if (source_) {
         QVector<QVector<QVariant>> block;
-        bool more = true;
-        while (more && block.size() < std::max(rows, int(kBlockRows)))
-            more = source_->fetch(std::max(rows, int(kBlockRows)) - block.size(), &block);
-        if (!more) source_.reset();
+        if (!source_->fetch(kBlockRows, &block)) source_.reset();
         rows_ = block;
     } else {
         error_ = error;
     }
     endResetModel();
+    if (keepRow >= rows_.size()) fetchUntil(keepRow);
     emit stateChanged();
 }
 
 void RegisterModel::refresh() {
     if (!open_) return;
     if (state_ != State::Browse) cancel();
-    reload(rows_.size());
+    reload(rows_.size() - 1);
 }
 
 // --- Model
@@ -496,6 +686,7 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fields_.count())
         return QVariant();
     const bool buffered = state_ != State::Browse && index.row() == editRow_;
+    if (!buffered) loadBlock(index.row());
     const QVariant& value =
         buffered ? buffer_.at(index.column()) : rows_.at(index.row()).at(index.column());
     switch (role) {

@@ -9,8 +9,10 @@
 #include <memory>
 
 // The rows of one query of the register window, read from the database as the grid needs them:
-// opening reads one block, scrolling and searching read further blocks, nothing reads the
-// whole result unless the user goes to its last row. On PostgreSQL the rows come through a
+// opening reads one block, scrolling reads the next ones. A search or the last row reaches far
+// rows without reading those in between: the search reads only the searched column, and the
+// block around a far row is read on its own (a cursor moved on the server, or an offset);
+// rows skipped over are read when the grid shows them. On PostgreSQL the rows come through a
 // server-side cursor, so the client never holds more than it has shown.
 //
 // The rows can be edited where every column of the result is a column of one table that has a
@@ -26,8 +28,8 @@ public:
     virtual QSqlRecord fields() const = 0;
     // Appends up to count rows; false once the result has no more rows (or failed).
     virtual bool fetch(int count, QVector<QVector<QVariant>>* rows) = 0;
-    // Passes over count rows without keeping them.
-    virtual void skip(int count) = 0;
+    // The text of one column of up to count rows (the search reads no other column).
+    virtual bool fetchColumn(int count, int column, QStringList* values);
 };
 
 class RegisterModel : public QAbstractTableModel {
@@ -50,13 +52,16 @@ public:
     // Result fields without values, and the values of one row.
     QSqlRecord record() const { return fields_; }
     QSqlRecord record(int row) const;
-    // Rows read so far; atEnd(): the result has no more.
+    // atEnd(): the rows of the model reach the end of the result.
     bool atEnd() const { return !source_; }
+    // Rows of the model whose values have been read.
+    int loadedRows() const;
 
-    // Makes the row readable, reading further blocks as needed; false when the result has
+    // Makes the row part of the model, reading as little as needed; false when the result has
     // fewer rows.
     bool fetchUntil(int row);
-    void fetchAll();
+    // Makes the last row of the result part of the model; returns it (-1: no rows).
+    int fetchAll();
     // The first row from `from` on whose value in the column starts with the text, letter case
     // ignored; reads further blocks as it goes. -1 when none.
     int findPrefix(int column, const QString& text, int from = 0);
@@ -105,12 +110,28 @@ signals:
     void stateChanged();
 
 private:
-    std::unique_ptr<RowSource> makeSource(QString* error);
+    // Rows of the result from the offset on.
+    std::unique_ptr<RowSource> makeSource(int offset, QString* error);
+    // Only the column, from the first row on.
+    std::unique_ptr<RowSource> makeColumnSource(int column, int* sourceColumn);
     void appendBlock(int count);
+    // Rows of the model that stand for rows of the result (the one in insert state does not).
+    int resultRows() const { return rows_.size() - (state_ == State::Insert ? 1 : 0); }
+    int modelRow(int resultRow) const;
+    int resultRow(int modelRow) const;
+    // Extends the model to the row of the result and reads on from there.
+    void jumpTo(int resultRow);
+    // Reads the block of the result around an unread row of the model.
+    void loadBlock(int row) const;
+    // First row of the result whose column text starts with the text (-1: none), and the number
+    // of rows of the result; reads only that column.
+    int scanColumn(int column, const QString& text, bool stopAtMatch, int from, int* total);
+    int findInCache(int column, const QString& text, int from) const;
     void checkEditable();
     // Closes the reading, runs one writing statement, reads again; raises on failure.
-    void write(const QString& sql, const QVector<QVariant>& values, int keepRows);
-    void reload(int rows);
+    void write(const QString& sql, const QVector<QVariant>& values, int keepRow);
+    // Reads the result again from its start, as far as the row.
+    void reload(int keepRow);
 
     QSqlDatabase db_;
     QString sql_;
@@ -118,7 +139,8 @@ private:
     QString error_;
     std::unique_ptr<RowSource> source_;
     QSqlRecord fields_;
-    QVector<QVector<QVariant>> rows_;
+    mutable QVector<QVector<QVariant>> rows_;  // an empty row: not read yet
+    int cursorCount_ = 0;
     QVector<QHash<int, QVariant>> headers_;
 
     bool editable_ = false;

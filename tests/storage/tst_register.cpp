@@ -612,7 +612,20 @@ private slots:
             w->edFindButton->click();
             QCOMPARE(w->Grid->currentIndex().row(), 2899);
             QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("ЯКОВЛЕВ"));
-            QVERIFY(w->dataSet()->rowCount() < 3000 + 1);
+            // The rows in between were not read; the grid reads them when it shows them.
+            QVERIFY2(w->dataSet()->loadedRows() < 1000,
+                     qPrintable(QString::number(w->dataSet()->loadedRows())));
+            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1000, 1)).toString(),
+                     QStringLiteral("ФАМИЛИЯ 1001"));
+            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1000, 0)).toInt(), 1001);
+            // Not found: the message, and nothing more read than before.
+            const int loaded = w->dataSet()->loadedRows();
+            w->edFind->setText(QStringLiteral("НЕТ ТАКОЙ"));
+            w->edFindButton->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(w->dataSet()->loadedRows(), loaded);
+            QCOMPARE(w->Grid->currentIndex().row(), 2899);
+            prompts.messages.clear();
             w->navButton(TfrmDBGrid::nbLast)->click();
             QCOMPARE(w->dataSet()->rowCount(), 3000);
             QVERIFY(w->dataSet()->atEnd());
@@ -624,6 +637,7 @@ private slots:
             w->btnClose->click();
         };
         main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
         QVERIFY(prompts.messages.isEmpty());
         // The server's cursor is closed with the window: the connection takes new work.
         QCOMPARE(queryFieldNames("SELECT 1 AS one"), QStringList{"one"});
