@@ -13,13 +13,16 @@
 
 namespace {
 
-// A query read forwards: every driver then reads rows as they are asked for. Rows before the
+// A query read forwards: the drivers then read rows as they are asked for. Rows before the
 // offset are passed over.
 class QueryRowSource : public RowSource {
 public:
     QueryRowSource(const QSqlDatabase& db, const QString& sql, QString* error, int offset = 0)
         : query_(db) {
-        query_.setForwardOnly(true);
+        // PostgreSQL reads a forward-only result row by row and gives it up as soon as another
+        // statement runs on the connection (the grid may read a block in between): its results
+        // come whole. The cursor keeps the large ones on the server.
+        query_.setForwardOnly(db.driverName() != QLatin1String("QPSQL"));
         if (!query_.exec(sql)) {
             *error = query_.lastError().text();
             ok_ = false;
@@ -194,6 +197,20 @@ QString rowsFrom(const QSqlDatabase& db, const QString& sql, const QString& sele
 
 }  // namespace
 
+// A statement of its own while the cursor's transaction is open: a failing one must not spoil
+// the transaction, so it runs behind a savepoint.
+std::unique_ptr<RowSource> RegisterModel::runBeside(const QString& sql, int offset) const {
+    const bool guard = dynamic_cast<CursorRowSource*>(source_.get()) != nullptr;
+    if (guard) QSqlQuery(db_).exec(QStringLiteral("SAVEPOINT quendral_rows"));
+    QString ignored;
+    auto query = std::make_unique<QueryRowSource>(db_, sql, &ignored, offset);
+    if (guard)
+        QSqlQuery(db_).exec(query->ok() ? QStringLiteral("RELEASE SAVEPOINT quendral_rows")
+                                        : QStringLiteral("ROLLBACK TO SAVEPOINT quendral_rows"));
+    if (!query->ok()) return nullptr;
+    return query;
+}
+
 std::unique_ptr<RowSource> RegisterModel::makeSource(int offset, QString* error) {
     if (db_.driverName() == QLatin1String("QPSQL")) {
         auto cursor = std::make_unique<CursorRowSource>(db_, innerStatement(sql_), offset);
@@ -202,11 +219,8 @@ std::unique_ptr<RowSource> RegisterModel::makeSource(int offset, QString* error)
     }
     if (offset > 0) {
         const QString from = rowsFrom(db_, sql_, QStringLiteral("*"), offset, 0);
-        if (!from.isEmpty()) {
-            QString ignored;
-            auto query = std::make_unique<QueryRowSource>(db_, from, &ignored);
-            if (query->ok()) return query;
-        }
+        if (!from.isEmpty())
+            if (auto query = runBeside(from, 0)) return query;
     }
     auto query = std::make_unique<QueryRowSource>(db_, sql_, error, offset);
     if (!query->ok()) return nullptr;
@@ -214,7 +228,6 @@ std::unique_ptr<RowSource> RegisterModel::makeSource(int offset, QString* error)
 }
 
 std::unique_ptr<RowSource> RegisterModel::makeColumnSource(int column, int* sourceColumn) {
-    QString ignored;
     const QString name = fields_.fieldName(column);
     int sameName = 0;
     for (int c = 0; c < fields_.count(); ++c)
@@ -222,17 +235,15 @@ std::unique_ptr<RowSource> RegisterModel::makeColumnSource(int column, int* sour
     if (sameName == 1) {
         const QString only = rowsFrom(db_, sql_, quoteName(db_, name, QSqlDriver::FieldName), 0, 0);
         if (!only.isEmpty()) {
-            auto query = std::make_unique<QueryRowSource>(db_, only, &ignored);
-            if (query->ok() && query->fields().count() == 1) {
+            auto query = runBeside(only, 0);
+            if (query && query->fields().count() == 1) {
                 *sourceColumn = 0;
                 return query;
             }
         }
     }
     *sourceColumn = column;
-    auto query = std::make_unique<QueryRowSource>(db_, sql_, &ignored);
-    if (!query->ok()) return nullptr;
-    return query;
+    return runBeside(sql_, 0);
 }
 
 bool RegisterModel::open(const QString& sql) {
@@ -363,17 +374,10 @@ void RegisterModel::loadBlock(int row) const {
     auto* self = const_cast<RegisterModel*>(this);
     const int start = resultRow(row) - resultRow(row) % kBlockRows;
     QVector<QVector<QVariant>> block;
-    QString ignored;
     const QString from = rowsFrom(db_, sql_, QStringLiteral("*"), start, kBlockRows);
     std::unique_ptr<RowSource> source;
-    if (!from.isEmpty()) {
-        auto query = std::make_unique<QueryRowSource>(db_, from, &ignored);
-        if (query->ok()) source = std::move(query);
-    }
-    if (!source) {
-        auto query = std::make_unique<QueryRowSource>(db_, sql_, &ignored, start);
-        if (query->ok()) source = std::move(query);
-    }
+    if (!from.isEmpty()) source = runBeside(from, 0);
+    if (!source) source = runBeside(sql_, start);
     if (source) source->fetch(kBlockRows, &block);
     for (int i = 0; i < kBlockRows; ++i) {
         const int m = self->modelRow(start + i);

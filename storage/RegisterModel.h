@@ -114,6 +114,7 @@ private:
     std::unique_ptr<RowSource> makeSource(int offset, QString* error);
     // Only the column, from the first row on.
     std::unique_ptr<RowSource> makeColumnSource(int column, int* sourceColumn);
+    std::unique_ptr<RowSource> runBeside(const QString& sql, int offset) const;
     void appendBlock(int count);
     // Rows of the model that stand for rows of the result (the one in insert state does not).
     int resultRows() const { return rows_.size() - (state_ == State::Insert ? 1 : 0); }
