@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,7 +227,10 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
     restorePlace();
     prompter().execModal(this);
 
+    // The selection model of a query goes with it.
+    QItemSelectionModel* selection = Grid->selectionModel();
     Grid->setModel(nullptr);
+    delete selection;
     delete model_;
     model_ = nullptr;
     setEditing(false);
