@@ -15,7 +15,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"; if declare -F pg_cluster_stop >/dev/null; then pg_cluster_stop; fi' EXIT
 shopt -s nullglob
 for b in build-bench/bench/*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")" >&2
     "$b" --benchmark_format=json --benchmark_out="$out/$(basename "$b").json" \
         --benchmark_out_format=json "$@" >/dev/null
