@@ -44,7 +44,7 @@ QString TfrmSupport::missingFileText() {
 
 QString TfrmSupport::supportFilePath() const {
     if (!supportFilePath_.isEmpty()) return supportFilePath_;
-    return programFolder() + QStringLiteral("/Support.rtf");
+    return programDataFile(QStringLiteral("Support.rtf"));
 }
 
 void TfrmSupport::setSupportFilePath(const QString& path) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "Errors.h"
 #include "MainForm.h"
@@ -23,6 +24,7 @@ public:
 int main(int argc, char** argv) {
     QuendralApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendral"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendral.png")));
 
     installRussianTranslation();
 

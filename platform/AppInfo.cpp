@@ -1,6 +1,8 @@
 #include "AppInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 QString& titleStorage() {
@@ -27,6 +29,14 @@ QStringList& creationLog() {
     return log;
 }
 }  // namespace
+
+QString programDataFile(const QString& name) {
+    const QString beside = programFolder() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(beside)) return beside;
+    const QString installed =
+        QDir::cleanPath(programFolder() + QStringLiteral("/../share/quendral/") + name);
+    return QFileInfo::exists(installed) ? installed : beside;
+}
 
 void noteWindowCreated(const QString& className) {
     creationLog().append(className);

@@ -10,6 +10,11 @@ void setApplicationTitle(const QString& title);
 // Folder of the program's executable.
 QString programFolder();
 
+// A file that is shipped with the program: beside the executable (a build tree), or in
+// share/quendral of the installation prefix when installed. The path beside the executable when
+// neither exists.
+QString programDataFile(const QString& name);
+
 // Every window of the program notes its creation here, so the start-up order can be seen.
 void noteWindowCreated(const QString& className);
 QStringList windowCreationLog();

@@ -139,16 +139,41 @@ QString formatGeneral(double value) {
 }
 
 bool parseNumber(const QString& text, double* value) {
-    const QString sep = QRegularExpression::escape(QString(LocaleFormats::decimalSeparator()));
-    const QRegularExpression re(
-        QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)([eE][+-]?\\d+)?$").arg(sep));
+    // Sign, digits with at most one decimal separator (the system's), an optional exponent.
+    const QChar sep = LocaleFormats::decimalSeparator();
     const QString t = text.trimmed();
-    if (!re.match(t).hasMatch()) return false;
-    QString c = t;
-    c.replace(LocaleFormats::decimalSeparator(), QLatin1Char('.'));
-    if (c.endsWith(QLatin1Char('.'))) c.chop(1);
-    c.replace(QStringLiteral(".e"), QStringLiteral("e"));
-    c.replace(QStringLiteral(".E"), QStringLiteral("E"));
+    QString c;
+    c.reserve(t.size());
+    int i = 0;
+    const int n = t.size();
+    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) c += t.at(i++);
+    int digits = 0;
+    bool separator = false;
+    for (; i < n; ++i) {
+        const QChar ch = t.at(i);
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            c += ch;
+            ++digits;
+        } else if (ch == sep && !separator) {
+            separator = true;
+            c += QLatin1Char('.');
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < n && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        c += QLatin1Char('e');
+        ++i;
+        if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) c += t.at(i++);
+        int exponentDigits = 0;
+        for (; i < n && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i) {
+            c += t.at(i);
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) return false;
+    }
+    if (i != n) return false;
     bool ok = false;
     const double v = QLocale::c().toDouble(c, &ok);
     if (!ok || !std::isfinite(v)) return false;

@@ -11,6 +11,7 @@ PACKAGES=(
     xvfb xauth
     poppler-utils
     libbenchmark-dev python3
+    clang libclang-rt-14-dev
     postgresql
 )
 

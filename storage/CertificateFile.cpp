@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -113,10 +114,17 @@ void applyCertificateText(const QByteArray& contents, CertificateForm& form) {
 }
 
 void LoadQuendral(const QString& path, CertificateForm& form) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        raiseError(QStringLiteral("Не удалось открыть файл \"%1\": файл не найден.").arg(shown));
+    if (info.isDir())
+        raiseError(
+            QStringLiteral("Не удалось открыть файл \"%1\": это папка, а не файл.").arg(shown));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        raiseError(QStringLiteral("Не удалось открыть файл \"%1\":\n%2")
-                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+        raiseError(
+            QStringLiteral("Не удалось открыть файл \"%1\": нет доступа к файлу.").arg(shown));
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseError(QStringLiteral("Ошибка чтения файла \"%1\":\n%2")

@@ -300,6 +300,21 @@ private slots:
         QCOMPARE(m()->fieldText("dtPatientBirthDay"), QStringLiteral("05.05.1980"));
     }
 
+    // Inputs the fuzzer kept: each is read, and what is then saved reads back the same.
+    void fuzzFindings() {
+        const QDir dir(QStringLiteral(QUENDRAL_FUZZ_FINDINGS));
+        const QStringList files = dir.entryList({QStringLiteral("certificatefile-*")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            m()->btnReset->click();
+            applyCertificateText(readFile(dir.filePath(name)), *m());
+            const QByteArray saved = certificateFileContents(*m());
+            m()->btnReset->click();
+            applyCertificateText(saved, *m());
+            QVERIFY2(certificateFileContents(*m()) == saved, qPrintable(name));
+        }
+    }
+
     void aFiftyMegabyteFileIsRead() {
         QByteArray big;
         big.reserve(50 << 20);

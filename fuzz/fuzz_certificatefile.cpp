@@ -1,0 +1,18 @@
+// The certificate file reader on arbitrary bytes: any subset of lines in any order, any
+// encoding damage; then the writer on what was read.
+
+#include "CertificateFile.h"
+#include "FuzzMain.h"
+#include "MemoryForm.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    quendralFuzzSetUp(false);
+    MemoryForm form;
+    applyCertificateText(QByteArray(reinterpret_cast<const char*>(data), int(size)), form);
+    const QByteArray written = certificateFileContents(form);
+    // What the writer wrote reads back to the same file.
+    MemoryForm again;
+    applyCertificateText(written, again);
+    if (certificateFileContents(again) != written) std::abort();
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTest>
+
+#include "FieldCatalogue.h"
+#include "MainForm.h"
+#include "PrintSettings.h"
+#include "Registry.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "SystemPrinter.h"
+#include "TestMain.h"
+
+namespace {
+
+void writeStore(const QByteArray& data) {
+    QDir().mkpath(QFileInfo(RegistryIni::storePath()).absolutePath());
+    QFile f(RegistryIni::storePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QByteArray wellFormed() {
+    return QByteArrayLiteral(
+        "[PrinterSettings]\n"
+        "PrintArea_LeftMargin=double:3.5\n"
+        "TestBoxWidth=double:203.5\n"
+        "FontName=\"Courier New\"\n"
+        "FontSize=int:11\n"
+        "PrintGrid=int:1\n"
+        "\n[MedOrgSettings]\n"
+        "MedOrgName=\"ГБУЗ ГОРОДСКАЯ БОЛЬНИЦА № 1\"\n"
+        "CardPrefix=\"Б\"\n"
+        "\n[DB\\Config]\n"
+        "FillType=int:2\n"
+        "TryToConnectADO=int:1\n"
+        "ConnectionString=\"Driver=QSQLITE;Database=/nonexistent-folder/register.sqlite\"\n");
+}
+
+}  // namespace
+
+// The program starts from a settings store that was truncated, overwritten with binary data or
+// edited by hand with values of the wrong kind: what can be read is used, the rest takes its
+// default, and the main window opens.
+class TestDamagedSettings : public QObject {
+    Q_OBJECT
+
+    // Starts the program's windows as the program does; returns the messages it showed.
+    QStringList start() {
+        ScriptedPrompter prompts;
+        systemPrinter().reset();
+        createApplicationWindows();
+        appWindows().main->show();
+        if (!QTest::qWaitForWindowExposed(appWindows().main)) return {QStringLiteral("not shown")};
+        return prompts.messageTexts();
+    }
+
+private slots:
+    void cleanup() { destroyApplicationWindows(); }
+
+    void aTruncatedStore() {
+        clearSettingsStore();
+        QByteArray data = wellFormed();
+        data.truncate(data.indexOf("CardPrefix") + 15);  // cut inside a quoted value
+        writeStore(data);
+        start();
+        QCOMPARE(PrintSettings.PrintArea_LeftMargin, 3.5);
+        QCOMPARE(PrintSettings.TestBoxWidth, 203.5);
+        QCOMPARE(systemPrinter().font().name, QStringLiteral("Courier New"));
+        QCOMPARE(systemPrinter().font().size, 11);
+        QVERIFY(PrintSettings.PrintGrid);
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));  // the unclosed quote: the rest
+        QCOMPARE(int(FillType), 0);                               // the section never arrived
+        QVERIFY(appWindows().main->isVisible());
+        QCOMPARE(appWindows().main->pageControl()->count(), kTabCount);
+    }
+
+    void aBinaryStore() {
+        clearSettingsStore();
+        QByteArray junk;
+        for (int i = 0; i < 100000; ++i) junk.append(char((i * 2654435761u) >> 24));
+        writeStore(junk);
+        const QStringList messages = start();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
+        QCOMPARE(PrintSettings.mmCellWidth, 4.0);
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
+        QCOMPARE(int(SaveType), 0);
+        QCOMPARE(int(FillType), 0);
+        QVERIFY(appWindows().main->isVisible());
+    }
+
+    void valuesOfTheWrongKind() {
+        clearSettingsStore();
+        writeStore(
+            "[PrinterSettings]\n"
+            "TestBoxWidth=\"широкая\"\n"
+            "TestBoxHeight=int:0\n"
+            "mmCellWidth=double:-4\n"
+            "FontSize=\"крупный\"\n"
+            "FontName=int:5\n"
+            "PrintGrid=\"да\"\n"
+            "PrinterIndex=double:1e300\n"
+            "[MedOrgSettings]\n"
+            "ForbiddenSymbols=int:7\n"
+            "CardPrefix=double:1.5\n"
+            "[DB\\Config]\n"
+            "FillType=\"два\"\n"
+            "SaveType=int:258\n"
+            "TryToConnectADO=\"истина\"\n");
+        const QStringList messages = start();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
+        QCOMPARE(systemPrinter().font().size, 9);
+        QVERIFY(!PrintSettings.PrintGrid);
+        QCOMPARE(int(FillType), 0);
+        QCOMPARE(int(SaveType), 0);
+        QVERIFY(appWindows().main->isVisible());
+        // Every tab of the medical part is shown for the default fill type.
+        QVERIFY(appWindows().main->pageControl()->isTabVisible(int(FieldTab::Patient)));
+    }
+
+    void anUnreachableDatabaseStillOpensTheWindow() {
+        clearSettingsStore();
+        writeStore(wellFormed());
+        const QStringList messages = start();
+        // The automatic connection fails with its own message; the program goes on.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(appWindows().main->isVisible());
+        QCOMPARE(int(FillType), 2);
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestDamagedSettings)
+#include "tst_damagedsettings.moc"
