@@ -34,6 +34,13 @@ public:
     // list type, the workplace kind and the disability cause decide which fields are enabled
     // and what the date labels say.
     virtual void applyLoadedCertificateRules() {}
+    // Clears the certificate as "Новый ЛН" does.
+    virtual void resetFields() {}
+
+    // What a row picked in the register window goes to (the register target): the whole
+    // certificate, or the editable list of that field name; neither when both say no.
+    virtual bool registerTargetIsCertificate() const { return false; }
+    virtual QString registerTargetList() const { return QString(); }
 
     // One of the organisation placeholders ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as
     // currently shown in the settings window.

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "About.h"
@@ -171,6 +172,7 @@ void TfrmMain::FormCreate() {
         move(screen->availableGeometry().center() - QPoint(733 / 2, 550 / 2));
 
     connectEntryRules();
+    connectLookupLists();
 }
 
 void TfrmMain::createFields() {
@@ -325,7 +327,13 @@ void TfrmMain::buildDisabilityTab() {
         ++row;
     }
     grid->addWidget(labelFor(QStringLiteral("cbxPatientWorkPlaceName"), page), row, 0, right);
-    grid->addWidget(f("cbxPatientWorkPlaceName"), row, 1, 1, 3);
+    btnEmployerDB =
+        makePickButton("btnEmployerDB", QStringLiteral("Открыть базу данных предприятий"), page);
+    auto* workPlace = new QHBoxLayout;
+    workPlace->setSpacing(2);
+    workPlace->addWidget(f("cbxPatientWorkPlaceName"), 1);
+    workPlace->addWidget(btnEmployerDB);
+    grid->addLayout(workPlace, row, 1, 1, 3);
     ++row;
     grid->addWidget(labelFor(QStringLiteral("cbxPatientWorkplace"), page), row, 0, right);
     grid->addWidget(f("cbxPatientWorkplace"), row, 1);
@@ -416,10 +424,26 @@ void TfrmMain::buildWorkFreeTab() {
     const QStringList headers{QStringLiteral("С какого числа:"), QStringLiteral("На:"),
                               QStringLiteral("По какое число:"), QStringLiteral("Должность врача"),
                               QStringLiteral("ФИО врача")};
+    btnPostsDB =
+        makePickButton("btnPostsDB", QStringLiteral("Открыть базу данных должностей"), table);
+    btnDoctorsDB =
+        makePickButton("btnDoctorsDB", QStringLiteral("Открыть базу данных врачей"), table);
     for (int c = 0; c < headers.size(); ++c) {
         auto* h = new QLabel(headers.at(c), table);
         h->setObjectName(QStringLiteral("lbWorkFreeHeader%1").arg(c + 1));
-        tg->addWidget(h, 0, c + 1, Qt::AlignLeft | Qt::AlignBottom);
+        QToolButton* pick = c == 3 ? btnPostsDB : c == 4 ? btnDoctorsDB : nullptr;
+        if (!pick) {
+            tg->addWidget(h, 0, c + 1, Qt::AlignLeft | Qt::AlignBottom);
+            continue;
+        }
+        // The posts' and doctors' pick buttons head their columns.
+        auto* header = new QHBoxLayout;
+        header->setSpacing(4);
+        header->addWidget(h, 0, Qt::AlignBottom);
+        header->addWidget(pick);
+        header->addStretch();
+        pick->setFixedHeight(h->sizeHint().height() + 4);
+        tg->addLayout(header, 0, c + 1);
     }
     for (int period = 1; period <= 3; ++period) {
         const QString p = QString::number(period);
@@ -461,7 +485,12 @@ void TfrmMain::buildWorkFreeTab() {
     setWidth(f("edListGiven"), 13);
     grid->addWidget(f("edListGiven"), 3, 1, Qt::AlignLeft);
     grid->addWidget(labelFor(QStringLiteral("cbxDoctor_Name"), page), 4, 0, right);
-    grid->addWidget(f("cbxDoctor_Name"), 4, 1, 1, 3);
+    btnDoctor = makePickButton("btnDoctor", QStringLiteral("Открыть базу данных врачей"), page);
+    auto* doctor = new QHBoxLayout;
+    doctor->setSpacing(2);
+    doctor->addWidget(f("cbxDoctor_Name"), 1);
+    doctor->addWidget(btnDoctor);
+    grid->addLayout(doctor, 4, 1, 1, 3);
 
     auto* help = new QLabel(page);
     help->setObjectName(QStringLiteral("lbListHelp"));
@@ -551,7 +580,14 @@ void TfrmMain::buildEmployerTab() {
         return box;
     };
 
-    put("cbxEmployer", 0, 0, 3);
+    label("cbxEmployer", 0, 0);
+    btnEmployerDB2 =
+        makePickButton("btnEmployerDB2", QStringLiteral("Открыть базу данных предприятий"), page);
+    auto* employer = new QHBoxLayout;
+    employer->setSpacing(2);
+    employer->addWidget(f("cbxEmployer"), 1);
+    employer->addWidget(btnEmployerDB2);
+    grid->addLayout(employer, 0, 1, 1, 3);
     put("cbxEmployerType", 1, 0);
     put("edEmployerSubCode", 1, 2);
 
@@ -875,5 +911,3 @@ void TfrmMain::btnSupportClick() {
 void TfrmMain::btnCloseClick() {
     close();
 }
-
-void TfrmMain::btnUpdateClick() {}

@@ -6,11 +6,14 @@
 #include "CertificateForm.h"
 #include "FieldCatalogue.h"
 
+class EditableCombo;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QTabWidget;
 class TLogicalErrorList;
+class TfrmDBGrid;
 
 // The main window: the certificate record on six tab pages, the print option strip and the
 // button bar. Each field control's objectName is its field name; the window is the record.
@@ -42,6 +45,9 @@ public:
     // Unmarks every edit, date edit and combo box of the window.
     void SetWarningOff();
     void applyLoadedCertificateRules() override;
+    void resetFields() override { ResetFields(); }
+    bool registerTargetIsCertificate() const override { return RegisterTarget == this; }
+    QString registerTargetList() const override;
 
     // The control of a field (case-insensitive name), nullptr when there is none.
     QWidget* field(const QString& name) const;
@@ -88,6 +94,46 @@ public:
     void LoadListFromFile();
     // "ЛН - " and the patient's name: the name the save dialog proposes.
     QString proposedFileName() const;
+
+    // --- Certificate register (SaveType 1)
+    void SaveListToDatabase();
+    void UpdateListInDatabase();
+    void ShowQuendrals();
+    // The register window of the program.
+    TfrmDBGrid* registerWindow();
+
+    // --- Lookup lists: doctors' names, doctors' posts, employers (MainFormLookups.cpp)
+    // Key released in a combo box of a list: Enter adds its text, Delete with the drop-down
+    // open removes the highlighted entry; in the store or the database by SaveType.
+    void cbxWorkFreeDoctorKeyUp(EditableCombo* box, int key, bool dropDownOpen);
+    void cbxWorkFreeDoctorPostKeyUp(EditableCombo* box, int key, bool dropDownOpen);
+    void cbxPatientWorkPlaceNameKeyUp(EditableCombo* box, int key, bool dropDownOpen);
+    void SaveDoctorsToRegistry(EditableCombo* box, int key, bool dropDownOpen);
+    void SaveDoctorPostsToRegistry(EditableCombo* box, int key, bool dropDownOpen);
+    void SaveEmployersToRegistry(EditableCombo* box, int key, bool dropDownOpen);
+    void SaveDoctorsToDataBase(EditableCombo* box, int key, bool dropDownOpen);
+    void SaveDoctorPostsToDataBase(EditableCombo* box, int key, bool dropDownOpen);
+    void SaveEmployersToDataBase(EditableCombo* box, int key, bool dropDownOpen);
+    void LoadNamesFromRegistry();
+    void LoadNamesFromDatabase();
+    void LoadPositionsFromRegistry();
+    void LoadPositionsFromDatabase();
+    void LoadEmployersFromRegistry();
+    void LoadEmployersFromDatabase();
+    // The three lists in order, from the store or the database by SaveType; a list that fails
+    // to load keeps its entries and the next one is loaded all the same.
+    void LoadLookupLists();
+    // Pick buttons: the list's select template in the register window.
+    void btnEmployerDBClick();
+    void btnEmployerDB2Click();
+    void btnPostsDBClick();
+    void btnDoctorsDBClick();
+
+    QToolButton* btnEmployerDB = nullptr;
+    QToolButton* btnEmployerDB2 = nullptr;
+    QToolButton* btnPostsDB = nullptr;
+    QToolButton* btnDoctorsDB = nullptr;
+    QToolButton* btnDoctor = nullptr;
 
     // --- Button bar
     void btnSaveClick();
@@ -136,6 +182,9 @@ private:
     QWidget* buildButtonBar();
     void setUpTabOrder();
     void connectEntryRules();
+    void connectLookupLists();
+    // A pick button beside a lookup list's combo box.
+    QToolButton* makePickButton(const char* name, const QString& hint, QWidget* parent);
     void cyclePages(bool forward);
     void focusMoved(QWidget* from, QWidget* to);
     QLabel* labelFor(const QString& fieldName, QWidget* parent);

@@ -5,9 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCollator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
 
@@ -18,6 +18,7 @@
 #include "PrintSettings.h"
 #include "Prompts.h"
 #include "Registry.h"
+#include "StoredLists.h"
 
 namespace {
 
@@ -52,44 +53,6 @@ QStringList singleFieldLists() {
 
 const QString kSickDaysSection = QStringLiteral("MedOrgSettings");
 const QString kSickDaysValue = QStringLiteral("SickDays");
-
-// Lines of a stored list: CR LF, LF or CR end a line; the last line's ending is optional.
-QStringList splitStoredLines(const QString& text) {
-    QStringList lines;
-    int start = 0;
-    const int n = text.size();
-    while (start < n) {
-        int end = start;
-        while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
-            ++end;
-        lines << text.mid(start, end - start);
-        if (end + 1 < n && text.at(end) == QLatin1Char('\r') &&
-            text.at(end + 1) == QLatin1Char('\n'))
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
-QString joinStoredLines(const QStringList& lines) {
-    QString text;
-    for (const QString& l : lines) text += l + QLatin1String("\r\n");
-    return text;
-}
-
-// Items plus one more, sorted without regard to letter case in the system's collation, each
-// value once.
-QStringList sortedWithoutDuplicates(QStringList items) {
-    QCollator collator(LocaleFormats::effectiveLocale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(items.begin(), items.end(), [&](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
-    QStringList unique;
-    for (const QString& item : items)
-        if (unique.isEmpty() || collator.compare(unique.last(), item) != 0) unique << item;
-    return unique;
-}
 
 }  // namespace
 
@@ -205,6 +168,9 @@ void TfrmMain::ActivateTabs() {
         pageControl_->setCurrentIndex(int(FieldTab::Employer));
     else
         pageControl_->setCurrentIndex(current);  // hiding every tab changes no page
+    // The settings window calls this after saving: "Обновить" replaces a register row and has
+    // nothing to do while certificates are kept in files.
+    btnUpdate->setEnabled(SaveType == 1);
 }
 
 void TfrmMain::cyclePages(bool forward) {
@@ -357,6 +323,7 @@ void TfrmMain::cbxSickDaysChange(int period) {
 
 void TfrmMain::FormShow() {
     ActivateTabs();
+    LoadLookupLists();
     try {
         LoadSickDays();
     } catch (...) {

@@ -1,11 +1,17 @@
-// Saving and opening certificates: text files when the storage type is 0.
+// Saving and opening certificates: text files when the storage type is 0, rows of the
+// certificate register when it is 1.
 
 #include "AppInfo.h"
 #include "CertificateFile.h"
+#include "Commands.h"
+#include "DBGrid.h"
+#include "Errors.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
 #include "Prompts.h"
+#include "QueryTemplates.h"
+#include "StartUp.h"
 #include "TextUtils.h"
 
 namespace {
@@ -22,10 +28,46 @@ QString TfrmMain::proposedFileName() const {
 
 void TfrmMain::btnSaveClick() {
     if (SaveType == 0) SaveListToFile();
+    if (SaveType == 1) SaveListToDatabase();
 }
 
 void TfrmMain::btnLoadClick() {
     if (SaveType == 0) LoadListFromFile();
+    if (SaveType == 1) ShowQuendrals();
+}
+
+void TfrmMain::btnUpdateClick() {
+    const MsgButton answer =
+        showMessage(QStringLiteral("Подтверждение обновления"),
+                    QStringLiteral("Запись в базе данных будет заменена текущими данными.\r\n\r\n"
+                                   "Заменить?"),
+                    MsgIcon::Question, mbYes | mbNo, mbNo);
+    if (answer == mbNo) return;
+    if (SaveType == 1) UpdateListInDatabase();
+}
+
+// --- Certificate register ----------------------------------------------------------------------
+
+TfrmDBGrid* TfrmMain::registerWindow() {
+    AppWindows& windows = appWindows();
+    if (!windows.dbGrid) windows.dbGrid = new TfrmDBGrid(this);
+    return windows.dbGrid;
+}
+
+void TfrmMain::SaveListToDatabase() {
+    // No check comes first and nothing tests for a duplicate: the template decides.
+    ExecAdoQuery(templateText(tplInsertQuendral));
+}
+
+void TfrmMain::UpdateListInDatabase() {
+    // The template's own condition decides which row is replaced.
+    ExecAdoQuery(templateText(tplUpdateQuendral));
+}
+
+void TfrmMain::ShowQuendrals() {
+    // "Прочитать" of the register window then loads a whole certificate.
+    RegisterTarget = this;
+    registerWindow()->OpenAdoQuery(templateText(tplSelectView));
 }
 
 void TfrmMain::SaveListToFile() {

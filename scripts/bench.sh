@@ -6,11 +6,16 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 QUENDRAL_BUILD_DIR=build-bench CMAKE_BUILD_TYPE=Release ./scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+# The register benchmarks measure PostgreSQL as well: a private cluster unless one is named.
+if [ -z "${QUENDRAL_TEST_PG:-}" ]; then
+    . ./scripts/pg_cluster.sh
+    pg_cluster_start
+fi
 out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+trap 'rm -rf "$out"; if declare -F pg_cluster_stop >/dev/null; then pg_cluster_stop; fi' EXIT
 shopt -s nullglob
 for b in build-bench/bench/*; do
-    [ -f "$b" ] && [ -x "$b" ] || continue  # programs only, not the build folders
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")" >&2
     "$b" --benchmark_format=json --benchmark_out="$out/$(basename "$b").json" \
         --benchmark_out_format=json "$@" >/dev/null

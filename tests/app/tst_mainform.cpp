@@ -12,6 +12,7 @@
 #include "FieldCatalogue.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
+#include "PrintSettings.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 #include "TestMain.h"
@@ -708,6 +709,9 @@ private slots:
         QWidget* a = find(from);
         QWidget* b = find(to);
         QVERIFY(a && b);
+        // "Обновить" takes part in the order where it can act: with the register database.
+        SaveType = 1;
+        main()->ActivateTabs();
         for (int t = 0; t < main()->pageControl()->count(); ++t)
             if (main()->pageControl()->widget(t)->isAncestorOf(a))
                 main()->pageControl()->setCurrentIndex(t);
@@ -715,6 +719,8 @@ private slots:
         QVERIFY(focusIsOn(a));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(focusIsOn(b), qPrintable(QApplication::focusWidget()->objectName()));
+        SaveType = 0;
+        main()->ActivateTabs();
         main()->pageControl()->setCurrentIndex(0);
     }
 

@@ -1,0 +1,675 @@
+// The certificate register end to end on the real windows: saving, opening "Реестр ЛН",
+// searching, reading back, updating, and the register window's grid, navigator and place;
+// every case against SQLite and PostgreSQL.
+
+#include <QApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+#include "AppInfo.h"
+#include "Commands.h"
+#include "Connection.h"
+#include "DBGrid.h"
+#include "DbTestSupport.h"
+#include "Errors.h"
+#include "FieldCatalogue.h"
+#include "LocaleFormats.h"
+#include "MainForm.h"
+#include "MatchingList.h"
+#include "Placeholders.h"
+#include "PrintSettings.h"
+#include "QueryTemplates.h"
+#include "RegisterModel.h"
+#include "Registry.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+#include "TestMain.h"
+#include "Typing.h"
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("Не подключена база данных! Проверьте настройки");
+
+QString column(int placeholderIndex) {
+    return QStringLiteral("c%1").arg(placeholderIndex);
+}
+
+void entry(const QString& param, const QString& field, const QString& value1, const QString& value2,
+           const QString& quote, const QString& title) {
+    TParamObject e;
+    e.ParamName = param;
+    e.FieldName = field;
+    e.FieldTitle = title;
+    e.Value1 = value1;
+    e.Value2 = value2;
+    e.PrefixSuffix = quote;
+    matchingList().append(e);
+}
+
+bool connectShared(const QString& connection) {
+    SharedConnection& shared = createSharedConnection();
+    try {
+        shared.close();
+        shared.setConnectionString(connection);
+        shared.setDefaultDatabase(QString());
+        shared.open();
+    } catch (const UserError& e) {
+        qWarning("cannot connect: %s", qPrintable(e.message()));
+        return false;
+    }
+    return true;
+}
+
+// Templates as the user keeps them: in the store and in the template table.
+void setTemplate(int index, const QString& text) {
+    const QStringList lines = linesOfText(text);
+    saveTemplate(index, lines);
+    setTemplateLines(index, lines);
+}
+
+int placeholderIndex(const QString& placeholder) {
+    for (int i = 0; i < placeholders().size(); ++i)
+        if (placeholders().at(i).placeholder == placeholder) return i;
+    return -1;
+}
+
+// Clicks the title of a column, scrolled into sight first.
+void clickTitle(QTableView* grid, int col) {
+    grid->scrollTo(grid->model()->index(0, col));
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+}  // namespace
+
+class TestRegister : public QObject {
+    Q_OBJECT
+
+    TfrmMain* main() const { return appWindows().main; }
+    CertificateForm* form() const { return certificateForm(); }
+    QString table_;
+
+    // A register table with one column per placeholder (dates as dates) and a key, the
+    // matching list for it, and the four register templates.
+    void makeRegister(AdminConnection& admin) {
+        table_ = tableName("register");
+        clearMatchingList();
+        QStringList columns{admin.isPostgres() ? QStringLiteral("id SERIAL PRIMARY KEY")
+                                               : QStringLiteral("id INTEGER PRIMARY KEY")};
+        QStringList names;
+        QStringList values;
+        QStringList sets;
+        const QList<PlaceholderDef>& all = placeholders();
+        for (int i = 0; i < all.size(); ++i) {
+            const PlaceholderDef& p = all.at(i);
+            if (p.organisation) continue;
+            const bool date = FieldCatalogue::find(p.fieldName)->kind == FieldKind::Date;
+            columns << column(i) + (date ? QStringLiteral(" DATE") : QStringLiteral(" TEXT"));
+            names << column(i);
+            values << p.placeholder;
+            sets << column(i) + QStringLiteral(" = ") + p.placeholder;
+            QString title = p.placeholder.mid(1, p.placeholder.size() - 2);
+            if (p.placeholder == QStringLiteral("{Пациент_Фамилия}")) title = "Фамилия";
+            if (p.placeholder == QStringLiteral("{История_Номер}")) title = " ";  // hidden
+            entry(p.placeholder, column(i), "\x01", QString(), "'", title);
+            if (date) entry(p.placeholder, column(i), QString(), "NULL", QString(), title);
+        }
+        admin.exec("DROP TABLE IF EXISTS " + table_);
+        QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table_, columns.join(","))),
+                 QString());
+        setTemplate(tplInsertQuendral, QStringLiteral("INSERT INTO %1 (%2)\r\nVALUES (%3)\r\n")
+                                           .arg(table_, names.join(", "), values.join(", ")));
+        setTemplate(tplSelectView,
+                    QStringLiteral("SELECT * FROM %1\r\nORDER BY id\r\n").arg(table_));
+        setTemplate(
+            tplUpdateQuendral,
+            QStringLiteral("UPDATE %1 SET %2\r\nWHERE %3 = {ЛН_ЭтотНомер}\r\n")
+                .arg(table_, sets.join(",\r\n"), column(placeholderIndex("{ЛН_ЭтотНомер}"))));
+    }
+
+    // Every field that has a placeholder, with values of its kind; a continuation of another
+    // certificate, and surnames that SQL must survive.
+    void fillCertificate(const QString& surname, const QString& number) {
+        main()->ResetFields();
+        int n = 0;
+        for (const PlaceholderDef& p : placeholders()) {
+            if (p.organisation) continue;
+            ++n;
+            const FieldDef* f = FieldCatalogue::find(p.fieldName);
+            switch (f->kind) {
+                case FieldKind::Text:
+                    form()->setFieldText(f->name, QStringLiteral("ТЕКСТ %1").arg(n));
+                    break;
+                case FieldKind::Digits:
+                    form()->setFieldText(f->name, QString::number(1000 + n));
+                    break;
+                case FieldKind::Date:
+                    form()->setFieldDate(f->name, dayNumberFromDate(QDate(2011, 1, 1).addDays(n)));
+                    break;
+                case FieldKind::CodeList:
+                    form()->setFieldItemIndex(f->name, 1 + n % 2);
+                    break;
+                case FieldKind::EditableList:
+                    if (f->items.size() > 1)
+                        form()->setFieldItemIndex(f->name, 1 + n % 5);
+                    else
+                        form()->setFieldText(f->name, QStringLiteral("ВРАЧ %1").arg(n));
+                    break;
+                case FieldKind::Number:
+                    break;
+            }
+        }
+        form()->setFieldItemIndex("cbxListType", 3);  // "Продолжение листка №"
+        main()->cbxListTypeChange();
+        form()->setFieldText("edIsContinuationOfList", "123456789012");
+        form()->setFieldText("edListNumber", number);
+        form()->setFieldText("edPatientSurName", surname);
+        form()->setFieldText("edPatientName", QStringLiteral("'); DROP TABLE x; --"));
+        form()->setFieldDate("dtDate2", 0);  // an empty date goes in as NULL
+    }
+
+    QMap<QString, QString> formValues() const {
+        QMap<QString, QString> values;
+        for (const PlaceholderDef& p : placeholders())
+            if (!p.organisation) values.insert(p.fieldName, form()->fieldText(p.fieldName));
+        return values;
+    }
+
+    int rowCount(AdminConnection& admin, const QString& where = QString()) {
+        QSqlQuery q(admin.db());
+        if (!q.exec("SELECT COUNT(*) FROM " + table_ + (where.isEmpty() ? "" : " WHERE " + where)))
+            return -1;
+        q.next();
+        return q.value(0).toInt();
+    }
+
+    static TfrmDBGrid* grid(QDialog* d) { return static_cast<TfrmDBGrid*>(d); }
+
+private slots:
+    void initTestCase() {
+        clearSettingsStore();
+        createApplicationWindows();
+        main()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main()));
+    }
+    void cleanupTestCase() {
+        destroyApplicationWindows();
+        destroySharedConnection();
+        SaveType = 0;
+    }
+    void init() {
+        SaveType = 1;
+        main()->ActivateTabs();
+    }
+
+    void saveFindAndReadBack_data() { addBackendRows(); }
+    void saveFindAndReadBack() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY2(admin.ok(), qPrintable(admin.error()));
+        QVERIFY(connectShared(connection));
+        makeRegister(admin);
+        admin.exec("DROP TABLE IF EXISTS x");
+        QCOMPARE(admin.exec("CREATE TABLE x (a INTEGER)"), QString());
+
+        ScriptedPrompter prompts;
+        fillCertificate(QStringLiteral("ПЕТРОВ"), "100000000001");
+        main()->btnSave->click();
+        fillCertificate(QStringLiteral("ИВАНОВ"), "100000000002");
+        const QMap<QString, QString> saved = formValues();
+        main()->btnSave->click();
+        fillCertificate(QStringLiteral("Д'АРТАНЬЯН"), "100000000003");
+        main()->btnSave->click();
+        QCOMPARE(prompts.messageTexts(), QStringList());
+        QCOMPARE(rowCount(admin), 3);
+        QVERIFY(admin.tableExists("x"));
+
+        main()->btnReset->click();
+        bool shown = false;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            shown = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("База данных"));
+            QCOMPARE(w->dataSet()->rowCount(), 3);
+            // Search column 0 is marked; the hidden column is the one titled "*".
+            QCOMPARE(w->searchColumn(), 0);
+            QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("Столбец: id"));
+            const int historyColumn =
+                w->dataSet()->record().indexOf(column(placeholderIndex("{История_Номер}")));
+            const int surnameColumn =
+                w->dataSet()->record().indexOf(column(placeholderIndex("{Пациент_Фамилия}")));
+            QCOMPARE(w->dataSet()->headerData(historyColumn, Qt::Horizontal).toString(), "*");
+            QVERIFY(w->Grid->isColumnHidden(historyColumn));
+            QVERIFY(!w->Grid->isColumnHidden(surnameColumn));
+            QCOMPARE(w->dataSet()->headerData(surnameColumn, Qt::Horizontal).toString(),
+                     QStringLiteral("Фамилия"));
+            // Titles centred, navy and bold; the search column's title coloured apart.
+            QCOMPARE(w->dataSet()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                     int(Qt::AlignCenter));
+            QCOMPARE(w->dataSet()->headerData(2, Qt::Horizontal, Qt::ForegroundRole),
+                     QVariant(QColor(0, 0, 128)));
+            QVERIFY(
+                w->dataSet()->headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+            const QVariant marked = w->dataSet()->headerData(0, Qt::Horizontal, Qt::BackgroundRole);
+            QVERIFY(marked.isValid());
+            QVERIFY(w->dataSet()->headerData(2, Qt::Horizontal, Qt::BackgroundRole) != marked);
+
+            clickTitle(w->Grid, surnameColumn);
+            QCOMPARE(w->searchColumn(), surnameColumn);
+            QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("Столбец: Фамилия"));
+            QCOMPARE(w->dataSet()->headerData(surnameColumn, Qt::Horizontal, Qt::BackgroundRole),
+                     marked);
+            w->edFind->clear();
+            w->edFind->setFocus();
+            typeText(w->edFind, QStringLiteral("ив"));
+            QTest::keyClick(w->edFind, Qt::Key_Return);
+            QCOMPARE(w->Grid->currentIndex().row(), 1);
+            // Enter searches silently, also for a text that is nowhere.
+            w->edFind->setText(QStringLiteral("ЯЯЯ"));
+            QTest::keyClick(w->edFind, Qt::Key_Return);
+            QCOMPARE(prompts.messages.size(), 0);
+            QCOMPARE(w->Grid->currentIndex().row(), 1);
+            // The find button names the search and the column.
+            w->edFindButton->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages.at(0).text,
+                     QStringLiteral("Строка \"ЯЯЯ\" в столбце \"Фамилия\" не найдена!"));
+            QCOMPARE(prompts.messages.at(0).caption, applicationTitle());
+            QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Warning);
+            w->edFind->setText(QStringLiteral("д'"));
+            w->edFindButton->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(w->Grid->currentIndex().row(), 2);
+            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("Д'АРТАНЬЯН"));
+            w->edFind->setText(QStringLiteral("Ив"));
+            w->edFindButton->click();
+            QCOMPARE(w->Grid->currentIndex().row(), 1);
+            w->btnLoad->click();
+        };
+        main()->btnLoad->click();
+        QVERIFY(shown);
+        QCOMPARE(prompts.modalWindows, QStringList{"frmDBGrid"});
+        QCOMPARE(prompts.messages.size(), 1);
+
+        // Every field with a placeholder is back as it was saved.
+        const QMap<QString, QString> loaded = formValues();
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            QVERIFY2(loaded.value(it.key()) == it.value(),
+                     qPrintable(it.key() + ": " + loaded.value(it.key()) + " / " + it.value()));
+        QCOMPARE(form()->fieldText("edPatientSurName"), QStringLiteral("ИВАНОВ"));
+        QCOMPARE(form()->fieldItemIndex("cbxListType"), 3);
+        QVERIFY(main()->field("edIsContinuationOfList")->isEnabled());
+        QCOMPARE(form()->fieldText("edIsContinuationOfList"), QStringLiteral("123456789012"));
+        QCOMPARE(main()->listTypeIndex(), 3);
+
+        // "Обновить": No leaves the row, Yes replaces it.
+        form()->setFieldText("edPatientSurName", QStringLiteral("ИВАНОВА"));
+        prompts.messageAnswers << mbNo;
+        main()->btnUpdate->click();
+        QCOMPARE(prompts.messages.size(), 2);
+        const MessageRequest question = prompts.messages.at(1);
+        QCOMPARE(question.caption, QStringLiteral("Подтверждение обновления"));
+        QCOMPARE(question.text, QStringLiteral("Запись в базе данных будет заменена текущими "
+                                               "данными.\r\n\r\nЗаменить?"));
+        QCOMPARE(question.icon, MsgIcon::Question);
+        QCOMPARE(question.buttons, mbYes | mbNo);
+        QCOMPARE(question.defaultButton, mbNo);
+        const QString surname = column(placeholderIndex("{Пациент_Фамилия}"));
+        QCOMPARE(rowCount(admin, surname + " = 'ИВАНОВА'"), 0);
+        prompts.messageAnswers << mbYes;
+        main()->btnUpdate->click();
+        QCOMPARE(prompts.messages.size(), 3);
+        QCOMPARE(rowCount(admin, surname + " = 'ИВАНОВА'"), 1);
+        QCOMPARE(rowCount(admin, surname + " = 'ИВАНОВ'"), 0);
+        QCOMPARE(rowCount(admin), 3);
+        QVERIFY(admin.tableExists("x"));
+        admin.exec("DROP TABLE " + table_);
+        admin.exec("DROP TABLE x");
+    }
+
+    void notConnectedChangesNothing() {
+        createSharedConnection().close();
+        ScriptedPrompter prompts;
+        main()->btnReset->click();
+        form()->setFieldText("edPatientSurName", QStringLiteral("СИДОРОВ"));
+        const QMap<QString, QString> before = formValues();
+        main()->btnSave->click();
+        prompts.messageAnswers << mbYes;
+        main()->btnUpdate->click();
+        main()->btnLoad->click();
+        QCOMPARE(prompts.messageTexts(),
+                 (QStringList{kNotConnected,
+                              QStringLiteral("Запись в базе данных будет заменена "
+                                             "текущими данными.\r\n\r\nЗаменить?"),
+                              kNotConnected, kNotConnected}));
+        QCOMPARE(prompts.messages.at(0).caption, applicationTitle());
+        QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+        QVERIFY(prompts.modalWindows.isEmpty());
+        QCOMPARE(formValues(), before);
+        // The pick buttons too.
+        main()->btnDoctorsDB->click();
+        main()->btnEmployerDB2->click();
+        QCOMPARE(prompts.messages.size(), 6);
+        QCOMPARE(prompts.messages.last().text, kNotConnected);
+        QVERIFY(prompts.modalWindows.isEmpty());
+    }
+
+    void updateDoesNothingInFileMode() {
+        SaveType = 0;
+        main()->ActivateTabs();
+        QVERIFY(!main()->btnUpdate->isEnabled());
+        SaveType = 1;
+        main()->ActivateTabs();
+        QVERIFY(main()->btnUpdate->isEnabled());
+        // Called all the same in file mode, it asks and runs nothing (there is no connection
+        // either, so running anything would show an error).
+        createSharedConnection().close();
+        SaveType = 0;
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes;
+        main()->btnUpdateClick();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages.at(0).caption, QStringLiteral("Подтверждение обновления"));
+    }
+
+    void brokenListTemplateOpensAnEmptyGrid_data() { addBackendRows(); }
+    void brokenListTemplateOpensAnEmptyGrid() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        QVERIFY(connectShared(connection));
+        setTemplate(tplSelectView, QStringLiteral("SELEC * FORM nowhere {Пациент_Фамилия}\r\n"));
+        ScriptedPrompter prompts;
+        int rows = -1, columns = -1;
+        prompts.modalHandlers << [&](QDialog* d) {
+            rows = grid(d)->dataSet()->rowCount();
+            columns = grid(d)->dataSet()->columnCount();
+            QCOMPARE(grid(d)->searchColumn(), -1);
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows, QStringList{"frmDBGrid"});
+        QCOMPARE(rows, 0);
+        QCOMPARE(columns, 0);
+        QVERIFY(prompts.messages.isEmpty());
+        // The connection goes on working.
+        QCOMPARE(queryFieldNames("SELECT 1 AS one"), QStringList{"one"});
+    }
+
+    void emptyResultMarksNoSearchColumn_data() { addBackendRows(); }
+    void emptyResultMarksNoSearchColumn() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        makeRegister(admin);
+        main()->btnReset->click();
+        form()->setFieldText("edPatientSurName", QStringLiteral("ОСТАНЕТСЯ"));
+        form()->setFieldItemIndex("cbxListType", 2);
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            QCOMPARE(w->dataSet()->rowCount(), 0);
+            QVERIFY(w->dataSet()->columnCount() > 60);
+            QCOMPARE(w->searchColumn(), -1);
+            QCOMPARE(w->statusPanel(0)->text(), QString());
+            for (int c = 0; c < w->dataSet()->columnCount(); ++c)
+                QVERIFY(!w->dataSet()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid());
+            // Columns titled "*" are hidden on an empty result as well.
+            QVERIFY(w->Grid->isColumnHidden(
+                w->dataSet()->record().indexOf(column(placeholderIndex("{История_Номер}")))));
+            w->edFindButton->click();  // no search column: nothing happens
+            w->btnLoad->click();
+        };
+        main()->btnLoad->click();
+        QVERIFY(prompts.messages.isEmpty());
+        // "Прочитать" on no row resets the window and reads nothing.
+        QCOMPARE(form()->fieldText("edPatientSurName"), QString());
+        QCOMPARE(form()->fieldItemIndex("cbxListType"), 0);
+        admin.exec("DROP TABLE " + table_);
+    }
+
+    void navigatorEditsOneTable_data() { addBackendRows(); }
+    void navigatorEditsOneTable() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString people = tableName("people");
+        admin.exec("DROP TABLE IF EXISTS " + people);
+        QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, surname "
+                                           "VARCHAR(40), given VARCHAR(40))")
+                                .arg(people)),
+                 QString());
+        QCOMPARE(admin.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'ИВАНОВ', 'ИВАН'), "
+                                           "(2, 'ПЕТРОВ', 'ПЁТР')")
+                                .arg(people)),
+                 QString());
+        clearMatchingList();
+        setTemplate(tplSelectView, "SELECT id, surname FROM " + people + " ORDER BY id");
+        auto count = [&](const QString& where) {
+            QSqlQuery q(admin.db());
+            q.exec("SELECT COUNT(*) FROM " + people + " WHERE " + where);
+            q.next();
+            return q.value(0).toInt();
+        };
+
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            for (int b = 0; b < TfrmDBGrid::kNavButtonCount; ++b)
+                QCOMPARE(w->navButton(TfrmDBGrid::NavButton(b))->toolTip(),
+                         TfrmDBGrid::navigatorHints().at(b));
+            QVERIFY(w->dataSet()->isEditable());
+            QVERIFY(!w->editingOn());
+            QCOMPARE(w->Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QVERIFY(!w->navButton(TfrmDBGrid::nbPost)->isEnabled());
+
+            // Edit: the grid opens for typing; the post writes the row.
+            w->Grid->setCurrentIndex(w->dataSet()->index(1, 1));
+            w->navButton(TfrmDBGrid::nbEdit)->click();
+            QVERIFY(w->editingOn());
+            QVERIFY(w->navButton(TfrmDBGrid::nbPost)->isEnabled());
+            QVERIFY(w->dataSet()->setData(w->dataSet()->index(1, 1), QStringLiteral("ПЕТРОВА")));
+            w->navButton(TfrmDBGrid::nbPost)->click();
+            QVERIFY(!w->editingOn());
+            QCOMPARE(count("surname = 'ПЕТРОВА' AND given = 'ПЁТР'"), 1);
+            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1, 1)).toString(),
+                     QStringLiteral("ПЕТРОВА"));
+
+            // Insert: a new row, editable until the current record moves.
+            w->Grid->setCurrentIndex(w->dataSet()->index(0, 1));
+            w->navButton(TfrmDBGrid::nbInsert)->click();
+            QVERIFY(w->editingOn());
+            QCOMPARE(w->dataSet()->rowCount(), 3);
+            QCOMPARE(w->dataSet()->state(), RegisterModel::State::Insert);
+            const int inserted = w->dataSet()->editRow();
+            w->dataSet()->setData(w->dataSet()->index(inserted, 0), 3);
+            w->dataSet()->setData(w->dataSet()->index(inserted, 1), QStringLiteral("СИДОРОВ"));
+            // Moving to another row writes it and ends the editing.
+            w->Grid->setCurrentIndex(w->dataSet()->index(inserted == 0 ? 1 : 0, 1));
+            QVERIFY(!w->editingOn());
+            QCOMPARE(w->Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QCOMPARE(count("id = 3 AND surname = 'СИДОРОВ'"), 1);
+            QCOMPARE(w->dataSet()->rowCount(), 3);
+
+            // A refused row stays in insert state and the error is the database's.
+            w->navButton(TfrmDBGrid::nbInsert)->click();
+            const int again = w->dataSet()->editRow();
+            w->dataSet()->setData(w->dataSet()->index(again, 0), 1);  // the key is taken
+            w->navButton(TfrmDBGrid::nbPost)->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+            QCOMPARE(w->dataSet()->state(), RegisterModel::State::Insert);
+            w->navButton(TfrmDBGrid::nbCancel)->click();
+            QCOMPARE(w->dataSet()->state(), RegisterModel::State::Browse);
+            QCOMPARE(w->dataSet()->rowCount(), 3);
+
+            // Delete asks first; Cancel keeps the row, OK deletes it.
+            w->Grid->setCurrentIndex(w->dataSet()->index(0, 1));
+            prompts.messageAnswers << mbCancel;
+            w->navButton(TfrmDBGrid::nbDelete)->click();
+            QCOMPARE(prompts.messages.size(), 2);
+            QCOMPARE(prompts.messages.at(1).text, QStringLiteral("Удалить запись?"));
+            QCOMPARE(prompts.messages.at(1).defaultButton, mbCancel);
+            QCOMPARE(count("id = 1"), 1);
+            prompts.messageAnswers << mbOk;
+            w->navButton(TfrmDBGrid::nbDelete)->click();
+            QCOMPARE(count("id = 1"), 0);
+            QCOMPARE(w->dataSet()->rowCount(), 2);
+            // Ctrl+Delete in the grid asks the same.
+            w->Grid->setFocus();
+            prompts.messageAnswers << mbOk;
+            QTest::keyClick(w->Grid, Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(prompts.messages.size(), 4);
+            QCOMPARE(w->dataSet()->rowCount(), 1);
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+
+        // A join is read-only: the editing buttons say why they are off.
+        const QString other = tableName("other");
+        admin.exec("DROP TABLE IF EXISTS " + other);
+        admin.exec("CREATE TABLE " + other + " (id INTEGER PRIMARY KEY, note VARCHAR(10))");
+        setTemplate(tplSelectView,
+                    QStringLiteral("SELECT p.surname, o.note FROM %1 p JOIN %2 o ON o.id = p.id")
+                        .arg(people, other));
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            QVERIFY(!w->dataSet()->isEditable());
+            for (auto b : {TfrmDBGrid::nbInsert, TfrmDBGrid::nbDelete, TfrmDBGrid::nbEdit,
+                           TfrmDBGrid::nbPost, TfrmDBGrid::nbCancel}) {
+                QVERIFY(!w->navButton(b)->isEnabled());
+                QCOMPARE(w->navButton(b)->toolTip(),
+                         TfrmDBGrid::navigatorHints().at(b) +
+                             QStringLiteral(" (недоступно: столбцы запроса взяты не из одной "
+                                            "таблицы)"));
+            }
+            QVERIFY(w->navButton(TfrmDBGrid::nbRefresh)->isEnabled());
+            QVERIFY(!(w->dataSet()->flags(w->dataSet()->index(0, 0)) & Qt::ItemIsEditable));
+            w->btnClose->click();
+        };
+        admin.exec("INSERT INTO " + other + " VALUES (3, 'x')");
+        main()->btnLoad->click();
+        // A table without a key is read-only too.
+        const QString nokey = tableName("nokey");
+        admin.exec("DROP TABLE IF EXISTS " + nokey);
+        admin.exec("CREATE TABLE " + nokey + " (name VARCHAR(10))");
+        setTemplate(tplSelectView, "SELECT name FROM " + nokey);
+        prompts.modalHandlers << [&](QDialog* d) {
+            QVERIFY(!grid(d)->dataSet()->isEditable());
+            QVERIFY(grid(d)->dataSet()->readOnlyReason().contains("нет первичного ключа"));
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 3);
+        admin.exec("DROP TABLE " + people);
+        admin.exec("DROP TABLE " + other);
+        admin.exec("DROP TABLE " + nokey);
+    }
+
+    void rowsAreReadAsTheGridNeedsThem_data() { addBackendRows(); }
+    void rowsAreReadAsTheGridNeedsThem() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString big = tableName("big");
+        admin.exec("DROP TABLE IF EXISTS " + big);
+        admin.exec("CREATE TABLE " + big + " (id INTEGER PRIMARY KEY, surname VARCHAR(40))");
+        admin.db().transaction();
+        QSqlQuery insert(admin.db());
+        insert.prepare("INSERT INTO " + big + " VALUES (?, ?)");
+        for (int i = 1; i <= 3000; ++i) {
+            insert.addBindValue(i);
+            insert.addBindValue(i == 2900 ? QStringLiteral("ЯКОВЛЕВ")
+                                          : QStringLiteral("ФАМИЛИЯ %1").arg(i));
+            QVERIFY(insert.exec());
+        }
+        admin.db().commit();
+        clearMatchingList();
+        setTemplate(tplSelectView, "SELECT id, surname FROM " + big + " ORDER BY id;");
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            // One block, not the whole result.
+            QCOMPARE(w->dataSet()->rowCount(), RegisterModel::kBlockRows);
+            QVERIFY(!w->dataSet()->atEnd());
+            clickTitle(w->Grid, 1);
+            w->edFind->setText(QStringLiteral("як"));
+            w->edFindButton->click();
+            QCOMPARE(w->Grid->currentIndex().row(), 2899);
+            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("ЯКОВЛЕВ"));
+            // The rows in between were not read; the grid reads them when it shows them.
+            QVERIFY2(w->dataSet()->loadedRows() < 1000,
+                     qPrintable(QString::number(w->dataSet()->loadedRows())));
+            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1000, 1)).toString(),
+                     QStringLiteral("ФАМИЛИЯ 1001"));
+            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1000, 0)).toInt(), 1001);
+            // Not found: the message, and nothing more read than before.
+            const int loaded = w->dataSet()->loadedRows();
+            w->edFind->setText(QStringLiteral("НЕТ ТАКОЙ"));
+            w->edFindButton->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(w->dataSet()->loadedRows(), loaded);
+            QCOMPARE(w->Grid->currentIndex().row(), 2899);
+            prompts.messages.clear();
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QCOMPARE(w->dataSet()->rowCount(), 3000);
+            QVERIFY(w->dataSet()->atEnd());
+            QCOMPARE(w->Grid->currentIndex().row(), 2999);
+            w->navButton(TfrmDBGrid::nbFirst)->click();
+            QCOMPARE(w->Grid->currentIndex().row(), 0);
+            w->navButton(TfrmDBGrid::nbNext)->click();
+            QCOMPARE(w->Grid->currentIndex().row(), 1);
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY(prompts.messages.isEmpty());
+        // The server's cursor is closed with the window: the connection takes new work.
+        QCOMPARE(queryFieldNames("SELECT 1 AS one"), QStringList{"one"});
+        admin.exec("DROP TABLE " + big);
+    }
+
+    void windowKeepsItsPlace() {
+        QVERIFY(connectShared(sqliteConnectionString()));
+        setTemplate(tplSelectView, QStringLiteral("SELECT 1 AS one"));
+        RegistryIni().eraseSection("DBGrid");
+        ScriptedPrompter prompts;
+        QSize first;
+        prompts.modalHandlers << [&](QDialog* d) {
+            first = d->size();
+            d->resize(900, 500);
+            d->move(40, 30);
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(first, QSize(870, 640));
+        RegistryIni reg;
+        QCOMPARE(reg.readInteger("DBGrid", "Width", 0), 900);
+        QCOMPARE(reg.readInteger("DBGrid", "Height", 0), 500);
+        QSize second;
+        prompts.modalHandlers << [&](QDialog* d) {
+            second = d->size();
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(second, QSize(900, 500));
+    }
+};
+
+QUENDRAL_TEST_MAIN(TestRegister)
+#include "tst_register.moc"
