@@ -1,6 +1,7 @@
 #include "Preview.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +139,13 @@ void TfrmPreview::FormShow() {
     finishDrawing();
     QString error;
     // Read anew at every showing, into the memory of the previous reading.
-    if (!loadScanJpeg(GetScanPath(), &scan_, &error)) {
+    // The default places are relative to the current folder; a program started from a menu
+    // finds the scan it was installed with instead.
+    QString path = GetScanPath();
+    if ((path == QLatin1String("../scan.jpg") || path == QLatin1String("scan.jpg")) &&
+        !QFileInfo::exists(path))
+        path = programDataFile(QStringLiteral("scan.jpg"));
+    if (!loadScanJpeg(path, &scan_, &error)) {
         cbxScale->setEnabled(false);
         raiseError(unavailable(error));
     }

@@ -79,6 +79,7 @@ private slots:
         reg.writeFloat("PrinterSettings", "TestBoxWidth", 210);
         reg.writeFloat("PrinterSettings", "TestBoxHeight", 297);
         reg.writeInteger("DB\\Config", "FillType", 2);
+        reg.writeString("MedOrgSettings", "MedOrgName", QStringLiteral("  ГБУЗ   БОЛЬНИЦА  "));
     }
 
     void printsACertificateIntoAPdf() {
@@ -91,6 +92,9 @@ private slots:
         QCOMPARE(pageCount(pdf), 1);
         QVERIFY(runTool(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("pts (A4)")));
         const QList<Glyph> glyphs = readBack(pdf);
+        // The organisation's name from the user's settings, collapsed: row 4 (y 21.6, x 56).
+        QVERIFY(printedAt(glyphs, QStringLiteral("Г"), 56, 21.6));
+        QVERIFY(printedAt(glyphs, QStringLiteral("Б"), 56 + 5 * 4, 21.6));
         // Surname, row 7 (y 43.1, x 56), one cell of 4 mm per character.
         QVERIFY(printedAt(glyphs, QStringLiteral("П"), 56, 43.1));
         QVERIFY(printedAt(glyphs, QStringLiteral("В"), 56 + 5 * 4, 43.1));
