@@ -268,3 +268,12 @@ void transferRowToForm(const QSqlRecord& row) {
 void transferRowToForm(const QSqlQuery& query) {
     transferRowToForm(query.isActive() && query.isValid() ? query.record() : QSqlRecord());
 }
+
+bool sharedConnectionResponds(QString* error) {
+    SharedConnection* shared = sharedConnection();
+    if (!shared || !shared->isConnected()) return false;
+    QSqlQuery ping(shared->database());
+    if (ping.exec(QStringLiteral("SELECT 1"))) return true;
+    if (error) *error = ping.lastError().text();
+    return false;
+}

@@ -14,6 +14,9 @@ class QSqlQueryModel;
 QString notConnectedMessage();  // "Не подключена база данных! Проверьте настройки"
 // Raises the not-connected error when the shared connection is missing or closed.
 void requireConnection();
+// True when the shared connection is open and the server still answers a trivial query; a
+// connection whose server went away is open as far as the driver knows until it is used.
+bool sharedConnectionResponds(QString* error = nullptr);
 
 // Runs the template, prepared by ReformQuery, as a command that returns no rows. Raises the
 // not-connected error before anything is made, and the database's own text when it fails.

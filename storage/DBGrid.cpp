@@ -188,6 +188,15 @@ TfrmDBGrid::~TfrmDBGrid() {
 
 // --- Opening ---------------------------------------------------------------------------------
 
+void TfrmDBGrid::releaseModel() {
+    // The selection model of a query goes with it.
+    QItemSelectionModel* selection = Grid->selectionModel();
+    Grid->setModel(nullptr);
+    delete selection;
+    delete model_;
+    model_ = nullptr;
+}
+
 void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
     requireConnection();
     model_ = new RegisterModel(sharedConnection()->database(), this);
@@ -205,9 +214,21 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
     setEditing(false);
 
     // Nothing of preparing or opening the query reaches the user: a failing template shows an
-    // empty grid.
+    // empty grid. A server that no longer answers is another matter: the user learns that the
+    // register cannot be read, rather than seeing it empty.
+    bool lost = false;
+    QString lostConnection;
     try {
-        if (model_->open(ReformQuery(templateText))) {
+        if (!model_->open(ReformQuery(templateText))) {
+            QString reason;
+            if (!sharedConnectionResponds(&reason)) {
+                lost = true;
+                lostConnection = reason.trimmed();
+                if (lostConnection.isEmpty()) lostConnection = model_->error().trimmed();
+                if (lostConnection.isEmpty())
+                    lostConnection = QStringLiteral("Сервер базы данных не отвечает.");
+            }
+        } else {
             QFont bold = Grid->horizontalHeader()->font();
             bold.setBold(true);
             for (int c = 0; c < model_->columnCount(); ++c) {
@@ -222,17 +243,17 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
         }
     } catch (...) {
     }
+    if (lost) {
+        releaseModel();
+        raiseError(QStringLiteral("Нет связи с базой данных, реестр не прочитан.\r\n\r\n") +
+                   lostConnection);
+    }
     updateNavigator();
 
     restorePlace();
     prompter().execModal(this);
 
-    // The selection model of a query goes with it.
-    QItemSelectionModel* selection = Grid->selectionModel();
-    Grid->setModel(nullptr);
-    delete selection;
-    delete model_;
-    model_ = nullptr;
+    releaseModel();
     setEditing(false);
 }
 

@@ -80,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void releaseModel();
     void FormShow();
     void GridTitleClick(int column);
     void GridCellClick();
