@@ -109,7 +109,8 @@ void TfrmMain::FormCreate() {
     pageControl_ = new QTabWidget(this);
     pageControl_->setObjectName(QStringLiteral("PageControl"));
     pageControl_->setDocumentMode(false);
-    pageControl_->setStyleSheet(QStringLiteral(
+    // On the tab bar alone: a style sheet on the page control would restyle every field.
+    pageControl_->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { border: 1px solid palette(mid); border-bottom: none; "
         "border-top-left-radius: 5px; border-top-right-radius: 5px; padding: 3px 9px; "
         "margin-right: 1px; background: palette(button); }"

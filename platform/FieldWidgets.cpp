@@ -96,8 +96,10 @@ void FieldEdit::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
-    QAction* drop =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    // The calendar button's arrow, decoded once for all date edits (each decoding reads image
+    // files).
+    static const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowDown);
+    QAction* drop = addAction(arrow, QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Календарь (Alt+Стрелка вниз)"));
     connect(drop, &QAction::triggered, this, &DateEdit::showCalendar);
     connect(this, &QLineEdit::textChanged, this, &DateEdit::dateChanged);

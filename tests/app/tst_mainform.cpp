@@ -216,7 +216,7 @@ private slots:
             QCOMPARE(pc->widget(i)->objectName(), names.at(i));
             QCOMPARE(pc->tabText(i), captions.at(i));
         }
-        QVERIFY(pc->styleSheet().contains("QTabBar::tab:selected { font-weight: bold;"));
+        QVERIFY(pc->tabBar()->styleSheet().contains("QTabBar::tab:selected { font-weight: bold;"));
     }
 
     void catalogueHoldsNinetyFieldsInFileOrder() {
