@@ -37,24 +37,6 @@ const QStringList kPostBoxes{"cbxWorkFree_1_DoctorSpec_1", "cbxWorkFree_1_Doctor
                              "cbxWorkFree_2_DoctorSpec_1", "cbxWorkFree_2_DoctorSpec_2",
                              "cbxWorkFree_3_DoctorSpec_1", "cbxWorkFree_3_DoctorSpec_2"};
 
-bool connectShared(const QString& connection) {
-    SharedConnection& shared = createSharedConnection();
-    try {
-        shared.close();
-        shared.setConnectionString(connection);
-        shared.setDefaultDatabase(QString());
-        shared.open();
-    } catch (const UserError& e) {
-        qWarning("cannot connect: %s", qPrintable(e.message()));
-        return false;
-    }
-    return true;
-}
-
-void setTemplate(int index, const QString& text) {
-    setTemplateLines(index, linesOfText(text));
-}
-
 QString stored(const char* value) {
     return RegistryIni().readString("MedOrgSettings", QLatin1String(value), "<none>");
 }

@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include "Connection.h"
+#include "Errors.h"
+#include "MatchingList.h"
+#include "QueryTemplates.h"
 #include "TestEnvironment.h"
 
 // The databases the database tests run against: a SQLite file of the test, and the PostgreSQL
@@ -81,4 +84,37 @@ private:
 // meet.
 inline QString tableName(const char* base) {
     return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(QCoreApplication::applicationPid());
+}
+
+inline void entry(const QString& param, const QString& field, const QString& value1,
+                  const QString& value2, const QString& quote, const QString& title = QString()) {
+    TParamObject e;
+    e.ParamName = param;
+    e.FieldName = field;
+    e.FieldTitle = title;
+    e.Value1 = value1;
+    e.Value2 = value2;
+    e.PrefixSuffix = quote;
+    matchingList().append(e);
+}
+
+inline bool connectShared(const QString& connection) {
+    SharedConnection& shared = createSharedConnection();
+    try {
+        shared.close();
+        shared.setConnectionString(connection);
+        shared.setDefaultDatabase(QString());
+        shared.open();
+    } catch (const UserError& e) {
+        qWarning("cannot connect: %s", qPrintable(e.message()));
+        return false;
+    }
+    return true;
+}
+
+// Templates as the user keeps them: in the store and in the template table.
+inline void setTemplate(int index, const QString& text) {
+    const QStringList lines = linesOfText(text);
+    saveTemplate(index, lines);
+    setTemplateLines(index, lines);
 }

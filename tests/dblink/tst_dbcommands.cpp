@@ -21,45 +21,12 @@
 #include "MatchingList.h"
 #include "Placeholders.h"
 #include "PrivateServer.h"
+#include "Raised.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 #include "TestMain.h"
 
 namespace {
-
-void entry(const QString& param, const QString& field, const QString& value1, const QString& value2,
-           const QString& quote, const QString& title = QString()) {
-    TParamObject e;
-    e.ParamName = param;
-    e.FieldName = field;
-    e.FieldTitle = title;
-    e.Value1 = value1;
-    e.Value2 = value2;
-    e.PrefixSuffix = quote;
-    matchingList().append(e);
-}
-
-QString raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const UserError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
-// Connects the shared connection as the configuration window does; fails the test otherwise.
-bool connectShared(const QString& connection) {
-    SharedConnection& shared = createSharedConnection();
-    const QString error = raised([&] {
-        shared.close();
-        shared.setConnectionString(connection);
-        shared.setDefaultDatabase(QString());
-        shared.open();
-    });
-    if (!error.isEmpty()) qWarning("cannot connect: %s", qPrintable(error));
-    return error.isEmpty();
-}
 
 QString column(int placeholderIndex) {
     return QStringLiteral("c%1").arg(placeholderIndex);

@@ -12,6 +12,7 @@
 #include "MatchingList.h"
 #include "Placeholders.h"
 #include "QueryTemplates.h"
+#include "Raised.h"
 #include "Registry.h"
 #include "TestMain.h"
 
@@ -27,15 +28,6 @@ void entry(const QString& param, const QString& value1, const QString& value2, c
     e.Value2 = value2;
     e.PrefixSuffix = quote;
     matchingList().append(e);
-}
-
-QString raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const UserError& e) {
-        return e.message();
-    }
-    return QString();
 }
 
 }  // namespace

@@ -43,39 +43,6 @@ QString column(int placeholderIndex) {
     return QStringLiteral("c%1").arg(placeholderIndex);
 }
 
-void entry(const QString& param, const QString& field, const QString& value1, const QString& value2,
-           const QString& quote, const QString& title) {
-    TParamObject e;
-    e.ParamName = param;
-    e.FieldName = field;
-    e.FieldTitle = title;
-    e.Value1 = value1;
-    e.Value2 = value2;
-    e.PrefixSuffix = quote;
-    matchingList().append(e);
-}
-
-bool connectShared(const QString& connection) {
-    SharedConnection& shared = createSharedConnection();
-    try {
-        shared.close();
-        shared.setConnectionString(connection);
-        shared.setDefaultDatabase(QString());
-        shared.open();
-    } catch (const UserError& e) {
-        qWarning("cannot connect: %s", qPrintable(e.message()));
-        return false;
-    }
-    return true;
-}
-
-// Templates as the user keeps them: in the store and in the template table.
-void setTemplate(int index, const QString& text) {
-    const QStringList lines = linesOfText(text);
-    saveTemplate(index, lines);
-    setTemplateLines(index, lines);
-}
-
 int placeholderIndex(const QString& placeholder) {
     for (int i = 0; i < placeholders().size(); ++i)
         if (placeholders().at(i).placeholder == placeholder) return i;
