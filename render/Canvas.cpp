@@ -7,16 +7,24 @@ PainterCanvas::PainterCanvas(QPainter* painter) : painter_(painter), device_(pai
     font_ = QFont(painter_->font(), device_);
 }
 
+const QFontMetrics& PainterCanvas::metrics() {
+    if (!metrics_) metrics_.emplace(font_, device_);
+    return *metrics_;
+}
+
 int PainterCanvas::textHeight(const QString&) {
-    return QFontMetrics(font_, device_).height();
+    return metrics().height();
 }
 
 int PainterCanvas::textWidth(const QString& text) {
-    return QFontMetrics(font_, device_).horizontalAdvance(text);
+    const auto it = widths_.constFind(text);
+    if (it != widths_.constEnd()) return *it;
+    const int width = metrics().horizontalAdvance(text);
+    if (text.size() <= 4) widths_.insert(text, width);
+    return width;
 }
 
 void PainterCanvas::textOut(int left, int top, const QString& text) {
-    const QFontMetrics metrics(font_, device_);
     if (angle_ != 0) {
         painter_->save();
         painter_->translate(left, top);
@@ -25,11 +33,14 @@ void PainterCanvas::textOut(int left, int top, const QString& text) {
         top = 0;
     }
     if (brushStyle_ == BrushStyle::Solid)
-        painter_->fillRect(QRect(left, top, metrics.horizontalAdvance(text), metrics.height()),
-                           brushColor_);
-    painter_->setFont(font_);
+        painter_->fillRect(QRect(left, top, textWidth(text), metrics().height()), brushColor_);
+    // A turned text sets its font inside the painter's saved state, which the restore undoes.
+    if (!painterHasFont_ || angle_ != 0) {
+        painter_->setFont(font_);
+        painterHasFont_ = angle_ == 0;
+    }
     painter_->setPen(fontColor_);
-    painter_->drawText(QPoint(left, top + metrics.ascent()), text);
+    painter_->drawText(QPoint(left, top + metrics().ascent()), text);
     if (angle_ != 0) painter_->restore();
 }
 
@@ -56,6 +67,9 @@ void PainterCanvas::frame(int left, int top, int right, int bottom, const QColor
 void PainterCanvas::setFont(const QFont& font, const QColor& color) {
     font_ = QFont(font, device_);
     fontColor_ = color;
+    metrics_.reset();
+    widths_.clear();
+    painterHasFont_ = false;
 }
 
 void PainterCanvas::setPen(const QColor& color, int widthPx) {

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QString>
+#include <optional>
 
 class QPainter;
 class QPaintDevice;
@@ -62,4 +65,10 @@ private:
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QColor brushColor_ = Qt::white;
     int angle_ = 0;
+    // Measures of the current font, kept until the font changes: a blank draws hundreds of
+    // single characters, and finding the font anew for each is most of the work.
+    const QFontMetrics& metrics();
+    std::optional<QFontMetrics> metrics_;
+    QHash<QString, int> widths_;
+    bool painterHasFont_ = false;
 };

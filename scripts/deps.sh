@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libjpeg62-turbo-dev libjpeg-turbo-progs
