@@ -6,9 +6,15 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <QDate>
+
+#include "CertificateForm.h"
 #include "Connection.h"
 #include "Errors.h"
+#include "FieldCatalogue.h"
+#include "LocaleFormats.h"
 #include "MatchingList.h"
+#include "Placeholders.h"
 #include "QueryTemplates.h"
 #include "TestEnvironment.h"
 
@@ -117,4 +123,37 @@ inline void setTemplate(int index, const QString& text) {
     const QStringList lines = linesOfText(text);
     saveTemplate(index, lines);
     setTemplateLines(index, lines);
+}
+
+// Every field that has a placeholder gets a value of its kind (the n-th one: "ТЕКСТ n", digits
+// from 1000 + n, a date n days after 1 January 2011, an item, "ВРАЧ n").
+inline void fillPlaceholderFields(CertificateForm* form) {
+    int n = 0;
+    for (const PlaceholderDef& p : placeholders()) {
+        if (p.organisation) continue;
+        ++n;
+        const FieldDef* f = FieldCatalogue::find(p.fieldName);
+        switch (f->kind) {
+            case FieldKind::Text:
+                form->setFieldText(f->name, QStringLiteral("ТЕКСТ %1").arg(n));
+                break;
+            case FieldKind::Digits:
+                form->setFieldText(f->name, QString::number(1000 + n));
+                break;
+            case FieldKind::Date:
+                form->setFieldDate(f->name, dayNumberFromDate(QDate(2011, 1, 1).addDays(n)));
+                break;
+            case FieldKind::CodeList:
+                form->setFieldItemIndex(f->name, 1 + n % 2);
+                break;
+            case FieldKind::EditableList:
+                if (f->items.size() > 1)
+                    form->setFieldItemIndex(f->name, 1 + n % 5);
+                else
+                    form->setFieldText(f->name, QStringLiteral("ВРАЧ %1").arg(n));
+                break;
+            case FieldKind::Number:
+                break;
+        }
+    }
 }

@@ -44,34 +44,7 @@ class TestDbCommands : public QObject {
     // surnames included.
     void fillEveryPlaceholderField() {
         main()->ResetFields();
-        int n = 0;
-        for (const PlaceholderDef& p : placeholders()) {
-            if (p.organisation) continue;
-            ++n;
-            const FieldDef* f = FieldCatalogue::find(p.fieldName);
-            switch (f->kind) {
-                case FieldKind::Text:
-                    form()->setFieldText(f->name, QStringLiteral("ТЕКСТ %1").arg(n));
-                    break;
-                case FieldKind::Digits:
-                    form()->setFieldText(f->name, QString::number(1000 + n));
-                    break;
-                case FieldKind::Date:
-                    form()->setFieldDate(f->name, dayNumberFromDate(QDate(2011, 1, 1).addDays(n)));
-                    break;
-                case FieldKind::CodeList:
-                    form()->setFieldItemIndex(f->name, 1 + n % 2);
-                    break;
-                case FieldKind::EditableList:
-                    if (f->items.size() > 1)
-                        form()->setFieldItemIndex(f->name, 1 + n % 5);
-                    else
-                        form()->setFieldText(f->name, QStringLiteral("ВРАЧ %1").arg(n));
-                    break;
-                case FieldKind::Number:
-                    break;
-            }
-        }
+        fillPlaceholderFields(form());
         form()->setFieldText("edPatientSurName", QStringLiteral("Д'АРТАНЬЯН"));
         form()->setFieldText("edPatientName", QStringLiteral("'); DROP TABLE x; --"));
         form()->setFieldText("cbxWorkFree_1_Doctor_1", QStringLiteral("О\"НИЛ {Пациент_Пол}"));
