@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <QDate>
+#include <QMap>
 
 #include "CertificateForm.h"
 #include "Connection.h"
@@ -156,4 +157,12 @@ inline void fillPlaceholderFields(CertificateForm* form) {
                 break;
         }
     }
+}
+
+// The form's texts of every field that has a placeholder, by field name.
+inline QMap<QString, QString> placeholderFieldValues(const CertificateForm* form) {
+    QMap<QString, QString> values;
+    for (const PlaceholderDef& p : placeholders())
+        if (!p.organisation) values.insert(p.fieldName, form->fieldText(p.fieldName));
+    return values;
 }

@@ -51,12 +51,7 @@ class TestDbCommands : public QObject {
         form()->setFieldDate("dtDate2", 0);  // an empty date goes in as NULL
     }
 
-    QMap<QString, QString> formValues() const {
-        QMap<QString, QString> values;
-        for (const PlaceholderDef& p : placeholders())
-            if (!p.organisation) values.insert(p.fieldName, form()->fieldText(p.fieldName));
-        return values;
-    }
+    QMap<QString, QString> formValues() const { return placeholderFieldValues(form()); }
 
 private slots:
     void initTestCase() {

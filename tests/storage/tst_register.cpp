@@ -119,12 +119,7 @@ class TestRegister : public QObject {
         form()->setFieldDate("dtDate2", 0);  // an empty date goes in as NULL
     }
 
-    QMap<QString, QString> formValues() const {
-        QMap<QString, QString> values;
-        for (const PlaceholderDef& p : placeholders())
-            if (!p.organisation) values.insert(p.fieldName, form()->fieldText(p.fieldName));
-        return values;
-    }
+    QMap<QString, QString> formValues() const { return placeholderFieldValues(form()); }
 
     int rowCount(AdminConnection& admin, const QString& where = QString()) {
         QSqlQuery q(admin.db());
