@@ -9,6 +9,7 @@
 #include "LocaleFormats.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
@@ -42,10 +43,7 @@ class TestEntryRules : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        m()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m()));
+        QVERIFY(showProgramAtFirstStart());
         QApplication::setActiveWindow(m());
         QVERIFY(QTest::qWaitForWindowActive(m()));
     }

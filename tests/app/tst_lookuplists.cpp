@@ -19,6 +19,7 @@
 #include "MainForm.h"
 #include "MatchingList.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
 #include "Registry.h"
@@ -80,10 +81,7 @@ class TestLookupLists : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        m()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m()));
+        QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() {
         destroyApplicationWindows();

@@ -21,6 +21,7 @@
 #include "MainForm.h"
 #include "Preview.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Registry.h"
 #include "ScanImage.h"
 #include "ScriptedPrompter.h"
@@ -229,10 +230,7 @@ class TestPreview : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        QVERIFY(showProgramAtFirstStart());
         // As scripts/run.sh starts the program: from the folder of the programs.
         QVERIFY(QDir::setCurrent(QCoreApplication::applicationDirPath()));
     }

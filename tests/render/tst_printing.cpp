@@ -22,6 +22,7 @@
 #include "PrintDriver.h"
 #include "PdfReadBack.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "RecordingCanvas.h"
 #include "RowCheck.h"
 #include "ScriptedPrompter.h"
@@ -208,10 +209,7 @@ class TestPrinting : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
 

@@ -18,6 +18,7 @@
 #include "PdfReadBack.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "RecordingCanvas.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
@@ -139,10 +140,7 @@ class TestConfig : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
 

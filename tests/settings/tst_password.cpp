@@ -8,6 +8,7 @@
 #include "FieldWidgets.h"
 #include "MainForm.h"
 #include "PasswordCheck.h"
+#include "ProgramWindows.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
@@ -54,10 +55,7 @@ class TestPassword : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
     void init() { clearSettingsStore(); }

@@ -10,6 +10,7 @@
 #include "LocaleFormats.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
@@ -88,10 +89,7 @@ class TestCertificateFile : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        m()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m()));
+        QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
     void init() {

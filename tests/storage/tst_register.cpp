@@ -27,6 +27,7 @@
 #include "MatchingList.h"
 #include "Placeholders.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
 #include "Registry.h"
@@ -133,10 +134,7 @@ class TestRegister : public QObject {
 
 private slots:
     void initTestCase() {
-        clearSettingsStore();
-        createApplicationWindows();
-        main()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main()));
+        QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() {
         destroyApplicationWindows();
