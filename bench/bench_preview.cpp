@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "BenchMain.h"
+#include "FullCertificate.h"
 #include "Functions.h"
 #include "Layouts.h"
 #include "Preview.h"
@@ -18,39 +19,15 @@ namespace {
 
 const char* const kScanFile = QUENDRAL_SCAN_FILE;
 
-// The stored scale, the scan, and a certificate with both parts filled.
+// The stored scale, the scan, and the tests' certificate with every field of both parts filled.
 void prepare(int viewScale) {
     RegistryIni ini;
     ini.writeString(QStringLiteral("PrinterSettings"), QStringLiteral("PreviewScanLocation"),
                     QString::fromLocal8Bit(kScanFile));
     ini.writeInteger(QStringLiteral("PrinterSettings"), QStringLiteral("ViewScale"), viewScale);
     LoadSettings();
-    MedicalValues m;
-    m.listType = 1;
-    m.orgName = QStringLiteral("ГБУЗ ГКБ №1");
-    m.orgAddress = QStringLiteral("Г ПЕРМЬ УЛ ЛЕНИНА 1");
-    m.orgOgrn = QStringLiteral("1025900000001");
-    m.issueDate = QStringLiteral("07.12.2026");
-    m.surname = QStringLiteral("ИВАНОВА");
-    m.firstName = QStringLiteral("МАРИЯ");
-    m.patronymic = QStringLiteral("ИВАНОВНА");
-    m.birthDate = QStringLiteral("15.03.1985");
-    m.sex = 2;
-    m.workplaceName = QStringLiteral("ООО РОМАШКА");
-    m.workplaceKind = 1;
-    m.releaseFrom[0] = QStringLiteral("07.12.2026");
-    m.releaseTo[0] = QStringLiteral("10.12.2026");
-    m.releasePost1[0] = QStringLiteral("ТЕРАПЕВТ");
-    m.releaseDoctor1[0] = QStringLiteral("СИДОРОВ");
-    m.historyNumber = QStringLiteral("А123");
-    m.issuingDoctor = QStringLiteral("СИДОРОВ");
-    FillMedicalPart(m);
-    EmployerValues e;
-    e.employerName = QStringLiteral("ООО РОМАШКА");
-    e.snils = QStringLiteral("12345678901");
-    e.meanEarnings = 1234.5;
-    e.director = QStringLiteral("ПЕТРОВ");
-    FillEmployerPart(e);
+    FillMedicalPart(full::medical());
+    FillEmployerPart(full::employer());
 }
 
 void previewOpened(benchmark::State& state) {
