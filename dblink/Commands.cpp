@@ -273,7 +273,7 @@ bool sharedConnectionResponds(QString* error) {
     SharedConnection* shared = sharedConnection();
     if (!shared || !shared->isConnected()) return false;
     QSqlQuery ping(shared->database());
-    if (ping.exec(QStringLiteral("SELECT 1"))) return true;
+    if (ping.exec(trivialQuery(shared->database()))) return true;
     if (error) *error = ping.lastError().text();
     return false;
 }

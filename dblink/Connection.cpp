@@ -1,11 +1,13 @@
 #include "Connection.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
 
 #include "Errors.h"
+#include "ServerChecks.h"
 
 const char* const SharedConnection::kConnectionName = "QuendralShared";
 
@@ -16,110 +18,202 @@ std::unique_ptr<SharedConnection>& instance() {
     return connection;
 }
 
-// Splits at ";" outside double quotes.
-QStringList splitPairs(const QString& text) {
-    QStringList pairs;
-    QString current;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('"')) {
-            if (quoted && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                current += QLatin1String("\"\"");
-                ++i;
-                continue;
-            }
-            quoted = !quoted;
-            current += c;
-        } else if (c == QLatin1Char(';') && !quoted) {
-            pairs.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (quoted) raiseError(QStringLiteral("Незакрытая кавычка в строке соединения"));
-    pairs.append(current);
-    return pairs;
+SqlQuoting& quotingInUse() {
+    static SqlQuoting quoting;
+    return quoting;
 }
 
-QString unquote(const QString& value) {
-    const QString v = value.trimmed();
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) {
-        QString inner = v.mid(1, v.size() - 2);
-        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return inner;
-    }
-    return v;
+bool isDriver(const ConnectionParams& p, const char* name) {
+    return p.driver == QLatin1String(name);
 }
 
-QString quoteIfNeeded(const QString& value) {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) &&
-        value.trimmed() == value)
+// A value of libpq's connection options, between apostrophes.
+QString libpqValue(const QString& value) {
+    QString v = value;
+    v.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    v.replace(QLatin1String("'"), QLatin1String("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// An attribute value of an ODBC connection string.
+QString odbcValue(const QString& value) {
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
         return value;
     QString v = value;
-    v.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + v + QLatin1Char('"');
+    v.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+// Applies the parameters and the fixed settings of the program to a Qt database object.
+void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString& defaultDatabase) {
+    const int connectSec = SharedConnection::kConnectTimeoutSec;
+    const int commandSec = SharedConnection::kCommandTimeoutSec;
+    QString databaseName = defaultDatabase.isEmpty() ? params.database : defaultDatabase;
+    QStringList options;
+    if (isDriver(params, "QODBC")) {
+        // The ODBC driver takes the data source name, or a whole ODBC connection string; it
+        // never prompts for a login.
+        if (params.dsn.isEmpty())
+            raiseError(QStringLiteral(
+                "В строке соединения не указан источник данных ODBC (DSN=...)"));
+        QStringList attributes{QStringLiteral("DSN=") + odbcValue(params.dsn)};
+        if (!params.host.isEmpty()) attributes << QStringLiteral("SERVER=") + odbcValue(params.host);
+        if (params.port > 0) attributes << QStringLiteral("PORT=%1").arg(params.port);
+        if (!databaseName.isEmpty())
+            attributes << QStringLiteral("DATABASE=") + odbcValue(databaseName);
+        databaseName = attributes.size() == 1 ? params.dsn : attributes.join(QLatin1Char(';'));
+        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSec)
+                << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(connectSec);
+    } else if (isDriver(params, "QPSQL")) {
+        options << QStringLiteral("connect_timeout=%1").arg(connectSec)
+                << QStringLiteral("options='-c statement_timeout=%1'").arg(commandSec * 1000);
+        if (!params.sslMode.isEmpty()) options << QStringLiteral("sslmode=") + params.sslMode;
+        if (!params.sslRootCert.isEmpty())
+            options << QStringLiteral("sslrootcert=") + libpqValue(params.sslRootCert);
+        if (!params.sslCert.isEmpty())
+            options << QStringLiteral("sslcert=") + libpqValue(params.sslCert);
+        if (!params.sslKey.isEmpty())
+            options << QStringLiteral("sslkey=") + libpqValue(params.sslKey);
+    } else if (isDriver(params, "QMYSQL")) {
+        // A read time-out too: a server that takes the connection and never greets (another
+        // kind of server on the port) must not hold the program.
+        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectSec)
+                << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(connectSec)
+                << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(connectSec);
+        options << mariaDbTlsOptions(params);
+    } else if (isDriver(params, "QSQLITE")) {
+        if (databaseName.isEmpty())
+            raiseError(
+                QStringLiteral("В строке соединения не указан файл базы данных (Database=...)"));
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(commandSec * 1000);
+    } else if (isDriver(params, "QIBASE")) {
+        if (databaseName.isEmpty())
+            raiseError(QStringLiteral(
+                "В строке соединения не указан файл или псевдоним базы данных (Database=...)"));
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    db.setDatabaseName(databaseName);
+    db.setHostName(params.host);
+    db.setPort(params.port > 0 ? params.port : -1);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+}
+
+// The driver's text with the password taken out (no driver is known to repeat it; this makes
+// sure), and a Russian first line for the failures a user can mend.
+QString connectFailure(const ConnectionParams& params, QString text) {
+    text = text.trimmed();
+    if (params.password.size() >= 3)
+        text.replace(params.password, QLatin1String("***"), Qt::CaseSensitive);
+    const QString lower = text.toLower();
+    QString lead;
+    if (lower.contains(QLatin1String("does not match host name")) ||
+        lower.contains(QLatin1String("hostname mismatch")) ||
+        lower.contains(QLatin1String("validation of ssl server certificate failed")))
+        lead = QStringLiteral("Сертификат сервера выдан не на имя \"%1\": защищённое соединение "
+                              "(SslMode=verify-full) не установлено.")
+                   .arg(params.host);
+    else if (lower.contains(QLatin1String("certificate verify failed")) ||
+             lower.contains(QLatin1String("self-signed certificate")) ||
+             lower.contains(QLatin1String("self signed certificate")) ||
+             lower.contains(QLatin1String("unable to get local issuer")) ||
+             lower.contains(QLatin1String("unknown ca")))
+        lead = QStringLiteral("Сертификат сервера не подписан центром сертификации из "
+                              "SslRootCert: защищённое соединение не установлено.");
+    else if (lower.contains(QLatin1String("does not support ssl")) ||
+             lower.contains(QLatin1String("doesn't support ssl")) ||
+             lower.contains(QLatin1String("ssl is required")) ||
+             lower.contains(QLatin1String("tls is required")) ||
+             lower.contains(QLatin1String("ssl connection is required")))
+        lead = QStringLiteral("Сервер не поддерживает защищённое соединение (TLS), а строка "
+                              "соединения его требует (SslMode=%1).")
+                   .arg(params.sslMode.isEmpty() ? QStringLiteral("require") : params.sslMode);
+    else if (lower.contains(QLatin1String("password authentication failed")) ||
+             lower.contains(QLatin1String("access denied for user")) ||
+             lower.contains(QLatin1String("user name and password are not defined")) ||
+             lower.contains(QLatin1String("authentication failed")))
+        lead = QStringLiteral("Сервер не принял имя пользователя или пароль.");
+    const QString where =
+        params.host.isEmpty()
+            ? engineName(params.driver)
+            : QStringLiteral("%1, %2%3")
+                  .arg(engineName(params.driver), params.host,
+                       params.port > 0 ? QStringLiteral(":%1").arg(params.port) : QString());
+    if (lead.isEmpty())
+        lead = QStringLiteral("Не удалось подключиться к базе данных (%1).").arg(where);
+    else
+        lead += QStringLiteral(" (%1)").arg(where);
+    return text.isEmpty() ? lead : lead + QLatin1Char('\n') + text;
+}
+
+// Reads how the open database treats backslashes and double quotes in literals.
+SqlQuoting readQuoting(const QSqlDatabase& db, const ConnectionParams& params) {
+    SqlQuoting quoting = defaultSqlQuoting(params.driver);
+    QSqlDriver::DbmsType kind = db.driver()->dbmsType();
+    if (isDriver(params, "QMYSQL")) kind = QSqlDriver::MySqlServer;
+    if (isDriver(params, "QPSQL")) kind = QSqlDriver::PostgreSQL;
+    QSqlQuery q(db);
+    if (kind == QSqlDriver::MySqlServer) {
+        if (q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && q.next()) {
+            const QString mode = q.value(0).toString().toUpper();
+            quoting.backslashInSingle = !mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+            quoting.backslashInDouble =
+                quoting.backslashInSingle && !mode.contains(QLatin1String("ANSI_QUOTES"));
+        } else {
+            quoting.backslashInSingle = quoting.backslashInDouble = true;
+        }
+    } else if (kind == QSqlDriver::PostgreSQL) {
+        if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
+            quoting.backslashInSingle =
+                q.value(0).toString().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0;
+        quoting.backslashInDouble = false;
+    }
+    return quoting;
+}
+
+// Opens the Qt database object with the parameters; raises with a clear message.
+void openDatabase(QSqlDatabase& db, const ConnectionParams& params, const QString& defaultDatabase) {
+    applyParams(db, params, defaultDatabase);
+    try {
+        if (isDriver(params, "QMYSQL")) mariaDbTlsPreflight(params, db.databaseName());
+        if (isDriver(params, "QIBASE")) checkServerAnswers(params);
+    } catch (const UserError& e) {
+        raiseError(connectFailure(params, e.message()));
+    }
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db.close();
+        raiseError(connectFailure(params, text));
+    }
+    if (isDriver(params, "QMYSQL")) {
+        QString problem = mariaDbCheckSession(db, params);
+        if (problem.isEmpty()) {
+            // The command time-out of the program, on the server.
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SET SESSION max_statement_time=%1")
+                       .arg(SharedConnection::kCommandTimeoutSec));
+        } else {
+            db.close();
+            raiseError(connectFailure(params, problem));
+        }
+    }
 }
 
 }  // namespace
 
-ConnectionParams parseConnectionString(const QString& text) {
-    ConnectionParams p;
-    for (const QString& pair : splitPairs(text)) {
-        if (pair.trimmed().isEmpty()) continue;
-        const int eq = pair.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            raiseError(
-                QStringLiteral("Неверная часть строки соединения: \"%1\"").arg(pair.trimmed()));
-        const QString key = pair.left(eq).trimmed().toLower();
-        const QString value = unquote(pair.mid(eq + 1));
-        if (key == QLatin1String("driver")) {
-            p.driver = value.toUpper();
-        } else if (key == QLatin1String("database")) {
-            p.database = value;
-        } else if (key == QLatin1String("host")) {
-            p.host = value;
-        } else if (key == QLatin1String("port")) {
-            bool ok = false;
-            p.port = value.toInt(&ok);
-            if (!ok || p.port <= 0 || p.port > 65535)
-                raiseError(
-                    QStringLiteral("Неверный номер порта в строке соединения: \"%1\"").arg(value));
-        } else if (key == QLatin1String("user")) {
-            p.user = value;
-        } else if (key == QLatin1String("password")) {
-            p.password = value;
-        } else if (key == QLatin1String("dsn")) {
-            p.dsn = value;
-        } else {
-            raiseError(QStringLiteral("Неизвестный параметр строки соединения: \"%1\"")
-                           .arg(pair.left(eq).trimmed()));
-        }
-    }
-    if (p.driver.isEmpty())
-        raiseError(QStringLiteral(
-            "В строке соединения не указан драйвер (Driver=QSQLITE, QPSQL или QODBC)"));
-    if (p.driver != QLatin1String("QSQLITE") && p.driver != QLatin1String("QPSQL") &&
-        p.driver != QLatin1String("QODBC"))
-        raiseError(QStringLiteral("Неизвестный драйвер базы данных: \"%1\"").arg(p.driver));
-    return p;
+SqlQuoting defaultSqlQuoting(const QString& driver) {
+    SqlQuoting q;
+    if (driver == QLatin1String("QMYSQL")) q.backslashInSingle = q.backslashInDouble = true;
+    return q;
 }
 
-QString buildConnectionString(const ConnectionParams& p) {
-    QStringList pairs;
-    auto add = [&pairs](const char* key, const QString& value) {
-        if (!value.isEmpty())
-            pairs.append(QLatin1String(key) + QLatin1Char('=') + quoteIfNeeded(value));
-    };
-    add("Driver", p.driver);
-    add("DSN", p.dsn);
-    add("Host", p.host);
-    if (p.port > 0) add("Port", QString::number(p.port));
-    add("Database", p.database);
-    add("User", p.user);
-    add("Password", p.password);
-    return pairs.join(QLatin1Char(';'));
+SqlQuoting currentSqlQuoting() {
+    return quotingInUse();
+}
+
+void setCurrentSqlQuoting(const SqlQuoting& quoting) {
+    quotingInUse() = quoting;
 }
 
 SharedConnection& createSharedConnection() {
@@ -161,11 +255,20 @@ void SharedConnection::close() {
     if (QSqlDatabase::contains(QLatin1String(kConnectionName))) database().close();
 }
 
+namespace {
+
+void requireDriver(const QString& driver) {
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        raiseError(QStringLiteral("Драйвер базы данных %1 (%2) не установлен")
+                       .arg(driver, engineName(driver)));
+}
+
+}  // namespace
+
 void SharedConnection::setConnectionString(const QString& text) {
     close();
     const ConnectionParams params = parseConnectionString(text);
-    if (!QSqlDatabase::isDriverAvailable(params.driver))
-        raiseError(QStringLiteral("Драйвер базы данных %1 не установлен").arg(params.driver));
+    requireDriver(params.driver);
     const QString name = QLatin1String(kConnectionName);
     if (!QSqlDatabase::contains(name) || database().driverName() != params.driver) {
         if (QSqlDatabase::contains(name)) QSqlDatabase::removeDatabase(name);
@@ -174,87 +277,58 @@ void SharedConnection::setConnectionString(const QString& text) {
     params_ = params;
     connectionString_ = text;
     configured_ = true;
+    setCurrentSqlQuoting(defaultSqlQuoting(params.driver));
 }
-
-namespace {
-
-// Applies the parameters and the fixed settings of the program to a Qt database object.
-void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString& defaultDatabase) {
-    const QString& d = params.driver;
-    QString databaseName = defaultDatabase.isEmpty() ? params.database : defaultDatabase;
-    if (d == QLatin1String("QODBC")) {
-        // The ODBC driver takes the data source name, or a whole ODBC connection string; it
-        // never prompts for a login.
-        if (!params.dsn.isEmpty()) databaseName = params.dsn;
-        db.setConnectOptions(
-            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                .arg(SharedConnection::kConnectTimeoutSec));
-    } else if (d == QLatin1String("QPSQL")) {
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
-                                 .arg(SharedConnection::kConnectTimeoutSec)
-                                 .arg(SharedConnection::kCommandTimeoutSec * 1000));
-    } else if (d == QLatin1String("QSQLITE")) {
-        if (databaseName.isEmpty())
-            raiseError(
-                QStringLiteral("В строке соединения не указан файл базы данных (Database=...)"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(SharedConnection::kCommandTimeoutSec * 1000));
-    }
-    db.setDatabaseName(databaseName);
-    db.setHostName(params.host);
-    db.setPort(params.port > 0 ? params.port : -1);
-    db.setUserName(params.user);
-    db.setPassword(params.password);
-}
-
-void openOrRaise(QSqlDatabase& db) {
-    if (!db.open()) {
-        const QString text = db.lastError().text().trimmed();
-        raiseError(text.isEmpty() ? QStringLiteral("Не удалось подключиться к базе данных") : text);
-    }
-}
-
-}  // namespace
 
 void SharedConnection::open() {
     if (!configured_) raiseError(QStringLiteral("Не задана строка соединения с сервером!"));
     QSqlDatabase db = database();
     db.close();
-    applyParams(db, params_, defaultDatabase_);
-    openOrRaise(db);
+    openDatabase(db, params_, defaultDatabase_);
+    setCurrentSqlQuoting(readQuoting(db, params_));
 }
 
 void testConnection(const QString& connectionString) {
     const ConnectionParams params = parseConnectionString(connectionString);
-    if (!QSqlDatabase::isDriverAvailable(params.driver))
-        raiseError(QStringLiteral("Драйвер базы данных %1 не установлен").arg(params.driver));
+    requireDriver(params.driver);
     const QString name = QStringLiteral("QuendralConnectionTest");
     QString error;
-    bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(params.driver, name);
         try {
-            applyParams(db, params, QString());
-            opened = db.open();
-            error = db.lastError().text().trimmed();
+            openDatabase(db, params, QString());
         } catch (const UserError& e) {
             error = e.message();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!opened)
-        raiseError(error.isEmpty() ? QStringLiteral("Не удалось подключиться к базе данных")
-                                   : error);
+    if (!error.isEmpty()) raiseError(error);
 }
 
 QString SharedConnection::currentDatabase() const {
     if (!isConnected()) return QString();
     QSqlDatabase db = database();
-    if (db.driverName() == QLatin1String("QPSQL")) {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT current_database()")) && q.next())
-            return q.value(0).toString();
+    QString sql;
+    switch (db.driverName() == QLatin1String("QMYSQL") ? QSqlDriver::MySqlServer
+                                                        : db.driver()->dbmsType()) {
+        case QSqlDriver::PostgreSQL:
+            sql = QStringLiteral("SELECT current_database()");
+            break;
+        case QSqlDriver::MySqlServer:
+            sql = QStringLiteral("SELECT DATABASE()");
+            break;
+        default:
+            break;
     }
-    return db.databaseName();
+    if (!sql.isEmpty()) {
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next()) return q.value(0).toString();
+    }
+    return db.driverName() == QLatin1String("QODBC") ? params_.dsn : db.databaseName();
+}
+
+QString trivialQuery(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QIBASE") ? QStringLiteral("SELECT 1 FROM RDB$DATABASE")
+                                                      : QStringLiteral("SELECT 1");
 }

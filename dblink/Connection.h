@@ -7,22 +7,62 @@
 // compared without regard to letter case, a value containing ";" or quotes written between
 // double quotes (a quote inside doubled). For example
 //   Driver=QSQLITE;Database=/path/register.sqlite
-//   Driver=QPSQL;Host=localhost;Port=5432;Database=reg;User=u;Password=p
-//   Driver=QODBC;DSN=name
+//   Driver=QPSQL;Host=db.lpu;Port=5432;Database=reg;User=u;Password=p;SslMode=verify-full;
+//       SslRootCert=/etc/quendral/ca.crt
+//   Driver=QMYSQL;Host=db.lpu;Port=3306;Database=reg;User=u;Password=p
+//   Driver=QIBASE;Host=db.lpu;Port=3050;Database=/var/lib/firebird/data/reg.fdb;User=u;Password=p
+//   Driver=QODBC;DSN=name;User=u;Password=p
+// Keys: Driver, Host, Port, Database (the file of SQLite, the database file or alias of
+// Firebird, the database of the other servers), User, Password, DSN (ODBC), Charset (UTF8: the
+// program always exchanges text in Unicode and the server converts its own encoding),
+// SslMode, SslRootCert, SslCert, SslKey (PostgreSQL and MariaDB/MySQL).
+//
+// The strings of the Windows-era ADO tools, "Provider=...;Data Source=...;Initial Catalog=...;
+// User ID=...;Password=...", are understood for the providers of the engines above (the ODBC
+// provider MSDASQL, the PostgreSQL, MySQL and IBProvider/Firebird providers); any other
+// provider or key is refused with a message naming it.
 struct ConnectionParams {
-    QString driver;  // QSQLITE, QPSQL or QODBC
+    QString driver;  // QSQLITE, QPSQL, QMYSQL, QIBASE or QODBC
     QString database;
     QString host;
     int port = 0;  // 0: the driver's default
     QString user;
     QString password;
     QString dsn;
+    QString charset;
+    QString sslMode;  // disable, allow, prefer, require, verify-ca, verify-full
+    QString sslRootCert;
+    QString sslCert;
+    QString sslKey;
+
+    bool operator==(const ConnectionParams& o) const;
 };
 
-// Reads a connection string; raises UserError for a malformed pair, a missing or unknown driver.
+// The drivers the program speaks, in the order the connection dialog offers them.
+const QStringList& knownDrivers();
+// A readable name of the engine of a driver ("PostgreSQL"), the driver itself when unknown.
+QString engineName(const QString& driver);
+
+// Reads a connection string; raises UserError for a malformed pair, a missing or unknown driver,
+// a key or value it does not understand. No message repeats a password.
 ConnectionParams parseConnectionString(const QString& text);
 // Writes the pairs that are set, in a fixed order.
 QString buildConnectionString(const ConnectionParams& params);
+
+// How the open database reads string literals: whether a backslash inside quotes is an escape
+// character (MariaDB/MySQL unless NO_BACKSLASH_ESCAPES; PostgreSQL with
+// standard_conforming_strings off), and whether double quotes enclose a string (MariaDB/MySQL
+// unless ANSI_QUOTES) rather than a name.
+struct SqlQuoting {
+    bool backslashInSingle = false;
+    bool backslashInDouble = false;
+};
+// The quoting of the database the program speaks to (the shared connection's), used when
+// values are put into templates.
+SqlQuoting currentSqlQuoting();
+void setCurrentSqlQuoting(const SqlQuoting& quoting);
+// What the engine of a driver does by default, before its settings are read.
+SqlQuoting defaultSqlQuoting(const QString& driver);
 
 // The one connection of the program, shared by every query and command. Created once, when the
 // database configuration window is created at start-up, and kept until the program ends. Its
@@ -71,6 +111,10 @@ SharedConnection& createSharedConnection();
 SharedConnection* sharedConnection();
 // Ends the shared connection (at program end).
 void destroySharedConnection();
+
+// A statement that every engine answers with one row ("SELECT 1", on Firebird from
+// RDB$DATABASE).
+QString trivialQuery(const QSqlDatabase& db);
 
 // Opens a connection of its own with the string and closes it again; raises UserError with the
 // database's text when it cannot connect. The shared connection is not touched.

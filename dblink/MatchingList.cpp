@@ -1,5 +1,9 @@
 #include "MatchingList.h"
 
+#include <QHash>
+
+#include "Connection.h"
+
 #include "LocaleFormats.h"
 #include "Placeholders.h"
 #include "Registry.h"
@@ -108,6 +112,12 @@ bool isDateText(const QString& text, QDate* date) {
 QString quoteValue(const QString& q, const QString& value) {
     if (q.isEmpty()) return value;
     QString v = value;
+    // Where a backslash escapes inside the literal, a value's own backslash is doubled first:
+    // else a value ending in "\" or holding "\'" would end the literal.
+    const SqlQuoting quoting = currentSqlQuoting();
+    if ((q == QLatin1String("'") && quoting.backslashInSingle) ||
+        (q == QLatin1String("\"") && quoting.backslashInDouble))
+        v.replace(QLatin1String("\\"), QLatin1String("\\\\"));
     v.replace(q, q + q);
     return q + v + q;
 }
@@ -143,8 +153,33 @@ QString substituteParameter(const QString& text, const QString& placeholder, con
 }
 
 QString ReformQuery(const QString& templateText) {
-    QString s = templateText;
-    for (const PlaceholderDef& def : placeholders())
-        s = substituteParameter(s, def.placeholder, placeholderValue(def));
-    return s;
+    // One pass over the template: the placeholders it holds are replaced, and the text a value
+    // brings is never searched again (a value holding "{Пациент_Имя}" stays as typed, and
+    // cannot break the quoting of the values around it).
+    QHash<QString, QString> resolved;
+    QString out;
+    out.reserve(templateText.size());
+    int from = 0;
+    while (true) {
+        const int open = templateText.indexOf(QLatin1Char('{'), from);
+        if (open < 0) break;
+        const int close = templateText.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0) break;
+        // The innermost brace pair: "{{Пациент_Имя}" holds the placeholder after the first "{".
+        const int inner = templateText.lastIndexOf(QLatin1Char('{'), close);
+        const QString name = templateText.mid(inner, close - inner + 1);
+        const PlaceholderDef* def = findPlaceholder(name);
+        out += QStringView(templateText).mid(from, inner - from);
+        if (def) {
+            auto it = resolved.find(name);
+            if (it == resolved.end())
+                it = resolved.insert(name, resolveParameter(name, placeholderValue(*def)).Value);
+            out += *it;
+        } else {
+            out += name;
+        }
+        from = close + 1;
+    }
+    out += QStringView(templateText).mid(from);
+    return out;
 }

@@ -69,12 +69,15 @@ QString replacementKind(const MatchRow& row);
 bool isDateText(const QString& text, QDate* date = nullptr);
 
 // The value written between the quote text q: every q inside the value doubled, as SQL string
-// literals need. An empty q leaves the value as it is.
+// literals need, and every backslash doubled first where the database's literals between that
+// quote take backslash escapes (currentSqlQuoting()). An empty q leaves the value as it is.
 QString quoteValue(const QString& q, const QString& value);
 
 // The matching rule for one placeholder and the value shown in its control.
 TParamRecord resolveParameter(const QString& placeholder, const QString& value);
 // Replaces every occurrence of the placeholder in the text by its resolved value.
 QString substituteParameter(const QString& text, const QString& placeholder, const QString& value);
-// The template turned into SQL from the values shown in the main window and the settings window.
+// The template turned into SQL from the values shown in the main window and the settings window:
+// each placeholder of the template replaced by its resolved value, in one pass, so that text
+// coming from a value is never taken for a placeholder.
 QString ReformQuery(const QString& templateText);

@@ -62,9 +62,15 @@ public:
     QList<Section>& sections() { return sections_; }
 
     void save() {
-        QDir().mkpath(QFileInfo(path_).absolutePath());
+        // The store holds passwords: only its owner may read it, or reach its folder.
+        const QString folder = QFileInfo(path_).absolutePath();
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
         QSaveFile file(path_);
         if (!file.open(QIODevice::WriteOnly)) failWrite(file.errorString());
+        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            failWrite(file.errorString());
         QByteArray out;
         for (const Section& s : sections_) {
             out += '[' + s.name.toUtf8() + "]\n";

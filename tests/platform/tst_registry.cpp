@@ -220,6 +220,40 @@ private slots:
         QCOMPARE(reg.readString("MedOrgSettings", "CardPrefix", {}), QStringLiteral("ИБ"));
     }
 
+    // The store holds the database and settings passwords: it is its owner's alone, from the
+    // first write on, after every rewrite, and a store left readable by others is narrowed.
+    void onlyTheOwnerReadsTheStore() {
+        const QString path = RegistryIni::storePath();
+        const QString folder = QFileInfo(path).absolutePath();
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(!QFile::exists(path));
+        {
+            RegistryIni reg;
+            reg.writeString("DB\\Config", "ConnectionString", "Driver=QPSQL;Password=secret");
+        }
+        QCOMPARE(QFile::permissions(path) & (owner | others | QFileDevice::ExeOwner), owner);
+        QCOMPARE(QFile::permissions(folder) & (others | owner | QFileDevice::ExeOwner),
+                 owner | QFileDevice::ExeOwner);
+        // Widened by hand (or by an older version of the program): the next write narrows both.
+        QVERIFY(QFile::setPermissions(path, owner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, owner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+        RegistryIni reg;
+        QCOMPARE(reg.readString("DB\\Config", "ConnectionString", {}),
+                 QStringLiteral("Driver=QPSQL;Password=secret"));
+        for (int write = 0; write < 2; ++write) {
+            reg.writeString("MedOrgSettings", "SettingsLock", QString::number(write));
+            QCOMPARE(QFile::permissions(path) & (owner | others | QFileDevice::ExeOwner), owner);
+            QCOMPARE(QFile::permissions(folder) & (others | owner | QFileDevice::ExeOwner),
+                     owner | QFileDevice::ExeOwner);
+        }
+    }
+
     void aFailedWriteReportsAndKeepsTheFile() {
         {
             RegistryIni reg;
