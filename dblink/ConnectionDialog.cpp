@@ -15,8 +15,15 @@
 #include "Prompts.h"
 
 namespace {
-const char* const kDrivers[] = {"QSQLITE", "QPSQL", "QODBC"};
+const char* const kDrivers[] = {"QSQLITE", "QPSQL", "QMYSQL", "QIBASE", "QODBC"};
+const char* const kSslModes[] = {"", "disable", "prefer", "require", "verify-ca", "verify-full"};
+
+QLineEdit* newEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
 }
+}  // namespace
 
 TfrmConnectionString::TfrmConnectionString(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConnectionString"));
@@ -27,7 +34,9 @@ TfrmConnectionString::TfrmConnectionString(QWidget* parent) : QDialog(parent) {
     cbxDriver->setObjectName(QStringLiteral("cbxDriver"));
     cbxDriver->addItem(QStringLiteral("SQLite (файл базы данных)"), QLatin1String(kDrivers[0]));
     cbxDriver->addItem(QStringLiteral("PostgreSQL (сервер)"), QLatin1String(kDrivers[1]));
-    cbxDriver->addItem(QStringLiteral("ODBC (источник данных)"), QLatin1String(kDrivers[2]));
+    cbxDriver->addItem(QStringLiteral("MySQL / MariaDB (сервер)"), QLatin1String(kDrivers[2]));
+    cbxDriver->addItem(QStringLiteral("Firebird (сервер)"), QLatin1String(kDrivers[3]));
+    cbxDriver->addItem(QStringLiteral("ODBC (источник данных)"), QLatin1String(kDrivers[4]));
 
     edFile = new QLineEdit(this);
     edFile->setObjectName(QStringLiteral("edFile"));
@@ -52,6 +61,16 @@ TfrmConnectionString::TfrmConnectionString(QWidget* parent) : QDialog(parent) {
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
+    edCharset = newEdit(this, "edCharset");
+    edCharset->setPlaceholderText(QStringLiteral("UTF8"));
+    cbxSslMode = new QComboBox(this);
+    cbxSslMode->setObjectName(QStringLiteral("cbxSslMode"));
+    for (const char* mode : kSslModes)
+        cbxSslMode->addItem(*mode ? QLatin1String(mode) : QStringLiteral("по умолчанию"),
+                            QLatin1String(mode));
+    edSslRootCert = newEdit(this, "edSslRootCert");
+    edSslCert = newEdit(this, "edSslCert");
+    edSslKey = newEdit(this, "edSslKey");
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Драйвер:"), cbxDriver);
@@ -62,6 +81,11 @@ TfrmConnectionString::TfrmConnectionString(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Источник данных ODBC:"), edDSN);
     form->addRow(QStringLiteral("Пользователь:"), edUser);
     form->addRow(QStringLiteral("Пароль:"), edPassword);
+    form->addRow(QStringLiteral("Кодировка:"), edCharset);
+    form->addRow(QStringLiteral("Режим TLS:"), cbxSslMode);
+    form->addRow(QStringLiteral("Центр сертификации (CA):"), edSslRootCert);
+    form->addRow(QStringLiteral("Сертификат клиента:"), edSslCert);
+    form->addRow(QStringLiteral("Ключ клиента:"), edSslKey);
 
     btnTest = new QPushButton(QStringLiteral("Проверить подключение"), this);
     btnTest->setObjectName(QStringLiteral("btnTest"));
@@ -110,6 +134,12 @@ void TfrmConnectionString::setConnectionString(const QString& text) {
     edDSN->setText(p.dsn);
     edUser->setText(p.user);
     edPassword->setText(p.password);
+    edCharset->setText(p.charset);
+    const int mode = cbxSslMode->findData(p.sslMode);
+    cbxSslMode->setCurrentIndex(mode < 0 ? 0 : mode);
+    edSslRootCert->setText(p.sslRootCert);
+    edSslCert->setText(p.sslCert);
+    edSslKey->setText(p.sslKey);
     cbxDriverChange();
 }
 
@@ -120,14 +150,20 @@ QString TfrmConnectionString::connectionString() const {
         p.database = edFile->text().trimmed();
         return buildConnectionString(p);
     }
-    if (p.driver == QLatin1String("QPSQL")) {
+    if (p.driver == QLatin1String("QODBC")) {
+        p.dsn = edDSN->text().trimmed();
+    } else {
         p.host = edHost->text().trimmed();
         p.port = edPort->value();
-        p.database = edDatabase->text().trimmed();
-    } else {
-        p.dsn = edDSN->text().trimmed();
-        p.database = edDatabase->text().trimmed();
+        p.charset = edCharset->text().trimmed();
     }
+    if (p.driver == QLatin1String("QPSQL") || p.driver == QLatin1String("QMYSQL")) {
+        p.sslMode = cbxSslMode->currentData().toString();
+        p.sslRootCert = edSslRootCert->text().trimmed();
+        p.sslCert = edSslCert->text().trimmed();
+        p.sslKey = edSslKey->text().trimmed();
+    }
+    p.database = edDatabase->text().trimmed();
     p.user = edUser->text().trimmed();
     p.password = edPassword->text();
     return buildConnectionString(p);
@@ -136,16 +172,21 @@ QString TfrmConnectionString::connectionString() const {
 void TfrmConnectionString::cbxDriverChange() {
     const QString d = cbxDriver->currentData().toString();
     const bool sqlite = d == QLatin1String("QSQLITE");
-    const bool server = d == QLatin1String("QPSQL");
     const bool odbc = d == QLatin1String("QODBC");
+    const bool server = !sqlite && !odbc;
+    const bool tls = d == QLatin1String("QPSQL") || d == QLatin1String("QMYSQL");
     edFile->setEnabled(sqlite);
     btnFile->setEnabled(sqlite);
     edHost->setEnabled(server);
     edPort->setEnabled(server);
-    edDatabase->setEnabled(server || odbc);
+    edCharset->setEnabled(server);
+    edDatabase->setEnabled(!sqlite);
     edDSN->setEnabled(odbc);
     edUser->setEnabled(!sqlite);
     edPassword->setEnabled(!sqlite);
+    for (QWidget* w : {static_cast<QWidget*>(cbxSslMode), static_cast<QWidget*>(edSslRootCert),
+                       static_cast<QWidget*>(edSslCert), static_cast<QWidget*>(edSslKey)})
+        w->setEnabled(tls);
 }
 
 void TfrmConnectionString::btnFileClick() {

@@ -8,7 +8,8 @@ class QPushButton;
 class QSpinBox;
 
 // The program's own dialog that builds a connection string: driver, database file or server
-// (host, port, database), user, password or an ODBC data source, and a test of the connection.
+// (host, port, database, charset, TLS mode and files), user, password or an ODBC data source,
+// and a test of the connection. Only the fields of the chosen driver are enabled and written.
 class TfrmConnectionString : public QDialog {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     // The string the controls make.
     QString connectionString() const;
 
-    QComboBox* cbxDriver = nullptr;  // "QSQLITE", "QPSQL", "QODBC"
+    QComboBox* cbxDriver = nullptr;  // "QSQLITE", "QPSQL", "QMYSQL", "QIBASE", "QODBC"
     QLineEdit* edFile = nullptr;
     QPushButton* btnFile = nullptr;
     QLineEdit* edHost = nullptr;
@@ -28,6 +29,11 @@ public:
     QLineEdit* edDSN = nullptr;
     QLineEdit* edUser = nullptr;
     QLineEdit* edPassword = nullptr;
+    QLineEdit* edCharset = nullptr;
+    QComboBox* cbxSslMode = nullptr;  // data "": the driver's default
+    QLineEdit* edSslRootCert = nullptr;
+    QLineEdit* edSslCert = nullptr;
+    QLineEdit* edSslKey = nullptr;
     QPushButton* btnTest = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

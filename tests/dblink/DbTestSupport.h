@@ -19,9 +19,9 @@
 #include "QueryTemplates.h"
 #include "TestEnvironment.h"
 
-// The databases the database tests run against: a SQLite file of the test, and the PostgreSQL
-// server named by QUENDRAL_TEST_PG (scripts/test.sh starts one and sets it). A test row for
-// PostgreSQL skips only when the variable is absent; when it is set, a server that cannot be
+// The databases the database tests run against: a SQLite file of the test, and the servers
+// named by the variables below (scripts/test.sh starts private ones and sets them). A test row
+// for a server skips only when its variable is absent; when it is set, a server that cannot be
 // reached fails the test.
 
 inline QString sqliteConnectionString(const QString& fileName = QStringLiteral("register.sqlite")) {
@@ -32,29 +32,53 @@ inline QString postgresConnectionString() {
     return qEnvironmentVariable("QUENDRAL_TEST_PG");
 }
 
-// Data rows "sqlite" and "postgres" with the column "connection".
+struct ServerEngine {
+    const char* tag;       // data row of the tests
+    const char* variable;  // environment variable naming the server
+};
+
+// The servers, in the order of the data rows after "sqlite".
+inline const QList<ServerEngine>& serverEngines() {
+    static const QList<ServerEngine> engines{{"postgres", "QUENDRAL_TEST_PG"},
+                                             {"mariadb", "QUENDRAL_TEST_MYSQL"},
+                                             {"firebird", "QUENDRAL_TEST_IBASE"},
+                                             {"odbc", "QUENDRAL_TEST_ODBC"}};
+    return engines;
+}
+
+// Data rows "sqlite", "postgres", "mariadb", "firebird" and "odbc" with the column
+// "connection".
 inline void addBackendRows() {
     QTest::addColumn<QString>("connection");
     QTest::newRow("sqlite") << sqliteConnectionString();
-    QTest::newRow("postgres") << postgresConnectionString();
+    for (const ServerEngine& e : serverEngines())
+        QTest::newRow(e.tag) << qEnvironmentVariable(e.variable);
 }
 
-#define SKIP_WITHOUT_SERVER(connection)                                           \
-    do {                                                                          \
-        if ((connection).isEmpty())                                               \
-            QSKIP(                                                                \
-                "QUENDRAL_TEST_PG is not set: no PostgreSQL server for this run " \
-                "(scripts/test.sh starts one)");                                  \
+// The variable of the data row being run.
+inline QString serverVariable() {
+    for (const ServerEngine& e : serverEngines())
+        if (qstrcmp(QTest::currentDataTag(), e.tag) == 0) return QLatin1String(e.variable);
+    return QStringLiteral("QUENDRAL_TEST_PG");
+}
+
+#define SKIP_WITHOUT_SERVER(connection)                                                   \
+    do {                                                                                  \
+        if ((connection).isEmpty())                                                       \
+            QSKIP(qPrintable(serverVariable() +                                           \
+                             QStringLiteral(" is not set: no server of this kind for this " \
+                                            "run (scripts/test.sh starts one)")));        \
     } while (0)
 
 // A separate connection of the test itself, to prepare tables and to look at what the program
-// stored. Fails the test when it cannot connect.
+// stored, with the SQL that differs from engine to engine. Fails the test when it cannot
+// connect.
 class AdminConnection {
 public:
     explicit AdminConnection(const QString& connectionString) {
         const ConnectionParams p = parseConnectionString(connectionString);
         db_ = QSqlDatabase::addDatabase(p.driver, name());
-        db_.setDatabaseName(p.database);
+        db_.setDatabaseName(p.driver == QLatin1String("QODBC") ? p.dsn : p.database);
         db_.setHostName(p.host);
         if (p.port > 0) db_.setPort(p.port);
         db_.setUserName(p.user);
@@ -70,7 +94,14 @@ public:
     bool ok() const { return ok_; }
     QString error() const { return error_; }
     QSqlDatabase& db() { return db_; }
-    bool isPostgres() const { return db_.driverName() == QLatin1String("QPSQL"); }
+    QString driver() const { return db_.driverName(); }
+    // PostgreSQL, also behind ODBC.
+    bool isPostgres() const {
+        return driver() == QLatin1String("QPSQL") || driver() == QLatin1String("QODBC");
+    }
+    bool isFirebird() const { return driver() == QLatin1String("QIBASE"); }
+    bool isMySql() const { return driver() == QLatin1String("QMYSQL"); }
+    bool isSqlite() const { return driver() == QLatin1String("QSQLITE"); }
     // Runs a statement; returns the error text, empty on success.
     QString exec(const QString& sql) {
         QSqlQuery q(db_);
@@ -79,6 +110,33 @@ public:
     bool tableExists(const QString& table) {
         return db_.tables().contains(table, Qt::CaseInsensitive);
     }
+    // Drops the table if there is one.
+    void drop(const QString& table) {
+        if (tableExists(table)) exec(QStringLiteral("DROP TABLE ") + table);
+    }
+    // Column types and phrases.
+    QString text() const {
+        return isFirebird() ? QStringLiteral("VARCHAR(400)") : QStringLiteral("TEXT");
+    }
+    QString autoKey() const {
+        if (isFirebird()) return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        if (isMySql()) return QStringLiteral("INTEGER AUTO_INCREMENT PRIMARY KEY");
+        if (isPostgres()) return QStringLiteral("SERIAL PRIMARY KEY");
+        return QStringLiteral("INTEGER PRIMARY KEY");
+    }
+    QString trueValue() const { return isSqlite() ? QStringLiteral("1") : QStringLiteral("TRUE"); }
+    // What a SELECT of constants needs after its columns (Firebird selects from a table).
+    QString fromNothing() const {
+        return isFirebird() ? QStringLiteral(" FROM RDB$DATABASE") : QString();
+    }
+    // One INSERT per row (Firebird has no VALUES list of several rows); the error, or empty.
+    QString insertRows(const QString& table, const QStringList& rows) {
+        for (const QString& row : rows) {
+            const QString error = exec(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, row));
+            if (!error.isEmpty()) return error;
+        }
+        return QString();
+    }
 
 private:
     static QString name() { return QStringLiteral("QuendralTestAdmin"); }
@@ -86,6 +144,14 @@ private:
     bool ok_ = false;
     QString error_;
 };
+
+// The phrase after a SELECT of constants on the shared connection's engine.
+inline QString fromNothing() {
+    return sharedConnection() && sharedConnection()->database().driverName() ==
+                                     QLatin1String("QIBASE")
+               ? QStringLiteral(" FROM RDB$DATABASE")
+               : QString();
+}
 
 // A table name of this test process, so that tests running side by side on one server do not
 // meet.

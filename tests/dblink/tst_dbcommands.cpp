@@ -96,7 +96,7 @@ private slots:
             const PlaceholderDef& p = all.at(i);
             const bool date =
                 !p.organisation && FieldCatalogue::find(p.fieldName)->kind == FieldKind::Date;
-            columns << column(i) + (date ? QStringLiteral(" DATE") : QStringLiteral(" TEXT"));
+            columns << column(i) + (date ? QStringLiteral(" DATE") : " " + admin.text());
             values << p.placeholder;
             if (date) {
                 // Dates in apostrophes; an empty date as NULL.
@@ -106,8 +106,8 @@ private slots:
                 entry(p.placeholder, column(i), QStringLiteral("\x01"), QString(), "'");
             }
         }
-        admin.exec("DROP TABLE IF EXISTS " + table);
-        admin.exec("DROP TABLE IF EXISTS x");
+        admin.drop(table);
+        admin.drop("x");
         QCOMPARE(admin.exec("CREATE TABLE x (a INTEGER)"), QString());
         QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(","))),
                  QString());
@@ -167,19 +167,19 @@ private slots:
         QVERIFY2(admin.ok(), qPrintable(admin.error()));
         QVERIFY(connectShared(connection));
         const QString table = tableName("typed");
-        admin.exec("DROP TABLE IF EXISTS " + table);
+        admin.drop(table);
         QCOMPARE(
             admin.exec(QStringLiteral(
                            "CREATE TABLE %1 (SEX INTEGER, CAUSE INTEGER, GIVEN DATE, BIRTH DATE, "
                            "SURNAME VARCHAR(40), NAME CHAR(10), KIND VARCHAR(20), D1 DATE, "
                            "GRP BOOLEAN, AMOUNT NUMERIC(10,2), SMALL SMALLINT, AT_TIME TIME, "
-                           "MEMO TEXT)")
-                           .arg(table)),
+                           "MEMO %2)")
+                           .arg(table, admin.isFirebird() ? "BLOB SUB_TYPE TEXT" : "TEXT")),
             QString());
         QCOMPARE(admin.exec(QStringLiteral("INSERT INTO %1 VALUES (2, 1, '2011-05-01', "
                                            "'1900-01-01', NULL, 'ИВАН', NULL, NULL, %2, 12.5, 7, "
                                            "'10:30:00', 'ПЕТРОВ')")
-                                .arg(table, admin.isPostgres() ? "TRUE" : "1")),
+                                .arg(table, admin.trueValue())),
                  QString());
 
         entry("{Пациент_Пол}", "sex", "Мужской", "1", "");
@@ -257,15 +257,16 @@ private slots:
         entry("{Пациент_Пол}", "Sex", "", "", "", "Пол");
         entry("{Пациент_Пол}", "sex", "", "", "", "Пол пациента");
         std::unique_ptr<QSqlQuery> query =
-            openAdoQuery("SELECT 'a' AS surname, 'b' AS secret, 1 AS sex, 2 AS other");
-        QCOMPARE(queryFieldNames("SELECT 1 AS one, 2 AS two"), (QStringList{"one", "two"}));
+            openAdoQuery("SELECT 'a' AS surname, 'b' AS secret, 1 AS sex, 2 AS other" + fromNothing());
+        QCOMPARE(queryFieldNames("SELECT 1 AS one, 2 AS two" + fromNothing()).join(",").toLower(),
+                 QStringLiteral("one,two"));
         QSqlQueryModel model;
         model.setQuery(std::move(*query));
         applyFieldTitles(&model);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Фамилия"));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("*"));
         QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Пол пациента"));
-        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("other"));
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString().toLower(), QStringLiteral("other"));
     }
 
     void databaseErrorsCarryTheDatabaseText_data() { addBackendRows(); }
@@ -273,12 +274,17 @@ private slots:
         QFETCH(QString, connection);
         SKIP_WITHOUT_SERVER(connection);
         QVERIFY(connectShared(connection));
+        const QString table = tableName("t_open");
+        {
+            AdminConnection admin(connection);
+            admin.drop(table);
+        }
         const QString error = raised([] { ExecAdoQuery("INSERT INTO no_such_table VALUES (1)"); });
-        QVERIFY2(error.contains("no_such_table"), qPrintable(error));
-        QCOMPARE(raised([] { openAdoQuery("CREATE TABLE IF NOT EXISTS t_open (a INTEGER)"); }),
+        QVERIFY2(error.contains("no_such_table", Qt::CaseInsensitive), qPrintable(error));
+        QCOMPARE(raised([&] { openAdoQuery("CREATE TABLE " + table + " (a INTEGER)"); }),
                  QStringLiteral("Запрос не возвращает набор данных"));
         // The connection is still usable afterwards.
-        QCOMPARE(raised([] { ExecAdoQuery("DROP TABLE t_open"); }), QString());
+        QCOMPARE(raised([&] { ExecAdoQuery("DROP TABLE " + table); }), QString());
     }
 
     void serverSettings() {

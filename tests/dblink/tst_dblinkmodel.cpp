@@ -46,6 +46,7 @@ private slots:
     void cleanup() {
         delete form;
         form = nullptr;
+        setCurrentSqlQuoting(SqlQuoting());
     }
 
     // --- Placeholders
@@ -182,6 +183,50 @@ private slots:
         form->set("edHistoryNumber", "1'2");
         QCOMPARE(ReformQuery("{История_Номер}"), QStringLiteral("1'2"));
         QCOMPARE(quoteValue("''", "a''b"), QStringLiteral("''a''''b''"));
+    }
+
+    // Where the engine reads a backslash inside quotes as an escape (MariaDB/MySQL unless
+    // NO_BACKSLASH_ESCAPES), a value's backslashes are doubled too; elsewhere they stand.
+    void backslashesWhereTheEngineEscapes_data() {
+        QTest::addColumn<bool>("inSingle");
+        QTest::addColumn<bool>("inDouble");
+        QTest::addColumn<QString>("single");
+        QTest::addColumn<QString>("doubled");
+        const QString value = QStringLiteral("a\\'b\"c\\");
+        QTest::newRow("standard") << false << false << "'a\\''b\"c\\'" << "\"a\\'b\"\"c\\\"";
+        QTest::newRow("mysql") << true << true << "'a\\\\''b\"c\\\\'"
+                               << "\"a\\\\'b\"\"c\\\\\"";
+        QTest::newRow("mysql ANSI_QUOTES") << true << false << "'a\\\\''b\"c\\\\'"
+                                           << "\"a\\'b\"\"c\\\"";
+    }
+    void backslashesWhereTheEngineEscapes() {
+        QFETCH(bool, inSingle);
+        QFETCH(bool, inDouble);
+        QFETCH(QString, single);
+        QFETCH(QString, doubled);
+        setCurrentSqlQuoting(SqlQuoting{inSingle, inDouble});
+        entry("{Пациент_Фамилия}", "", "", "'");
+        entry("{Пациент_Имя}", "", "", "\"");
+        form->set("edPatientSurName", "a\\'b\"c\\");
+        form->set("edPatientName", "a\\'b\"c\\");
+        QCOMPARE(ReformQuery("{Пациент_Фамилия}"), single);
+        QCOMPARE(ReformQuery("{Пациент_Имя}"), doubled);
+        // Without a quote text the template decides, as always.
+        QCOMPARE(ReformQuery("{История_Номер}"), QString());
+        QCOMPARE(defaultSqlQuoting("QMYSQL").backslashInSingle, true);
+        QCOMPARE(defaultSqlQuoting("QPSQL").backslashInSingle, false);
+    }
+
+    // A value that holds placeholder text keeps it: the template alone is searched, so a typed
+    // "{Пациент_Имя}" can neither pull another value in nor break the quotes around it.
+    void valuesAreNeverSearchedForPlaceholders() {
+        entry("{Пациент_Фамилия}", "", "", "'");
+        entry("{Пациент_Имя}", "", "", "'");
+        form->set("edPatientSurName", "{Пациент_Имя}");
+        form->set("edPatientName", "x'); DROP TABLE t; --");
+        QCOMPARE(ReformQuery("({Пациент_Фамилия}, {Пациент_Имя}, {{Пациент_Имя}})"),
+                 QStringLiteral("('{Пациент_Имя}', 'x''); DROP TABLE t; --', {'x''); DROP "
+                                "TABLE t; --'})"));
     }
 
     void resolveCopiesFieldAndTitle() {
@@ -376,18 +421,126 @@ private slots:
                  QStringLiteral("Driver=QODBC;DSN=reg"));
 
         QCOMPARE(raised([] { parseConnectionString("Database=x"); }),
-                 QStringLiteral("В строке соединения не указан драйвер (Driver=QSQLITE, QPSQL или "
-                                "QODBC)"));
-        QCOMPARE(raised([] { parseConnectionString("Driver=QMYSQL"); }),
-                 QStringLiteral("Неизвестный драйвер базы данных: \"QMYSQL\""));
+                 QStringLiteral("В строке соединения не указан драйвер (Driver=QSQLITE, QPSQL, "
+                                "QMYSQL, QIBASE или QODBC)"));
+        QCOMPARE(raised([] { parseConnectionString("Driver=QOCI"); }),
+                 QStringLiteral("Неизвестный драйвер базы данных: \"QOCI\""));
         QCOMPARE(raised([] { parseConnectionString("Driver=QPSQL;Port=abc"); }),
                  QStringLiteral("Неверный номер порта в строке соединения: \"abc\""));
         QCOMPARE(raised([] { parseConnectionString("Driver=QPSQL;Colour=red"); }),
                  QStringLiteral("Неизвестный параметр строки соединения: \"Colour\""));
+        // A part without "=" may be a piece of a password: it is named by its number only.
         QCOMPARE(raised([] { parseConnectionString("Driver=QPSQL;garbage"); }),
-                 QStringLiteral("Неверная часть строки соединения: \"garbage\""));
+                 QStringLiteral("Неверная часть №2 строки соединения: нет имени параметра и знака "
+                                "\"=\" (значение, в котором есть \";\", пишется в двойных "
+                                "кавычках)"));
         QCOMPARE(raised([] { parseConnectionString("Driver=QPSQL;Password=\"open"); }),
                  QStringLiteral("Незакрытая кавычка в строке соединения"));
+    }
+
+    // Every engine's keys, read case-blind, and back.
+    void connectionStringsOfEveryEngine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("built");
+        QTest::newRow("mariadb") << "driver=qmysql;host=db.lpu;port=3307;database=reg;user=u;"
+                                    "password=p;charset=utf8mb4;sslmode=VERIFY-FULL;"
+                                    "sslrootcert=/etc/ca.crt;sslcert=/c.crt;sslkey=/c.key"
+                                 << "Driver=QMYSQL;Host=db.lpu;Port=3307;Database=reg;User=u;"
+                                    "Password=p;Charset=UTF8;SslMode=verify-full;"
+                                    "SslRootCert=/etc/ca.crt;SslCert=/c.crt;SslKey=/c.key";
+        QTest::newRow("firebird") << "Driver=QIBASE;Host=db.lpu;Port=3050;"
+                                     "Database=\"C:\\Data\\REG.FDB\";User=SYSDBA;Password=k"
+                                  << "Driver=QIBASE;Host=db.lpu;Port=3050;"
+                                     "Database=C:\\Data\\REG.FDB;User=SYSDBA;Password=k";
+        QTest::newRow("postgres tls") << "Driver=QPSQL;Host=h;SslMode=require;SslRootCert=\"/a b/ca\""
+                                      << "Driver=QPSQL;Host=h;SslMode=require;SslRootCert=/a b/ca";
+        QTest::newRow("odbc") << "Driver=QODBC;DSN=Регистр ЛН;User=u;Password=\"a;b\""
+                              << "Driver=QODBC;DSN=Регистр ЛН;User=u;Password=\"a;b\"";
+        // The Windows-era ADO strings, for the providers of the engines above.
+        QTest::newRow("ado odbc")
+            << "Provider=MSDASQL.1;Persist Security Info=False;User ID=reg;Password=x;"
+               "Data Source=Регистр"
+            << "Driver=QODBC;DSN=Регистр;User=reg;Password=x";
+        QTest::newRow("ado odbc extended")
+            << "Provider=MSDASQL.1;Extended Properties=\"DSN=reg;UID=u;PWD=p;DATABASE=lpu\""
+            << "Driver=QODBC;DSN=reg;Database=lpu;User=u;Password=p";
+        QTest::newRow("ado postgres")
+            << "Provider=PostgreSQL OLE DB Provider;Data Source=db.lpu:5433;"
+               "Location=reg;User ID=u;Password=p"
+            << "Driver=QPSQL;Host=db.lpu;Port=5433;Database=reg;User=u;Password=p";
+        QTest::newRow("ado mysql")
+            << "Provider=MySQLProv;Data Source=db.lpu;Initial Catalog=reg;User Id=u;Password=p;"
+               "Port=3307"
+            << "Driver=QMYSQL;Host=db.lpu;Port=3307;Database=reg;User=u;Password=p";
+        QTest::newRow("ado firebird")
+            << "Provider=LCPI.IBProvider.5;Data Source=db.lpu/3051:C:\\Base\\REG.FDB;"
+               "User ID=SYSDBA;Password=k;ctype=UTF8"
+            << "Driver=QIBASE;Host=db.lpu;Port=3051;Database=C:\\Base\\REG.FDB;User=SYSDBA;"
+               "Password=k;Charset=UTF8";
+        QTest::newRow("ado firebird local")
+            << "Provider=LCPI.IBProvider;Data Source=C:\\Base\\REG.FDB"
+            << "Driver=QIBASE;Database=C:\\Base\\REG.FDB";
+    }
+    void connectionStringsOfEveryEngine() {
+        QFETCH(QString, text);
+        QFETCH(QString, built);
+        const ConnectionParams p = parseConnectionString(text);
+        QCOMPARE(buildConnectionString(p), built);
+        QVERIFY(parseConnectionString(built) == p);
+    }
+
+    // What cannot be used is refused, with the key or value named, and never the password.
+    void connectionStringsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sql server") << "Provider=SQLOLEDB.1;Data Source=srv;Password=secret1"
+                                    << "Поставщик данных \"SQLOLEDB.1\" строки соединения Windows "
+                                       "не поддерживается: программа соединяется с PostgreSQL, "
+                                       "MySQL/MariaDB, Firebird, SQLite и с источниками данных "
+                                       "ODBC (Driver=QODBC;DSN=...)";
+        QTest::newRow("access") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\r.mdb"
+                                << "Поставщик данных \"Microsoft.Jet.OLEDB.4.0\" строки соединения "
+                                   "Windows не поддерживается: программа соединяется с "
+                                   "PostgreSQL, MySQL/MariaDB, Firebird, SQLite и с источниками "
+                                   "данных ODBC (Driver=QODBC;DSN=...)";
+        QTest::newRow("ado key") << "Provider=MSDASQL;Data Source=reg;Integrated Security=SSPI"
+                                 << "Неизвестный параметр строки соединения: \"Integrated Security\"";
+        QTest::newRow("ado password piece")
+            << "Provider=MySQLProv;Data Source=h;Password=sec;ret=1"
+            << "Непонятная часть строки соединения после пароля: пароль, в котором есть \";\", "
+               "пишется в двойных кавычках";
+        QTest::newRow("password piece") << "Driver=QPSQL;Password=sec;ret"
+                                        << "Неверная часть №3 строки соединения: нет имени "
+                                           "параметра и знака \"=\" (значение, в котором есть "
+                                           "\";\", пишется в двойных кавычках)";
+        QTest::newRow("tls on firebird") << "Driver=QIBASE;Database=r.fdb;SslMode=require"
+                                         << "Параметр SslMode не применяется к драйверу QIBASE "
+                                            "(Firebird)";
+        QTest::newRow("host on sqlite") << "Driver=QSQLITE;Database=r.sqlite;Host=h"
+                                        << "Параметр Host не применяется к драйверу QSQLITE "
+                                           "(SQLite)";
+        QTest::newRow("dsn on mariadb") << "Driver=QMYSQL;DSN=x"
+                                        << "Параметр DSN не применяется к драйверу QMYSQL "
+                                           "(MySQL/MariaDB)";
+        QTest::newRow("ssl mode") << "Driver=QPSQL;SslMode=strict"
+                                  << "Неизвестный режим TLS: SslMode=strict (возможны disable, "
+                                     "allow, prefer, require, verify-ca, verify-full)";
+        QTest::newRow("verify without ca") << "Driver=QMYSQL;SslMode=verify-full"
+                                           << "Для проверки сертификата сервера "
+                                              "(SslMode=verify-full) нужен файл центра "
+                                              "сертификации: SslRootCert=...";
+        QTest::newRow("charset") << "Driver=QIBASE;Database=r.fdb;Charset=WIN1251"
+                                 << "Кодировка соединения WIN1251 не поддерживается: программа "
+                                    "обменивается с сервером текстом в UTF8, а сервер сам "
+                                    "перекодирует данные базы (например, WIN1251). Укажите "
+                                    "Charset=UTF8 или уберите этот параметр";
+    }
+    void connectionStringsRefused() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const QString said = raised([&] { parseConnectionString(text); });
+        QCOMPARE(said, message);
+        QVERIFY(!said.contains("secret") && !said.contains("ret=1") && !said.contains("sec"));
     }
 
     // --- The local database session
