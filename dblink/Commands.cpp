@@ -35,7 +35,10 @@ namespace {
 void ExecAdoQuery(const QString& templateText) {
     requireConnection();
     QSqlQuery command(sharedConnection()->database());
-    if (!command.exec(ReformQuery(templateText))) raiseDatabaseError(command.lastError());
+    // Firebird's driver says a statement succeeded when the commit after it failed (a
+    // constraint checked at commit, a character set the server lacks): its error stays set.
+    if (!command.exec(ReformQuery(templateText)) || command.lastError().isValid())
+        raiseDatabaseError(command.lastError());
     command.finish();
 }
 
@@ -82,7 +85,8 @@ void applyFieldTitles(QSqlQueryModel* model) {
 // narrower kinds a desktop database distinguishes (small integers, BCD, fixed-length text,
 // memo), so the kind of a field is taken from the value type of the QSqlField:
 //   QString, QChar (text, varchar, char(n), memo, and every text column of SQLite)  -> text
-//   every signed and unsigned integer, float, double (numeric and decimal as well)  -> number
+//   every signed and unsigned integer (MySQL's TINYINT, which is its BOOLEAN, too), float,
+//   double (numeric and decimal as well)                                            -> number
 //   QDate, QDateTime                                                                -> date
 //   bool                                                                            -> Boolean
 //   QTime, QByteArray (binary) and anything else                   -> the value is not read
@@ -93,11 +97,17 @@ namespace {
 
 enum class ValueKind { Text, Number, Date, Boolean, Other };
 
+// MySQL's own type number of TIME: its driver hands a time of day over as text. (No other
+// driver gives a text field this number.)
+constexpr int kMySqlTimeType = 11;
+
 ValueKind kindOf(const QSqlField& field) {
     switch (field.metaType().id()) {
         case QMetaType::QString:
         case QMetaType::QChar:
+            if (field.typeID() == kMySqlTimeType) return ValueKind::Other;
             return ValueKind::Text;
+        case QMetaType::Char:
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:

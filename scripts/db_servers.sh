@@ -184,9 +184,13 @@ db_firebird_start() {
     fi
     mkdir -p "$dir/data" "$dir/lock" "$dir/tmp"
     local f
-    for f in UDF intl lib plugins firebird.msg plugins.conf; do
+    for f in UDF lib plugins firebird.msg plugins.conf; do
         ln -s "$QUENDRAL_FB_ROOT_SYSTEM/$f" "$dir/$f"
     done
+    # The character sets (WIN1251 among them) load only from inside the server's own folder.
+    mkdir "$dir/intl"
+    cp "$QUENDRAL_FB_ROOT_SYSTEM/intl/libfbintl.so" "$QUENDRAL_FB_ROOT_SYSTEM/intl/fbintl.conf" \
+        "$dir/intl/"
     port="$(db_free_port "$2" "$3")" || return 1
     cat >"$dir/firebird.conf" <<EOF
 RemoteServicePort = $port

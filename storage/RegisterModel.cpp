@@ -613,7 +613,8 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
     bool ok = command.prepare(sql);
     if (ok) {
         for (const QVariant& v : values) command.addBindValue(v);
-        ok = command.exec();
+        // Firebird's driver reports a failed commit only through the error.
+        ok = command.exec() && !command.lastError().isValid();
     }
     if (!ok) {
         const QString text = command.lastError().text().trimmed();

@@ -214,10 +214,10 @@ private slots:
         const QString posts = tableName("posts");
         const QString employers = tableName("employers");
         for (const QString& t : {doctors, posts, employers}) {
-            admin.exec("DROP TABLE IF EXISTS " + t);
+            admin.drop(t);
             QCOMPARE(admin.exec("CREATE TABLE " + t + " (name VARCHAR(100))"), QString());
         }
-        QCOMPARE(admin.exec("INSERT INTO " + doctors + " VALUES ('ПЕТРОВ'), ('АНДРЕЕВ')"),
+        QCOMPARE(admin.insertRows(doctors, {"'ПЕТРОВ'", "'АНДРЕЕВ'"}),
                  QString());
         clearMatchingList();
         TParamObject quote;

@@ -105,7 +105,10 @@ public:
     // Runs a statement; returns the error text, empty on success.
     QString exec(const QString& sql) {
         QSqlQuery q(db_);
-        return q.exec(sql) ? QString() : q.lastError().text() + QStringLiteral(" in: ") + sql;
+        // Firebird's driver reports a failed commit only through the error.
+        return q.exec(sql) && !q.lastError().isValid()
+                   ? QString()
+                   : q.lastError().text() + QStringLiteral(" in: ") + sql;
     }
     bool tableExists(const QString& table) {
         return db_.tables().contains(table, Qt::CaseInsensitive);

@@ -73,8 +73,7 @@ class TestRegister : public QObject {
     void makeRegister(AdminConnection& admin) {
         table_ = tableName("register");
         clearMatchingList();
-        QStringList columns{admin.isPostgres() ? QStringLiteral("id SERIAL PRIMARY KEY")
-                                               : QStringLiteral("id INTEGER PRIMARY KEY")};
+        QStringList columns{"id " + admin.autoKey()};
         QStringList names;
         QStringList values;
         QStringList sets;
@@ -83,7 +82,7 @@ class TestRegister : public QObject {
             const PlaceholderDef& p = all.at(i);
             if (p.organisation) continue;
             const bool date = FieldCatalogue::find(p.fieldName)->kind == FieldKind::Date;
-            columns << column(i) + (date ? QStringLiteral(" DATE") : QStringLiteral(" TEXT"));
+            columns << column(i) + (date ? QStringLiteral(" DATE") : " " + admin.text());
             names << column(i);
             values << p.placeholder;
             sets << column(i) + QStringLiteral(" = ") + p.placeholder;
@@ -93,7 +92,7 @@ class TestRegister : public QObject {
             entry(p.placeholder, column(i), "\x01", QString(), "'", title);
             if (date) entry(p.placeholder, column(i), QString(), "NULL", QString(), title);
         }
-        admin.exec("DROP TABLE IF EXISTS " + table_);
+        admin.drop(table_);
         QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table_, columns.join(","))),
                  QString());
         setTemplate(tplInsertQuendral, QStringLiteral("INSERT INTO %1 (%2)\r\nVALUES (%3)\r\n")
@@ -154,7 +153,7 @@ private slots:
         QVERIFY2(admin.ok(), qPrintable(admin.error()));
         QVERIFY(connectShared(connection));
         makeRegister(admin);
-        admin.exec("DROP TABLE IF EXISTS x");
+        admin.drop("x");
         QCOMPARE(admin.exec("CREATE TABLE x (a INTEGER)"), QString());
 
         ScriptedPrompter prompts;
@@ -337,7 +336,7 @@ private slots:
         QCOMPARE(columns, 0);
         QVERIFY(prompts.messages.isEmpty());
         // The connection goes on working.
-        QCOMPARE(queryFieldNames("SELECT 1 AS one"), QStringList{"one"});
+        QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(), QStringLiteral("one"));
     }
 
     void emptyResultMarksNoSearchColumn_data() { addBackendRows(); }
@@ -380,14 +379,12 @@ private slots:
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
         const QString people = tableName("people");
-        admin.exec("DROP TABLE IF EXISTS " + people);
+        admin.drop(people);
         QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, surname "
                                            "VARCHAR(40), given VARCHAR(40))")
                                 .arg(people)),
                  QString());
-        QCOMPARE(admin.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'ИВАНОВ', 'ИВАН'), "
-                                           "(2, 'ПЕТРОВ', 'ПЁТР')")
-                                .arg(people)),
+        QCOMPARE(admin.insertRows(people, {"1, 'ИВАНОВ', 'ИВАН'", "2, 'ПЕТРОВ', 'ПЁТР'"}),
                  QString());
         clearMatchingList();
         setTemplate(tplSelectView, "SELECT id, surname FROM " + people + " ORDER BY id");
@@ -474,7 +471,7 @@ private slots:
 
         // A join is read-only: the editing buttons say why they are off.
         const QString other = tableName("other");
-        admin.exec("DROP TABLE IF EXISTS " + other);
+        admin.drop(other);
         admin.exec("CREATE TABLE " + other + " (id INTEGER PRIMARY KEY, note VARCHAR(10))");
         setTemplate(tplSelectView,
                     QStringLiteral("SELECT p.surname, o.note FROM %1 p JOIN %2 o ON o.id = p.id")
@@ -498,7 +495,7 @@ private slots:
         main()->btnLoad->click();
         // A table without a key is read-only too.
         const QString nokey = tableName("nokey");
-        admin.exec("DROP TABLE IF EXISTS " + nokey);
+        admin.drop(nokey);
         admin.exec("CREATE TABLE " + nokey + " (name VARCHAR(10))");
         setTemplate(tplSelectView, "SELECT name FROM " + nokey);
         prompts.modalHandlers << [&](QDialog* d) {
@@ -520,7 +517,7 @@ private slots:
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
         const QString big = tableName("big");
-        admin.exec("DROP TABLE IF EXISTS " + big);
+        admin.drop(big);
         admin.exec("CREATE TABLE " + big + " (id INTEGER PRIMARY KEY, surname VARCHAR(40))");
         admin.db().transaction();
         QSqlQuery insert(admin.db());
@@ -573,13 +570,13 @@ private slots:
         QCOMPARE(prompts.modalWindows.size(), 1);
         QVERIFY(prompts.messages.isEmpty());
         // The server's cursor is closed with the window: the connection takes new work.
-        QCOMPARE(queryFieldNames("SELECT 1 AS one"), QStringList{"one"});
+        QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(), QStringLiteral("one"));
         admin.exec("DROP TABLE " + big);
     }
 
     void windowKeepsItsPlace() {
         QVERIFY(connectShared(sqliteConnectionString()));
-        setTemplate(tplSelectView, QStringLiteral("SELECT 1 AS one"));
+        setTemplate(tplSelectView, "SELECT 1 AS one" + fromNothing());
         RegistryIni().eraseSection("DBGrid");
         ScriptedPrompter prompts;
         QSize first;
