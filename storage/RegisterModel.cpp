@@ -143,8 +143,18 @@ private:
     bool ok_ = false;
 };
 
+// A name as the driver reported it, up to the NUL that ends it: Qt's ODBC driver takes the
+// whole buffer of the ODBC driver's answer (table names, the quote character), NUL and what
+// follows it included.
+QString reportedName(const QString& name) {
+    const int end = name.indexOf(QChar(0));
+    return end < 0 ? name : name.left(end);
+}
+
 QString quoteName(const QSqlDatabase& db, const QString& name, QSqlDriver::IdentifierType type) {
-    return db.driver()->escapeIdentifier(name, type);
+    QString quoted = db.driver()->escapeIdentifier(reportedName(name), type);
+    quoted.remove(QChar(0));
+    return quoted;
 }
 
 // Between the blocks of a long read the window goes on painting; the user's input waits.
@@ -294,7 +304,7 @@ void RegisterModel::checkEditable() {
     };
     QString table;
     for (int i = 0; i < fields_.count(); ++i) {
-        const QString t = fields_.field(i).tableName();
+        const QString t = reportedName(fields_.field(i).tableName());
         if (t.isEmpty() || (!table.isEmpty() && t != table))
             return refuse(QStringLiteral("столбцы запроса взяты не из одной таблицы"));
         table = t;

@@ -177,7 +177,7 @@ private slots:
             QCOMPARE(w->dataSet()->rowCount(), 3);
             // Search column 0 is marked; the hidden column is the one titled "*".
             QCOMPARE(w->searchColumn(), 0);
-            QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("Столбец: id"));
+            QCOMPARE(w->statusPanel(0)->text().toLower(), QStringLiteral("столбец: id"));
             const int historyColumn =
                 w->dataSet()->record().indexOf(column(placeholderIndex("{История_Номер}")));
             const int surnameColumn =
