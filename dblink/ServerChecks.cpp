@@ -88,7 +88,9 @@ QString mariaDbCheckSession(const QSqlDatabase& db, const ConnectionParams& para
     if (!wantsTls(p)) return QString();
     const QVariant handle = db.driver()->handle();
     MYSQL* mysql = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "MYSQL*") == 0)
+    // The driver hands its connection over as "MYSQL*" or, with MariaDB's headers, "st_mysql*".
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "MYSQL*") == 0 ||
+                             qstrcmp(handle.typeName(), "st_mysql*") == 0))
         mysql = *static_cast<MYSQL* const*>(handle.constData());
     if (!mysql || !mysql_get_ssl_cipher(mysql))
         return QStringLiteral("TLS is required, but the connection is not encrypted");

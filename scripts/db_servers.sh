@@ -9,7 +9,7 @@
 #   QUENDRAL_TEST_PG          PostgreSQL 15 with TLS (certificate of the test CA for 127.0.0.1)
 #   QUENDRAL_TEST_PG_PLAIN    PostgreSQL 15 without TLS
 #   QUENDRAL_TEST_MYSQL       MariaDB with TLS (the same certificate)
-#   QUENDRAL_TEST_MYSQL_PLAIN MariaDB without TLS
+#   QUENDRAL_TEST_MYSQL_PLAIN MariaDB without TLS, with sql_mode NO_BACKSLASH_ESCAPES
 #   QUENDRAL_TEST_IBASE       Firebird 3 (SuperServer with its own configuration and security
 #                             database; the test database in WIN1251, as clinics keep theirs)
 #   QUENDRAL_TEST_ODBC        unixODBC data source "quendral_test" through the PostgreSQL ODBC
@@ -147,6 +147,9 @@ db_mysql_start() {
             "$QUENDRAL_DB_ROOT/tls/ca.crt" "$dir/"
         [ "$(id -u)" -eq 0 ] && chown mysql:mysql "$dir/"server.* "$dir/ca.crt"
         options=(--ssl-ca="$dir/ca.crt" --ssl-cert="$dir/server.crt" --ssl-key="$dir/server.key")
+    else
+        # The server without TLS also reads backslashes in literals as plain characters.
+        options=(--sql-mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES)
     fi
     port="$(db_free_port "$2" "$3")" || return 1
     setsid /usr/sbin/mariadbd --no-defaults "${user[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
