@@ -4,7 +4,8 @@
 // what it shows opens in about the same time on both; a search that reaches the last row reads
 // every row before it.
 //
-// SQLite always; PostgreSQL when QUENDRAL_TEST_PG names a server (scripts/bench.sh starts one).
+// SQLite always; each server engine whose variable names a server (QUENDRAL_TEST_PG, _MYSQL,
+// _IBASE, _ODBC; scripts/bench.sh starts them).
 
 #include <QApplication>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <map>
 
 #include "BenchMain.h"
 #include "Connection.h"
@@ -38,36 +40,58 @@ QString tableFor(int rows) {
 // A register table of the size: a key, a surname (the last one "ЯКОВЛЕВ", the only one starting
 // with "ЯК") and further text columns, made by the database itself.
 bool makeTable(QSqlDatabase& db, int rows, QString* error) {
-    const bool pg = db.driverName() == QLatin1String("QPSQL");
+    const QString driver = db.driverName();
+    const bool pg = driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
+    const bool mysql = driver == QLatin1String("QMYSQL");
+    const bool firebird = driver == QLatin1String("QIBASE");
     const QString table = tableFor(rows);
     QSqlQuery q(db);
-    q.exec("DROP TABLE IF EXISTS " + table);
+    // Filling the table takes longer than the program's command time-out.
+    if (mysql) {
+        q.exec(QStringLiteral("SET SESSION max_statement_time = 0"));
+        q.exec(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows + 1));
+    }
+    if (driver == QLatin1String("QPSQL")) q.exec(QStringLiteral("SET statement_timeout = 0"));
+    if (db.tables().contains(table, Qt::CaseInsensitive)) q.exec("DROP TABLE " + table);
+    // The row number (a variable of Firebird's block is written with a colon in a statement).
+    const QString i = firebird ? QStringLiteral(":i") : QStringLiteral("i");
+    auto text = [mysql, i](const QString& prefix) {
+        return mysql ? QStringLiteral("CONCAT('%1', %2)").arg(prefix, i)
+                     : QStringLiteral("'%1' || %2").arg(prefix, i);
+    };
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), "surname VARCHAR(40)"};
-    QStringList values{QStringLiteral("i"), QStringLiteral("CASE WHEN i = %1 THEN 'ЯКОВЛЕВ' ELSE "
-                                                           "'ФАМИЛИЯ ' || i END")
-                                                .arg(rows)};
+    QStringList values{i, QStringLiteral("CASE WHEN %1 = %2 THEN 'ЯКОВЛЕВ' ELSE %3 END")
+                              .arg(i)
+                              .arg(rows)
+                              .arg(text(QStringLiteral("ФАМИЛИЯ ")))};
     for (int c = 1; c <= kColumns; ++c) {
         columns << QStringLiteral("c%1 VARCHAR(40)").arg(c);
-        values << QStringLiteral("'ЗНАЧЕНИЕ %1 ' || i").arg(c);
+        values << text(QStringLiteral("ЗНАЧЕНИЕ %1 ").arg(c));
     }
     if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(", ")))) {
         *error = q.lastError().text();
         return false;
     }
-    const QString source =
-        pg ? QStringLiteral("SELECT %1 FROM generate_series(1, %2) AS g(i)")
-                 .arg(values.join(", "))
-                 .arg(rows)
-           : QStringLiteral(
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                 "WHERE i < %2) SELECT %1 FROM n")
-                 .arg(values.join(", "))
-                 .arg(rows);
-    if (!q.exec(QStringLiteral("INSERT INTO %1 %2").arg(table, source))) {
+    QString fill;
+    if (pg)
+        fill = QStringLiteral("INSERT INTO %1 SELECT %2 FROM generate_series(1, %3) AS g(i)");
+    else if (firebird)  // its recursion stops at 1024 levels
+        fill = QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %3) DO "
+                              "BEGIN INSERT INTO %1 VALUES (%2); i = i + 1; END END");
+    else
+        fill = QStringLiteral("INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                              "i + 1 FROM n WHERE i < %3) SELECT %2 FROM n");
+    if (!q.exec(fill.arg(table, values.join(", ")).arg(rows)) || q.lastError().isValid()) {
         *error = q.lastError().text();
         return false;
     }
     if (pg) q.exec("ANALYZE " + table);
+    if (mysql)
+        q.exec(QStringLiteral("SET SESSION max_statement_time = %1")
+                   .arg(SharedConnection::kCommandTimeoutSec));
+    if (driver == QLatin1String("QPSQL"))
+        q.exec(QStringLiteral("SET statement_timeout = %1")
+                   .arg(SharedConnection::kCommandTimeoutSec * 1000));
     return true;
 }
 
@@ -168,14 +192,25 @@ Backend& sqlite() {
     return b;
 }
 
-Backend& postgres() {
-    static Backend b{QStringLiteral("postgres"), qEnvironmentVariable("QUENDRAL_TEST_PG")};
-    return b;
+// The servers named by the tests' variables (scripts/bench.sh starts them).
+Backend& server(const char* name, const char* variable) {
+    static std::map<std::string, Backend> servers;
+    auto it = servers.find(name);
+    if (it == servers.end())
+        it = servers
+                 .emplace(name, Backend(QLatin1String(name), qEnvironmentVariable(variable)))
+                 .first;
+    return it->second;
 }
 
 void registerFigures() {
     QList<Backend*> backends{&sqlite()};
-    if (!postgres().connection.isEmpty()) backends << &postgres();
+    const char* servers[][2] = {{"postgres", "QUENDRAL_TEST_PG"},
+                                {"mariadb", "QUENDRAL_TEST_MYSQL"},
+                                {"firebird", "QUENDRAL_TEST_IBASE"},
+                                {"odbc", "QUENDRAL_TEST_ODBC"}};
+    for (const auto& s : servers)
+        if (!qEnvironmentVariableIsEmpty(s[1])) backends << &server(s[0], s[1]);
     for (Backend* b : backends) {
         const std::string name = b->name.toStdString();
         benchmark::RegisterBenchmark(("RegisterOpen/" + name).c_str(), [b](benchmark::State& s) {
@@ -193,7 +228,7 @@ void registerFigures() {
     }
 }
 
-// The figures are registered before main(): PostgreSQL only when a server is named.
+// The figures are registered before main(): a server engine only when a server is named.
 [[maybe_unused]] const bool registered = (registerFigures(), true);
 
 }  // namespace

@@ -6,13 +6,13 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 QUENDRAL_BUILD_DIR=build-bench CMAKE_BUILD_TYPE=Release ./scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-# The register benchmarks measure PostgreSQL as well: a private cluster unless one is named.
+# The register benchmarks measure every server engine as well: private servers unless named.
 if [ -z "${QUENDRAL_TEST_PG:-}" ]; then
-    . ./scripts/pg_cluster.sh
-    pg_cluster_start
+    . ./scripts/db_servers.sh
+    db_servers_start
 fi
 out="$(mktemp -d)"
-trap 'rm -rf "$out"; if declare -F pg_cluster_stop >/dev/null; then pg_cluster_stop; fi' EXIT
+trap 'rm -rf "$out"; if declare -F db_servers_stop >/dev/null; then db_servers_stop; fi' EXIT
 shopt -s nullglob
 for b in build-bench/bench/*; do
     [ -f "$b" ] && [ -x "$b" ] || continue

@@ -5,14 +5,15 @@ set -euo pipefail
 PACKAGES=(
     cmake g++ make pkg-config dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libqt6sql6-mysql libqt6sql6-ibase
+    libmariadb-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth
     poppler-utils
     libbenchmark-dev python3
     clang libclang-rt-14-dev
-    postgresql
+    postgresql mariadb-server firebird3.0-server unixodbc odbc-postgresql openssl
 )
 
 missing=()
@@ -37,6 +38,15 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The database servers are installed for the tests, which start private ones: their packages
+# must not start a system service. A policy of the machine's own is kept.
+policy=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    trap '$SUDO rm -f "$policy"' EXIT
+fi
 if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
     $SUDO apt-get update
     $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer (leaks included) into build-asan/ and runs it, the database tests
-# against SQLite and a private PostgreSQL cluster. Any sanitizer report fails the run.
+# against SQLite and the private database servers. Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -11,8 +11,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-. ./scripts/pg_cluster.sh
-pg_cluster_start
+. ./scripts/db_servers.sh
+db_servers_start
 
 cd build-asan
 ctest --output-on-failure -j"$(nproc)"
