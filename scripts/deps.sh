@@ -10,6 +10,7 @@ PACKAGES=(
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth
     poppler-utils
+    libcups2-dev cups-daemon cups-client cups-filters
     libbenchmark-dev python3
     clang libclang-rt-14-dev
     postgresql

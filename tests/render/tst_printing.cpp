@@ -19,8 +19,8 @@
 #include "Functions.h"
 #include "LogicalCheck.h"
 #include "MainForm.h"
-#include "PrintDriver.h"
 #include "PdfReadBack.h"
+#include "PrintDriver.h"
 #include "PrintSettings.h"
 #include "ProgramWindows.h"
 #include "RecordingCanvas.h"
@@ -155,7 +155,8 @@ void fillWindow() {
     set("cbxAccountantGeneral", e.chiefAccountant);
 }
 
-// The printer dialog's answer: print into this PDF file, A4 with 5 mm margins all round.
+// The printer dialog's answer: print into this PDF file, A4 with 5 mm margins all round (which
+// a PDF file does not have: its printable area is the whole sheet).
 std::function<bool(QPrinter&)> pdfAnswer(const QString& path) {
     return [path](QPrinter& p) {
         p.setOutputFormat(QPrinter::PdfFormat);
@@ -195,22 +196,18 @@ class TestPrinting : public QObject {
 
     RecordingCanvas preview;
 
-    // The measurements a user takes of the test frame of the printer that pdfAnswer sets up:
-    // the printable area as the PDF engine places it (its margins are whole points).
+    // The measurements a user takes of the test frame of a PDF file: its printable area is
+    // the whole sheet, whatever margins the dialog set.
     void calibrate() {
-        QPrinter probe(QPrinter::HighResolution);
-        pdfAnswer(pdfPath("probe.pdf"))(probe);
-        const QRect area = probe.pageLayout().paintRectPoints();
-        PrintSettings.PrintArea_LeftMargin = area.left() * 25.4 / 72;
-        PrintSettings.PrintArea_TopMargin = area.top() * 25.4 / 72;
-        PrintSettings.TestBoxWidth = probe.width() * 25.4 / probe.resolution();
-        PrintSettings.TestBoxHeight = probe.height() * 25.4 / probe.resolution();
+        const QRectF area = pdfFileTarget(pdfPath("probe.pdf")).printableRectMm();
+        PrintSettings.PrintArea_LeftMargin = area.left();
+        PrintSettings.PrintArea_TopMargin = area.top();
+        PrintSettings.TestBoxWidth = area.width();
+        PrintSettings.TestBoxHeight = area.height();
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(showProgramAtFirstStart());
-    }
+    void initTestCase() { QVERIFY(showProgramAtFirstStart()); }
     void cleanupTestCase() { destroyApplicationWindows(); }
 
     void init() {
@@ -265,7 +262,7 @@ private slots:
         QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messageTexts().join("|")));
         QCOMPARE(prompter.printerDialogs, 1);
         QCOMPARE(pageCount(pdf), 1);
-        QCOMPARE(systemPrinter().printer().docName(), printJobTitle());
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
         QVERIFY(markedControls().isEmpty());
 
         const QList<Glyph> glyphs = readBack(pdf);
@@ -375,17 +372,14 @@ private slots:
         const QString second = pdfPath("second.pdf");
         prompter.printerAnswer = pdfAnswer(first);
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
-        const QString firstTitle = systemPrinter().printer().docName();
         set("edPatientSurName", QStringLiteral("СЕМЕНОВА"));
         prompter.printerAnswer = pdfAnswer(second);
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
         QCOMPARE(prompter.printerDialogs, 2);
         QCOMPARE(pageCount(first), 1);
         QCOMPARE(pageCount(second), 1);
-        QVERIFY(firstTitle.startsWith(QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА ")));
-        QCOMPARE(systemPrinter().printer().docName(),
-                 QStringLiteral("Печать ЛН - ") + pad("СЕМЕНОВА", 28) + " " + pad("МАРИЯ", 28) +
-                     " " + pad("ИВАНОВНА", 28));
+        QCOMPARE(pdfTitle(first), QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
+        QCOMPARE(pdfTitle(second), QStringLiteral("Печать ЛН - СЕМЕНОВА МАРИЯ ИВАНОВНА"));
         QVERIFY(printedAt(readBack(second), QStringLiteral("С"), 56, 43.1));
         QVERIFY(!printedAt(readBack(first), QStringLiteral("С"), 56, 43.1));
         QVERIFY(printedAt(readBack(first), QStringLiteral("И"), 56, 43.1));

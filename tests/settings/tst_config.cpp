@@ -15,6 +15,7 @@
 #include "Config.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
+#include "MillimetreEdit.h"
 #include "PdfReadBack.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
@@ -85,7 +86,7 @@ void typeRequisites(TfrmConfig* c) {
 }
 
 // Types a number into a numeric edit as the user does.
-void typeNumber(NumericEdit* e, const QString& text) {
+void typeNumber(MillimetreEdit* e, const QString& text) {
     e->setFocus();
     e->selectAll();
     e->del();
@@ -139,9 +140,7 @@ class TestConfig : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(showProgramAtFirstStart());
-    }
+    void initTestCase() { QVERIFY(showProgramAtFirstStart()); }
     void cleanupTestCase() { destroyApplicationWindows(); }
 
     void init() {
@@ -156,7 +155,7 @@ private slots:
         c->FormShow();
         QCOMPARE(c->windowTitle(), QStringLiteral("Настройка параметров..."));
         const struct {
-            NumericEdit* edit;
+            MillimetreEdit* edit;
             const char* name;
             QString hint;
             QString shown;
@@ -176,7 +175,6 @@ private slots:
             QCOMPARE(e.edit->objectName(), QLatin1String(e.name));
             QCOMPARE(e.edit->toolTip(), e.hint);
             QCOMPARE(e.edit->text(), e.shown);
-            QCOMPARE(e.edit->style(), NumericEdit::Style::Millimetres);
         }
         auto label = [c](const char* buddy) {
             for (QLabel* l : c->findChildren<QLabel*>())
@@ -249,7 +247,7 @@ private slots:
         ScriptedPrompter prompts;
         withSettings(prompts, [](TfrmConfig* c) {
             QCOMPARE(c->edPrintArea_LeftMargin->value(), 3.5);  // has the focus: plain "3,5"
-            QCOMPARE(c->edPrintArea_LeftMargin->formatValue(3.5), QStringLiteral("3,5 мм"));
+            QCOMPARE(MillimetreEdit::format(3.5), QStringLiteral("3,5 мм"));
             QCOMPARE(c->edPrintArea_TopMargin->text(), QStringLiteral("4,25 мм"));
             QCOMPARE(c->edTestBoxHeight->text(), QString("1") + QChar(0xA0) + "287,5 мм");
             QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));

@@ -18,6 +18,14 @@ int pageCount(const QString& pdf) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString pdfTitle(const QString& pdf) {
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption)
+            .match(info);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 QList<Glyph> readBack(const QString& pdf) {
     const QString html =
         runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -52,4 +60,44 @@ const Glyph* nearest(const QList<Glyph>& glyphs, const QString& text, double x, 
 bool printedAt(const QList<Glyph>& glyphs, const QString& text, double x, double y) {
     const Glyph* g = nearest(glyphs, text, x, y);
     return g && std::fabs(g->xMm - x) < 0.1 && std::fabs(g->yMm - y) < 0.1;
+}
+
+QList<Glyph> placedBy(const QList<Glyph>& nominal, const QRectF& areaMm, double leftMm,
+                      double topMm, double frameWidthMm, double frameHeightMm) {
+    QList<Glyph> placed;
+    for (const Glyph& g : nominal)
+        placed.append({g.text, areaMm.left() + (g.xMm - leftMm) * areaMm.width() / frameWidthMm,
+                       areaMm.top() + (g.yMm - topMm) * areaMm.height() / frameHeightMm});
+    return placed;
+}
+
+QString misplaced(const QList<Glyph>& printed, const QList<Glyph>& expected, double* worstMm) {
+    if (expected.isEmpty()) return QStringLiteral("nothing expected");
+    if (printed.size() != expected.size())
+        return QStringLiteral("%1 glyphs printed, %2 expected")
+            .arg(printed.size())
+            .arg(expected.size());
+    double worst = 0;
+    QString report;
+    for (const Glyph& e : expected) {
+        const Glyph* g = nearest(printed, e.text, e.xMm, e.yMm);
+        if (!g)
+            return QStringLiteral("\"%1\" at %2, %3 mm not printed")
+                .arg(e.text)
+                .arg(e.xMm)
+                .arg(e.yMm);
+        const double off = std::max(std::fabs(g->xMm - e.xMm), std::fabs(g->yMm - e.yMm));
+        if (off > worst) {
+            worst = off;
+            report = QStringLiteral("\"%1\" expected at %2, %3 mm, printed at %4, %5 mm")
+                         .arg(e.text)
+                         .arg(e.xMm, 0, 'f', 3)
+                         .arg(e.yMm, 0, 'f', 3)
+                         .arg(g->xMm, 0, 'f', 3)
+                         .arg(g->yMm, 0, 'f', 3);
+        }
+    }
+    if (worstMm) *worstMm = worst;
+    if (qEnvironmentVariableIsSet("QUENDRAL_SHOW_WORST")) qInfo("%s", qPrintable(report));
+    return worst < 0.1 ? QString() : report;
 }
