@@ -1,5 +1,7 @@
 #include "PdfReadBack.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
@@ -100,4 +102,41 @@ QString misplaced(const QList<Glyph>& printed, const QList<Glyph>& expected, dou
     if (worstMm) *worstMm = worst;
     if (qEnvironmentVariableIsSet("QUENDRAL_SHOW_WORST")) qInfo("%s", qPrintable(report));
     return worst < 0.1 ? QString() : report;
+}
+
+namespace {
+// One strip of the first page at 1200 dpi, in device pixels of the sheet.
+QImage strip(const QString& pdf, int x, int y, int w, int h) {
+    const QString out = pdf + QStringLiteral("-strip");
+    QFile::remove(out + QStringLiteral(".pgm"));
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-x"), QString::number(x),
+             QStringLiteral("-y"), QString::number(y), QStringLiteral("-W"), QString::number(w),
+             QStringLiteral("-H"), QString::number(h), QStringLiteral("-gray"),
+             QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-singlefile"), pdf,
+             out});
+    return QImage(out + QStringLiteral(".pgm"));
+}
+}  // namespace
+
+QRectF measuredFrameMm(const QString& pdf) {
+    const int sheetW = 9921, sheetH = 14031;  // 210 x 297 mm at 1200 dpi
+    const QImage across = strip(pdf, 0, sheetH / 2, sheetW, 1);
+    const QImage down = strip(pdf, sheetW / 2, 0, 1, sheetH);
+    if (across.isNull() || down.isNull()) return QRectF();
+    auto dark = [](const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < across.width(); ++x)
+        if (dark(across, x, 0)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    for (int y = 0; y < down.height(); ++y)
+        if (dark(down, 0, y)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    if (left < 0 || top < 0) return QRectF();
+    const double mm = 25.4 / 1200;
+    return QRectF(left * mm, top * mm, (right - left + 1) * mm, (bottom - top + 1) * mm);
 }

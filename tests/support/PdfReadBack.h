@@ -42,3 +42,9 @@ QList<Glyph> placedBy(const QList<Glyph>& nominal, const QRectF& areaMm, double 
 // The largest offset found goes to worstMm when given.
 QString misplaced(const QList<Glyph>& printed, const QList<Glyph>& expected,
                   double* worstMm = nullptr);
+
+// The outer edges of the one-pixel frame around the printable area on the first page of a
+// test page, millimetres from the sheet's corner, as poppler renders the page at 1200 dpi
+// (the darkest pixels farthest out along the lines through the middle of the sheet); an
+// empty rectangle when no frame is found.
+QRectF measuredFrameMm(const QString& pdf);
