@@ -339,12 +339,7 @@ void TfrmConfig::FillControls() {
     edPassword->setText(kTwelveAsterisks);
     edPrefix->setText(PrintSettings.CardPrefix);
     edForbiddenSymbols->setText(ForbiddenSymbols);
-    edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
-    edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
-    edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
-    edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
-    edCellWidth->setValue(PrintSettings.mmCellWidth);
-    edCellHeight->setValue(PrintSettings.mmCellHeight);
+    showCalibration();
     edMedOrgName->setText(OrganisationRequisites.MedOrgName);
     edMedOrgAddress->setText(OrganisationRequisites.MedOrgAddress);
     edLpuOGRN->setText(OrganisationRequisites.LpuOGRN);
@@ -358,6 +353,15 @@ void TfrmConfig::FillControls() {
     showPrinter();
     showCalibrationSource(false);
     ShowFontProperties();
+}
+
+void TfrmConfig::showCalibration() {
+    edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
+    edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
+    edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
+    edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
+    edCellWidth->setValue(PrintSettings.mmCellWidth);
+    edCellHeight->setValue(PrintSettings.mmCellHeight);
 }
 
 QList<MillimetreEdit*> TfrmConfig::millimetreEdits() const {
@@ -377,14 +381,7 @@ void TfrmConfig::printerChosen() {
     showPrinter();
     PrinterCalibration stored;
     const bool own = readPrinterCalibration(systemPrinter().printerName(), &stored);
-    if (own) {
-        edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
-        edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
-        edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
-        edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
-        edCellWidth->setValue(PrintSettings.mmCellWidth);
-        edCellHeight->setValue(PrintSettings.mmCellHeight);
-    }
+    if (own) showCalibration();
     showCalibrationSource(own);
 }
 

@@ -98,6 +98,8 @@ private:
     // six edits when one is stored for it (the choice put it into effect already).
     void printerChosen();
     void showCalibrationSource(bool justApplied);
+    // The six millimetre values in memory into their edits.
+    void showCalibration();
     void showMillimetreProblem();
     QList<MillimetreEdit*> millimetreEdits() const;
     // One save warning; true when the user answers Yes.
