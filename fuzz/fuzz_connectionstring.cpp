@@ -10,9 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const ConnectionParams p = parseConnectionString(input);
         const ConnectionParams q = parseConnectionString(buildConnectionString(p));
-        if (p.driver != q.driver || p.database != q.database || p.host != q.host ||
-            p.port != q.port || p.user != q.user || p.password != q.password || p.dsn != q.dsn)
-            std::abort();
+        if (!(p == q)) std::abort();
     } catch (const UserError&) {
         // A malformed string is reported to the user; nothing else may escape.
     }

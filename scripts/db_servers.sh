@@ -258,7 +258,9 @@ db_servers_stop() {
 db_servers_start() {
     QUENDRAL_DB_ROOT="$(mktemp -d /tmp/quendral-db.XXXXXX)"
     chmod 755 "$QUENDRAL_DB_ROOT"
-    trap db_servers_stop EXIT
+    local previous
+    previous="$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")"
+    trap "db_servers_stop; ${previous}" EXIT
     db_tls_make || return 1
     local jobs=(
         "pg 54330 54429 1 QUENDRAL_TEST_PG"

@@ -11,6 +11,7 @@ PACKAGES=(
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth
     poppler-utils
+    libcups2-dev cups-daemon cups-client cups-filters
     libbenchmark-dev python3
     clang libclang-rt-14-dev
     postgresql mariadb-server firebird3.0-server unixodbc odbc-postgresql openssl
