@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer (leaks included) into build-asan/ and runs it, the database tests
-<<<<<<< HEAD
-# against SQLite and the private database servers. Any sanitizer report fails the run.
-=======
-# against SQLite and a private PostgreSQL cluster, the printing tests through a private CUPS
+# against SQLite and the private database servers, the printing tests through a private CUPS
 # server. Any sanitizer report fails the run.
->>>>>>> main
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
