@@ -76,11 +76,13 @@ bool makeTable(QSqlDatabase& db, int rows, QString* error) {
     if (pg)
         fill = QStringLiteral("INSERT INTO %1 SELECT %2 FROM generate_series(1, %3) AS g(i)");
     else if (firebird)  // its recursion stops at 1024 levels
-        fill = QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %3) DO "
-                              "BEGIN INSERT INTO %1 VALUES (%2); i = i + 1; END END");
+        fill = QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %3) DO "
+            "BEGIN INSERT INTO %1 VALUES (%2); i = i + 1; END END");
     else
-        fill = QStringLiteral("INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                              "i + 1 FROM n WHERE i < %3) SELECT %2 FROM n");
+        fill = QStringLiteral(
+            "INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+            "i + 1 FROM n WHERE i < %3) SELECT %2 FROM n");
     if (!q.exec(fill.arg(table, values.join(", ")).arg(rows)) || q.lastError().isValid()) {
         *error = q.lastError().text();
         return false;
@@ -197,8 +199,7 @@ Backend& server(const char* name, const char* variable) {
     static std::map<std::string, Backend> servers;
     auto it = servers.find(name);
     if (it == servers.end())
-        it = servers
-                 .emplace(name, Backend(QLatin1String(name), qEnvironmentVariable(variable)))
+        it = servers.emplace(name, Backend(QLatin1String(name), qEnvironmentVariable(variable)))
                  .first;
     return it->second;
 }

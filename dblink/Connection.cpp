@@ -55,10 +55,11 @@ void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString
         // The ODBC driver takes the data source name, or a whole ODBC connection string; it
         // never prompts for a login.
         if (params.dsn.isEmpty())
-            raiseError(QStringLiteral(
-                "В строке соединения не указан источник данных ODBC (DSN=...)"));
+            raiseError(
+                QStringLiteral("В строке соединения не указан источник данных ODBC (DSN=...)"));
         QStringList attributes{QStringLiteral("DSN=") + odbcValue(params.dsn)};
-        if (!params.host.isEmpty()) attributes << QStringLiteral("SERVER=") + odbcValue(params.host);
+        if (!params.host.isEmpty())
+            attributes << QStringLiteral("SERVER=") + odbcValue(params.host);
         if (params.port > 0) attributes << QStringLiteral("PORT=%1").arg(params.port);
         if (!databaseName.isEmpty())
             attributes << QStringLiteral("DATABASE=") + odbcValue(databaseName);
@@ -111,23 +112,26 @@ QString connectFailure(const ConnectionParams& params, QString text) {
     if (lower.contains(QLatin1String("does not match host name")) ||
         lower.contains(QLatin1String("hostname mismatch")) ||
         lower.contains(QLatin1String("validation of ssl server certificate failed")))
-        lead = QStringLiteral("Сертификат сервера выдан не на имя \"%1\": защищённое соединение "
-                              "(SslMode=verify-full) не установлено.")
+        lead = QStringLiteral(
+                   "Сертификат сервера выдан не на имя \"%1\": защищённое соединение "
+                   "(SslMode=verify-full) не установлено.")
                    .arg(params.host);
     else if (lower.contains(QLatin1String("certificate verify failed")) ||
              lower.contains(QLatin1String("self-signed certificate")) ||
              lower.contains(QLatin1String("self signed certificate")) ||
              lower.contains(QLatin1String("unable to get local issuer")) ||
              lower.contains(QLatin1String("unknown ca")))
-        lead = QStringLiteral("Сертификат сервера не подписан центром сертификации из "
-                              "SslRootCert: защищённое соединение не установлено.");
+        lead = QStringLiteral(
+            "Сертификат сервера не подписан центром сертификации из "
+            "SslRootCert: защищённое соединение не установлено.");
     else if (lower.contains(QLatin1String("does not support ssl")) ||
              lower.contains(QLatin1String("doesn't support ssl")) ||
              lower.contains(QLatin1String("ssl is required")) ||
              lower.contains(QLatin1String("tls is required")) ||
              lower.contains(QLatin1String("ssl connection is required")))
-        lead = QStringLiteral("Сервер не поддерживает защищённое соединение (TLS), а строка "
-                              "соединения его требует (SslMode=%1).")
+        lead = QStringLiteral(
+                   "Сервер не поддерживает защищённое соединение (TLS), а строка "
+                   "соединения его требует (SslMode=%1).")
                    .arg(params.sslMode.isEmpty() ? QStringLiteral("require") : params.sslMode);
     else if (lower.contains(QLatin1String("password authentication failed")) ||
              lower.contains(QLatin1String("access denied for user")) ||
@@ -173,7 +177,8 @@ SqlQuoting readQuoting(const QSqlDatabase& db, const ConnectionParams& params) {
 }
 
 // Opens the Qt database object with the parameters; raises with a clear message.
-void openDatabase(QSqlDatabase& db, const ConnectionParams& params, const QString& defaultDatabase) {
+void openDatabase(QSqlDatabase& db, const ConnectionParams& params,
+                  const QString& defaultDatabase) {
     applyParams(db, params, defaultDatabase);
     try {
         if (isDriver(params, "QMYSQL")) mariaDbTlsPreflight(params, db.databaseName());
@@ -311,7 +316,7 @@ QString SharedConnection::currentDatabase() const {
     QSqlDatabase db = database();
     QString sql;
     switch (db.driverName() == QLatin1String("QMYSQL") ? QSqlDriver::MySqlServer
-                                                        : db.driver()->dbmsType()) {
+                                                       : db.driver()->dbmsType()) {
         case QSqlDriver::PostgreSQL:
             sql = QStringLiteral("SELECT current_database()");
             break;

@@ -72,8 +72,9 @@ QString keyOf(const QString& key) {
 // unquoted ";": it is not repeated.
 [[noreturn]] void unknownKey(const Pair& pair, bool afterPassword) {
     if (afterPassword)
-        raiseError(QStringLiteral("Непонятная часть строки соединения после пароля: пароль, в "
-                                  "котором есть \";\", пишется в двойных кавычках"));
+        raiseError(
+            QStringLiteral("Непонятная часть строки соединения после пароля: пароль, в "
+                           "котором есть \";\", пишется в двойных кавычках"));
     raiseError(QStringLiteral("Неизвестный параметр строки соединения: \"%1\"").arg(pair.key));
 }
 
@@ -94,11 +95,13 @@ const QStringList& sslModes() {
 // Checks what depends on the driver: the keys that make sense for it and their values.
 void checkParams(ConnectionParams& p) {
     if (p.driver.isEmpty())
-        raiseError(QStringLiteral("В строке соединения не указан драйвер (Driver=QSQLITE, QPSQL, "
-                                  "QMYSQL, QIBASE или QODBC)"));
+        raiseError(
+            QStringLiteral("В строке соединения не указан драйвер (Driver=QSQLITE, QPSQL, "
+                           "QMYSQL, QIBASE или QODBC)"));
     if (!knownDrivers().contains(p.driver))
         raiseError(QStringLiteral("Неизвестный драйвер базы данных: \"%1\"").arg(p.driver));
-    const bool tlsEngine = p.driver == QLatin1String("QPSQL") || p.driver == QLatin1String("QMYSQL");
+    const bool tlsEngine =
+        p.driver == QLatin1String("QPSQL") || p.driver == QLatin1String("QMYSQL");
     auto refuse = [&p](const char* key) {
         raiseError(QStringLiteral("Параметр %1 не применяется к драйверу %2 (%3)")
                        .arg(QLatin1String(key), p.driver, engineName(p.driver)));
@@ -134,7 +137,8 @@ void checkParams(ConnectionParams& p) {
     // The drivers take their options as one text split at ";".
     for (const QString* file : {&p.sslRootCert, &p.sslCert, &p.sslKey})
         if (file->contains(QLatin1Char(';')))
-            raiseError(QStringLiteral("Путь к файлу TLS не может содержать \";\": \"%1\"").arg(*file));
+            raiseError(
+                QStringLiteral("Путь к файлу TLS не может содержать \";\": \"%1\"").arg(*file));
     if (!p.charset.isEmpty()) {
         const QString c = p.charset.toUpper().remove(QLatin1Char('-'));
         if (c != QLatin1String("UTF8") && c != QLatin1String("UTF8MB4") &&
@@ -166,10 +170,11 @@ Provider providerOf(const QString& value) {
     if (n == QLatin1String("lcpi.ibprovider") || n == QLatin1String("ibprovider") ||
         n == QLatin1String("sibprovider") || n == QLatin1String("firebird"))
         return Provider::Firebird;
-    raiseError(QStringLiteral("Поставщик данных \"%1\" строки соединения Windows не поддерживается: "
-                              "программа соединяется с PostgreSQL, MySQL/MariaDB, Firebird, SQLite "
-                              "и с источниками данных ODBC (Driver=QODBC;DSN=...)")
-                   .arg(value.trimmed()));
+    raiseError(
+        QStringLiteral("Поставщик данных \"%1\" строки соединения Windows не поддерживается: "
+                       "программа соединяется с PostgreSQL, MySQL/MariaDB, Firebird, SQLite "
+                       "и с источниками данных ODBC (Driver=QODBC;DSN=...)")
+            .arg(value.trimmed()));
 }
 
 // "host:port" or "host" (PostgreSQL, MySQL); a port given apart wins.

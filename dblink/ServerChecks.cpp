@@ -58,21 +58,20 @@ void mariaDbTlsPreflight(const ConnectionParams& params, const QString& database
     const my_bool verifyHost = p.sslMode == QLatin1String("verify-full") ? 1 : 0;
     mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
     mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verifyHost);
-    const QByteArray ca = p.sslMode == QLatin1String("require") ? QByteArray()
-                                                                  : p.sslRootCert.toLocal8Bit();
+    const QByteArray ca =
+        p.sslMode == QLatin1String("require") ? QByteArray() : p.sslRootCert.toLocal8Bit();
     const QByteArray cert = p.sslCert.toLocal8Bit();
     const QByteArray key = p.sslKey.toLocal8Bit();
     mysql_ssl_set(mysql, key.isEmpty() ? nullptr : key.constData(),
-                  cert.isEmpty() ? nullptr : cert.constData(), ca.isEmpty() ? nullptr : ca.constData(),
-                  nullptr, nullptr);
+                  cert.isEmpty() ? nullptr : cert.constData(),
+                  ca.isEmpty() ? nullptr : ca.constData(), nullptr, nullptr);
     const QByteArray host = p.host.toUtf8();
     const QByteArray user = p.user.toUtf8();
     const QByteArray password = p.password.toUtf8();
     const QByteArray db = database.toUtf8();
-    MYSQL* done = mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(),
-                                     user.constData(), password.constData(),
-                                     db.isEmpty() ? nullptr : db.constData(),
-                                     p.port > 0 ? unsigned(p.port) : 0u, nullptr, 0);
+    MYSQL* done = mysql_real_connect(
+        mysql, host.isEmpty() ? nullptr : host.constData(), user.constData(), password.constData(),
+        db.isEmpty() ? nullptr : db.constData(), p.port > 0 ? unsigned(p.port) : 0u, nullptr, 0);
     QString error;
     if (!done)
         error = QString::fromUtf8(mysql_error(mysql));
@@ -89,8 +88,8 @@ QString mariaDbCheckSession(const QSqlDatabase& db, const ConnectionParams& para
     const QVariant handle = db.driver()->handle();
     MYSQL* mysql = nullptr;
     // The driver hands its connection over as "MYSQL*" or, with MariaDB's headers, "st_mysql*".
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "MYSQL*") == 0 ||
-                             qstrcmp(handle.typeName(), "st_mysql*") == 0))
+    if (handle.isValid() &&
+        (qstrcmp(handle.typeName(), "MYSQL*") == 0 || qstrcmp(handle.typeName(), "st_mysql*") == 0))
         mysql = *static_cast<MYSQL* const*>(handle.constData());
     if (!mysql || !mysql_get_ssl_cipher(mysql))
         return QStringLiteral("TLS is required, but the connection is not encrypted");
@@ -138,8 +137,8 @@ void checkServerAnswers(const ConnectionParams& p) {
     QString error = QStringLiteral("Connection timed out");
     bool answered = false;
     for (addrinfo* a = found; a && !answered && !deadline.hasExpired(); a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                a->ai_protocol);
+        const int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) continue;
         pollfd wait{fd, POLLOUT, 0};
         bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;

@@ -65,8 +65,8 @@ public:
         // The store holds passwords: only its owner may read it, or reach its folder.
         const QString folder = QFileInfo(path_).absolutePath();
         QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QSaveFile file(path_);
         if (!file.open(QIODevice::WriteOnly)) failWrite(file.errorString());
         if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

@@ -80,9 +80,7 @@ class TestLookupLists : public QObject {
     QStringList entries(const QString& name) const { return m()->fieldItems(name); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(showProgramAtFirstStart());
-    }
+    void initTestCase() { QVERIFY(showProgramAtFirstStart()); }
     void cleanupTestCase() {
         destroyApplicationWindows();
         destroySharedConnection();
@@ -217,8 +215,7 @@ private slots:
             admin.drop(t);
             QCOMPARE(admin.exec("CREATE TABLE " + t + " (name VARCHAR(100))"), QString());
         }
-        QCOMPARE(admin.insertRows(doctors, {"'ПЕТРОВ'", "'АНДРЕЕВ'"}),
-                 QString());
+        QCOMPARE(admin.insertRows(doctors, {"'ПЕТРОВ'", "'АНДРЕЕВ'"}), QString());
         clearMatchingList();
         TParamObject quote;
         for (const char* p : {"{ЛН_ФИОВрача}", "{Освобождение1_ДолжВрача1}",

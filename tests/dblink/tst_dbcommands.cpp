@@ -260,8 +260,8 @@ private slots:
         entry("{Пациент_Имя}", "secret", "", "", "'", "  ");
         entry("{Пациент_Пол}", "Sex", "", "", "", "Пол");
         entry("{Пациент_Пол}", "sex", "", "", "", "Пол пациента");
-        std::unique_ptr<QSqlQuery> query =
-            openAdoQuery("SELECT 'a' AS surname, 'b' AS secret, 1 AS sex, 2 AS other" + fromNothing());
+        std::unique_ptr<QSqlQuery> query = openAdoQuery(
+            "SELECT 'a' AS surname, 'b' AS secret, 1 AS sex, 2 AS other" + fromNothing());
         QCOMPARE(queryFieldNames("SELECT 1 AS one, 2 AS two" + fromNothing()).join(",").toLower(),
                  QStringLiteral("one,two"));
         QSqlQueryModel model;

@@ -193,7 +193,8 @@ private slots:
         QTest::addColumn<QString>("single");
         QTest::addColumn<QString>("doubled");
         const QString value = QStringLiteral("a\\'b\"c\\");
-        QTest::newRow("standard") << false << false << "'a\\''b\"c\\'" << "\"a\\'b\"\"c\\\"";
+        QTest::newRow("standard") << false << false << "'a\\''b\"c\\'"
+                                  << "\"a\\'b\"\"c\\\"";
         QTest::newRow("mysql") << true << true << "'a\\\\''b\"c\\\\'"
                                << "\"a\\\\'b\"\"c\\\\\"";
         QTest::newRow("mysql ANSI_QUOTES") << true << false << "'a\\\\''b\"c\\\\'"
@@ -452,8 +453,9 @@ private slots:
                                      "Database=\"C:\\Data\\REG.FDB\";User=SYSDBA;Password=k"
                                   << "Driver=QIBASE;Host=db.lpu;Port=3050;"
                                      "Database=C:\\Data\\REG.FDB;User=SYSDBA;Password=k";
-        QTest::newRow("postgres tls") << "Driver=QPSQL;Host=h;SslMode=require;SslRootCert=\"/a b/ca\""
-                                      << "Driver=QPSQL;Host=h;SslMode=require;SslRootCert=/a b/ca";
+        QTest::newRow("postgres tls")
+            << "Driver=QPSQL;Host=h;SslMode=require;SslRootCert=\"/a b/ca\""
+            << "Driver=QPSQL;Host=h;SslMode=require;SslRootCert=/a b/ca";
         QTest::newRow("odbc") << "Driver=QODBC;DSN=Регистр ЛН;User=u;Password=\"a;b\""
                               << "Driver=QODBC;DSN=Регистр ЛН;User=u;Password=\"a;b\"";
         // The Windows-era ADO strings, for the providers of the engines above.
@@ -503,8 +505,9 @@ private slots:
                                    "Windows не поддерживается: программа соединяется с "
                                    "PostgreSQL, MySQL/MariaDB, Firebird, SQLite и с источниками "
                                    "данных ODBC (Driver=QODBC;DSN=...)";
-        QTest::newRow("ado key") << "Provider=MSDASQL;Data Source=reg;Integrated Security=SSPI"
-                                 << "Неизвестный параметр строки соединения: \"Integrated Security\"";
+        QTest::newRow("ado key")
+            << "Provider=MSDASQL;Data Source=reg;Integrated Security=SSPI"
+            << "Неизвестный параметр строки соединения: \"Integrated Security\"";
         QTest::newRow("ado password piece")
             << "Provider=MySQLProv;Data Source=h;Password=sec;ret=1"
             << "Непонятная часть строки соединения после пароля: пароль, в котором есть \";\", "

@@ -160,11 +160,12 @@ private slots:
         const char* plain[] = {"QUENDRAL_TEST_PG_PLAIN", "QUENDRAL_TEST_MYSQL_PLAIN"};
         for (int s = 0; s < 2; ++s) {
             const QString base = qEnvironmentVariable(servers[s][1]);
-            const QString engine = s == 0 ? QStringLiteral("PostgreSQL")
-                                          : QStringLiteral("MySQL/MariaDB");
+            const QString engine =
+                s == 0 ? QStringLiteral("PostgreSQL") : QStringLiteral("MySQL/MariaDB");
             // A name that reaches the server but is not the certificate's (libmariadb takes
             // "localhost" for its socket).
-            const QString wrongHost = s == 0 ? QStringLiteral("localhost") : QStringLiteral("127.1");
+            const QString wrongHost =
+                s == 0 ? QStringLiteral("localhost") : QStringLiteral("127.1");
             auto row = [&](const char* name) {
                 return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(servers[s][0], name)));
             };
@@ -190,21 +191,28 @@ private slots:
                 p.user = "quendral_cert";
                 p.password.clear();
             }) << QString() << QStringLiteral("quendral_cert");
-            *row("wrong host name") << changed(base, [&](ConnectionParams& p) {
-                p.host = wrongHost;
-                p.sslMode = "verify-full";
-                p.sslRootCert = tlsFile("ca.crt");
-            }) << QStringLiteral("Сертификат сервера выдан не на имя \"%1\": защищённое соединение "
-                                 "(SslMode=verify-full) не установлено.")
-                          .arg(wrongHost) +
-                      where(wrongHost, port)
-                               << QString();
-            *row("unknown CA") << changed(base, [](ConnectionParams& p) {
-                p.sslMode = "verify-full";
-                p.sslRootCert = tlsFile("other-ca.crt");
-            }) << QStringLiteral("Сертификат сервера не подписан центром сертификации из "
-                                 "SslRootCert: защищённое соединение не установлено.") +
-                      where("127.0.0.1", port)
+            *row("wrong host name")
+                << changed(base,
+                           [&](ConnectionParams& p) {
+                               p.host = wrongHost;
+                               p.sslMode = "verify-full";
+                               p.sslRootCert = tlsFile("ca.crt");
+                           })
+                << QStringLiteral(
+                       "Сертификат сервера выдан не на имя \"%1\": защищённое соединение "
+                       "(SslMode=verify-full) не установлено.")
+                           .arg(wrongHost) +
+                       where(wrongHost, port)
+                << QString();
+            *row("unknown CA") << changed(base,
+                                          [](ConnectionParams& p) {
+                                              p.sslMode = "verify-full";
+                                              p.sslRootCert = tlsFile("other-ca.crt");
+                                          })
+                               << QStringLiteral(
+                                      "Сертификат сервера не подписан центром сертификации из "
+                                      "SslRootCert: защищённое соединение не установлено.") +
+                                      where("127.0.0.1", port)
                                << QString();
             const QString plainBase = qEnvironmentVariable(plain[s]);
             const int plainPort = plainBase.isEmpty() ? 0 : parseConnectionString(plainBase).port;
@@ -216,8 +224,9 @@ private slots:
                                    if (p.sslMode != QLatin1String("require"))
                                        p.sslRootCert = tlsFile("ca.crt");
                                })
-                    << QStringLiteral("Сервер не поддерживает защищённое соединение (TLS), а "
-                                      "строка соединения его требует (SslMode=%1).")
+                    << QStringLiteral(
+                           "Сервер не поддерживает защищённое соединение (TLS), а "
+                           "строка соединения его требует (SslMode=%1).")
                                .arg(QLatin1String(mode)) +
                            where("127.0.0.1", plainPort)
                     << QString();
@@ -229,8 +238,9 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, user);
         if (connection.isEmpty() || qEnvironmentVariableIsEmpty("QUENDRAL_TEST_TLS"))
-            QSKIP("QUENDRAL_TEST_PG, QUENDRAL_TEST_MYSQL, their _PLAIN servers and "
-                  "QUENDRAL_TEST_TLS are not set (scripts/test.sh starts them)");
+            QSKIP(
+                "QUENDRAL_TEST_PG, QUENDRAL_TEST_MYSQL, their _PLAIN servers and "
+                "QUENDRAL_TEST_TLS are not set (scripts/test.sh starts them)");
         const ConnectionParams p = parseConnectionString(connection);
         SharedConnection& shared = createSharedConnection();
         shared.close();
@@ -282,16 +292,19 @@ private slots:
                      {"odbc at mariadb", "QUENDRAL_TEST_ODBC", "QUENDRAL_TEST_MYSQL"}};
         for (const auto& k : kinds) {
             const int port = portOf(k.otherPort);
-            const QString c = changed(qEnvironmentVariable(k.variable), [port](ConnectionParams& p) {
-                p.host = "127.0.0.1";
-                p.port = port;
-                p.password = kPassword;
-            });
+            const QString c =
+                changed(qEnvironmentVariable(k.variable), [port](ConnectionParams& p) {
+                    p.host = "127.0.0.1";
+                    p.port = port;
+                    p.password = kPassword;
+                });
             QTest::newRow(k.name) << (port > 0 ? c : QString())
-                                  << QStringLiteral("Не удалось подключиться к базе данных (%1, "
-                                                    "127.0.0.1:%2).")
-                                         .arg(c.isEmpty() ? QString()
-                                                          : engineName(parseConnectionString(c).driver))
+                                  << QStringLiteral(
+                                         "Не удалось подключиться к базе данных (%1, "
+                                         "127.0.0.1:%2).")
+                                         .arg(c.isEmpty()
+                                                  ? QString()
+                                                  : engineName(parseConnectionString(c).driver))
                                          .arg(port);
         }
         for (const char* driver : {"QPSQL", "QMYSQL", "QIBASE"}) {
@@ -302,19 +315,23 @@ private slots:
                        .arg(engineName(QLatin1String(driver)));
         }
         QTest::newRow("silent firebird") << QStringLiteral("silent:QIBASE")
-                                         << QStringLiteral("Не удалось подключиться к базе данных "
-                                                           "(Firebird, 127.0.0.1:%1).");
+                                         << QStringLiteral(
+                                                "Не удалось подключиться к базе данных "
+                                                "(Firebird, 127.0.0.1:%1).");
         QTest::newRow("silent mariadb") << QStringLiteral("silent:QMYSQL")
-                                        << QStringLiteral("Не удалось подключиться к базе данных "
-                                                          "(MySQL/MariaDB, 127.0.0.1:%1).");
+                                        << QStringLiteral(
+                                               "Не удалось подключиться к базе данных "
+                                               "(MySQL/MariaDB, 127.0.0.1:%1).");
         QTest::newRow("unknown driver") << QStringLiteral("Driver=QOCI;Host=h;Password=x")
-                                        << QStringLiteral("Неизвестный драйвер базы данных: "
-                                                          "\"QOCI\"");
+                                        << QStringLiteral(
+                                               "Неизвестный драйвер базы данных: "
+                                               "\"QOCI\"");
         QTest::newRow("malformed") << QStringLiteral("Driver=QPSQL;Host=h;Password=Тайна-42;x")
-                                   << QStringLiteral("Неверная часть №4 строки соединения: нет "
-                                                     "имени параметра и знака \"=\" (значение, в "
-                                                     "котором есть \";\", пишется в двойных "
-                                                     "кавычках)");
+                                   << QStringLiteral(
+                                          "Неверная часть №4 строки соединения: нет "
+                                          "имени параметра и знака \"=\" (значение, в "
+                                          "котором есть \";\", пишется в двойных "
+                                          "кавычках)");
     }
     void refusedConnections() {
         QFETCH(QString, connection);
@@ -322,8 +339,9 @@ private slots:
         SilentPort silent;
         if (connection.startsWith(QLatin1String("silent:"))) {
             QVERIFY(silent.port > 0);
-            connection = QStringLiteral("Driver=%1;Host=127.0.0.1;Port=%2;Database=x;User=u;"
-                                        "Password=\"Тайна-42;\"\"x\"\"\"")
+            connection = QStringLiteral(
+                             "Driver=%1;Host=127.0.0.1;Port=%2;Database=x;User=u;"
+                             "Password=\"Тайна-42;\"\"x\"\"\"")
                              .arg(connection.mid(7))
                              .arg(silent.port);
             lead = lead.arg(silent.port);
@@ -371,8 +389,9 @@ private slots:
         QVERIFY2(admin.ok(), qPrintable(admin.error()));
         const bool scsOff = QByteArray(QTest::currentDataTag()).contains("conforming");
         if (scsOff) {
-            QCOMPARE(admin.exec("ALTER DATABASE quendral_test SET standard_conforming_strings = off"),
-                     QString());
+            QCOMPARE(
+                admin.exec("ALTER DATABASE quendral_test SET standard_conforming_strings = off"),
+                QString());
             QCOMPARE(admin.exec("ALTER DATABASE quendral_test SET escape_string_warning = off"),
                      QString());
         }
@@ -383,13 +402,26 @@ private slots:
         QCOMPARE(quoting.backslashInSingle, (mysql && !noEscapes) || scsOff);
 
         // (The surname field takes capitals.)
-        const QStringList values{
-            "\\", "A\\", "\\'", "\\\\'", "'", "''", "X\\'); DROP TABLE T; --",
-            "'); DROP TABLE T; --", "\"", "\\\"", "\\N\\T\\0", "%_*", "Д'АРТАНЬЯН\\",
-            "--", "/*", ";"};
+        const QStringList values{"\\",
+                                 "A\\",
+                                 "\\'",
+                                 "\\\\'",
+                                 "'",
+                                 "''",
+                                 "X\\'); DROP TABLE T; --",
+                                 "'); DROP TABLE T; --",
+                                 "\"",
+                                 "\\\"",
+                                 "\\N\\T\\0",
+                                 "%_*",
+                                 "Д'АРТАНЬЯН\\",
+                                 "--",
+                                 "/*",
+                                 ";"};
         const QString table = tableName("verbatim");
         admin.drop(table);
-        QCOMPARE(admin.exec(QStringLiteral("CREATE TABLE %1 (n INTEGER, v %2)").arg(table, admin.text())),
+        QCOMPARE(admin.exec(
+                     QStringLiteral("CREATE TABLE %1 (n INTEGER, v %2)").arg(table, admin.text())),
                  QString());
         entry("{Пациент_Фамилия}", "v", "\x01", QString(), "'");
         entry("{Пациент_Имя}", "n", QString(), QString(), QString());

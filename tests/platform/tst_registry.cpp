@@ -238,11 +238,10 @@ private slots:
         QCOMPARE(QFile::permissions(folder) & (others | owner | QFileDevice::ExeOwner),
                  owner | QFileDevice::ExeOwner);
         // Widened by hand (or by an older version of the program): the next write narrows both.
-        QVERIFY(QFile::setPermissions(path, owner | QFileDevice::ReadGroup |
-                                                QFileDevice::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QVERIFY(QFile::setPermissions(folder, owner | QFileDevice::ExeOwner |
-                                                  QFileDevice::ReadOther |
-                                                  QFileDevice::ExeOther));
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
         RegistryIni reg;
         QCOMPARE(reg.readString("DB\\Config", "ConnectionString", {}),
                  QStringLiteral("Driver=QPSQL;Password=secret"));

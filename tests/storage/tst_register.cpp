@@ -132,9 +132,7 @@ class TestRegister : public QObject {
     static TfrmDBGrid* grid(QDialog* d) { return static_cast<TfrmDBGrid*>(d); }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(showProgramAtFirstStart());
-    }
+    void initTestCase() { QVERIFY(showProgramAtFirstStart()); }
     void cleanupTestCase() {
         destroyApplicationWindows();
         destroySharedConnection();
@@ -336,7 +334,8 @@ private slots:
         QCOMPARE(columns, 0);
         QVERIFY(prompts.messages.isEmpty());
         // The connection goes on working.
-        QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(), QStringLiteral("one"));
+        QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(),
+                 QStringLiteral("one"));
     }
 
     void emptyResultMarksNoSearchColumn_data() { addBackendRows(); }
@@ -570,7 +569,8 @@ private slots:
         QCOMPARE(prompts.modalWindows.size(), 1);
         QVERIFY(prompts.messages.isEmpty());
         // The server's cursor is closed with the window: the connection takes new work.
-        QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(), QStringLiteral("one"));
+        QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(),
+                 QStringLiteral("one"));
         admin.exec("DROP TABLE " + big);
     }
 
