@@ -343,9 +343,10 @@ QString fieldCaption(const FieldDef& def) {
 }  // namespace
 
 bool TfrmMain::entriesAreValid() {
-    // A number still being typed counts as entered.
-    if (auto* typing = qobject_cast<NumericEdit*>(QApplication::focusWidget()))
-        if (typing->window() == this) typing->commitText();
+    // A number still being typed counts as entered (also where the focus left it without the
+    // window knowing, as when it was not the active window).
+    for (const FieldDef& def : FieldCatalogue::fields())
+        if (auto* n = fieldAs<NumericEdit>(def.name); n && n->uncommitted()) n->commitText();
     QStringList lines;
     QWidget* first = nullptr;
     for (const FieldDef& def : FieldCatalogue::fields()) {
@@ -371,6 +372,7 @@ bool TfrmMain::entriesAreValid() {
     for (int t = 0; t < kTabCount; ++t)
         if (pages_[t]->isAncestorOf(first) && pageControl_->isTabVisible(t))
             pageControl_->setCurrentIndex(t);
+    activateWindow();
     first->setFocus(Qt::OtherFocusReason);
     return false;
 }

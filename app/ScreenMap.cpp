@@ -1,12 +1,34 @@
 #include "ScreenMap.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
 namespace {
+
+// The text a control shows, on one line (a backslash before n for a line break).
+QByteArray shownText(const QWidget* w) {
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) text = edit->text();
+    if (auto* box = qobject_cast<const QComboBox*>(w)) text = box->currentText();
+    // A list shows its highlighted entry.
+    if (auto* list = qobject_cast<const QAbstractItemView*>(w))
+        text = list->currentIndex().data().toString();
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text.toUtf8();
+}
 
 QByteArray describeScreen() {
     QByteArray out;
@@ -15,13 +37,28 @@ QByteArray describeScreen() {
         out += "window " + window->windowTitle().toUtf8() + '\n';
         const QList<QWidget*> children = window->findChildren<QWidget*>();
         for (QWidget* w : children) {
-            if (w->objectName().isEmpty() || !w->isVisibleTo(window) || !w->isVisible() ||
-                w->objectName().startsWith(QLatin1String("qt_")))
-                continue;
+            if (w->window() != window || !w->isVisible()) continue;
+            // Named controls, and the unnamed buttons, labels and lists of the standard dialogs and
+            // drop-downs.
+            QString name = w->objectName();
+            if (name.isEmpty() && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                                   qobject_cast<QAbstractItemView*>(w)))
+                name = QStringLiteral("-");
+            if (name.isEmpty()) continue;
             const QPoint at = w->mapToGlobal(QPoint(0, 0));
-            out += w->objectName().toUtf8() + ' ' + w->metaObject()->className() + ' ' +
+            // The tabs of a tab bar, each by its caption.
+            if (auto* bar = qobject_cast<QTabBar*>(w))
+                for (int i = 0; i < bar->count(); ++i) {
+                    if (!bar->isTabVisible(i)) continue;
+                    const QRect r = bar->tabRect(i).translated(at);
+                    out += "tab QTabBarTab " + QByteArray::number(r.x()) + ' ' +
+                           QByteArray::number(r.y()) + ' ' + QByteArray::number(r.width()) + ' ' +
+                           QByteArray::number(r.height()) + ' ' + bar->tabText(i).toUtf8() + '\n';
+                }
+            out += name.toUtf8() + ' ' + w->metaObject()->className() + ' ' +
                    QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) + ' ' +
-                   QByteArray::number(w->width()) + ' ' + QByteArray::number(w->height()) + '\n';
+                   QByteArray::number(w->width()) + ' ' + QByteArray::number(w->height()) + ' ' +
+                   shownText(w) + '\n';
         }
     }
     return out;

@@ -281,6 +281,7 @@ NumericEdit::NumericEdit(Style style, double minimum, double maximum, QWidget* p
     : QLineEdit(parent), style_(style), min_(minimum), max_(maximum) {
     if (style_ == Style::Money) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (style_ == Style::Millimetres) showFormatted();
+    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
 }
 
 QString NumericEdit::formatValue(double value) const {
@@ -376,6 +377,7 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 bool NumericEdit::commitText() {
+    edited_ = false;
     const QString t = text().trimmed();
     if (t.isEmpty()) {
         clearValue();

@@ -112,6 +112,8 @@ public:
     bool commitText();
     // The text is no number of this edit (no number, out of range, a fraction in whole years).
     bool invalidEntry() const { return invalid_; }
+    // The user has typed or pasted since the text was last taken over as the value.
+    bool uncommitted() const { return edited_; }
     // The message of an invalid entry, naming the text: "..." не является верным числом.
     QString invalidEntryMessage() const;
 
@@ -133,6 +135,7 @@ private:
     double value_ = 0;
     bool blank_ = true;
     bool invalid_ = false;
+    bool edited_ = false;
 };
 
 // Formats a money amount as "1 234 руб, 56 коп" (grouping and decimal separator of the

@@ -9,6 +9,7 @@ PACKAGES=(
     libjpeg62-turbo-dev libjpeg-turbo-progs
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth
+    xdotool xclip x11-xserver-utils x11-apps netpbm
     poppler-utils
     libbenchmark-dev python3
     clang libclang-rt-14-dev

@@ -166,6 +166,9 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, invalid);
         type("dtGivingDate", typed);
+        // Read before the clerk leaves the field (saved with a shortcut, say): in the short
+        // format already.
+        if (!invalid && !shown.isEmpty()) QCOMPARE(m()->fieldText("dtGivingDate"), shown);
         key(Qt::Key_Tab);
         auto* date = m()->fieldAs<DateEdit>("dtGivingDate");
         QVERIFY(!focusIsOn(date));
