@@ -1,5 +1,6 @@
 #include "SystemPrinter.h"
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -19,6 +20,62 @@ QFont PrintFontState::toFont() const {
 QColor PrintFontState::toColor() const {
     if (color < 0 || color > 0xFFFFFF) return QColor(Qt::black);
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QPageLayout PrintTarget::pageLayout() const {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPt,
+                       QPageLayout::Point);
+}
+
+QRect PrintTarget::printableRectPx() const {
+    if (!isValid() || resolutionDpi <= 0) return QRect();
+    return pageLayout().paintRectPixels(resolutionDpi);
+}
+
+QRectF PrintTarget::printableRectMm() const {
+    const QRect px = printableRectPx();
+    if (px.isEmpty()) return QRectF();
+    const double mm = 25.4 / resolutionDpi;
+    return QRectF(px.left() * mm, px.top() * mm, px.width() * mm, px.height() * mm);
+}
+
+QString PrintTarget::displayName() const {
+    switch (kind) {
+        case Kind::Queue:
+            return queue;
+        case Kind::PdfFile:
+            return QStringLiteral("Печать в файл PDF");
+        case Kind::None:
+            break;
+    }
+    return QString();
+}
+
+PrintTarget queueTarget(const QString& name) {
+    PrintTarget t;
+    if (name.isEmpty()) return t;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return t;
+    // A printer object of the queue's own: the shared one keeps the margins of the printers it
+    // was on before (Qt only ever widens them).
+    QPrinter probe(info, QPrinter::HighResolution);
+    probe.setPageOrientation(QPageLayout::Portrait);
+    probe.setPageSize(QPageSize(QPageSize::A4));
+    QPageLayout layout = probe.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    t.kind = PrintTarget::Kind::Queue;
+    t.queue = info.printerName();
+    t.marginsPt = layout.minimumMargins();
+    t.resolutionDpi = probe.resolution();
+    return t;
+}
+
+PrintTarget pdfFileTarget(const QString& file) {
+    PrintTarget t;
+    if (file.isEmpty()) return t;
+    t.kind = PrintTarget::Kind::PdfFile;
+    t.pdfFile = file;
+    return t;
 }
 
 SystemPrinter& SystemPrinter::instance() {
@@ -64,10 +121,49 @@ int SystemPrinter::printerIndex() {
     return names.indexOf(name);
 }
 
-bool SystemPrinter::reachable() {
+bool SystemPrinter::setPrinterName(const QString& name) {
     QPrinter& p = printer();
-    if (p.outputFormat() == QPrinter::PdfFormat) return !p.outputFileName().isEmpty();
-    return p.isValid() && !p.printerName().isEmpty();
+    if (p.printerState() == QPrinter::Active) return false;
+    if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull()) return false;
+    p.setOutputFormat(QPrinter::NativeFormat);
+    p.setOutputFileName(QString());
+    p.setPrinterName(name);
+    return p.printerName() == name;
+}
+
+QString SystemPrinter::printerName() {
+    QPrinter& p = printer();
+    if (p.outputFormat() != QPrinter::NativeFormat || !p.outputFileName().isEmpty())
+        return QString();
+    return p.printerName();
+}
+
+PrintTarget SystemPrinter::target() {
+    QPrinter& p = printer();
+    PrintTarget t;
+    if (p.outputFormat() == QPrinter::PdfFormat || !p.outputFileName().isEmpty())
+        t = pdfFileTarget(p.outputFileName());
+    else
+        t = queueTarget(p.printerName());
+    if (t.isValid()) {
+        t.resolutionDpi = p.resolution() > 0 ? p.resolution() : t.resolutionDpi;
+        t.copies = qMax(1, p.copyCount());
+    }
+    return t;
+}
+
+QString SystemPrinter::otherPaperChosen() {
+    const QPageLayout layout = printer().pageLayout();
+    QStringList chosen;
+    if (!layout.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)))
+        chosen << layout.pageSize().name();
+    if (layout.orientation() == QPageLayout::Landscape)
+        chosen << QStringLiteral("альбомная ориентация");
+    return chosen.join(QStringLiteral(", "));
+}
+
+bool SystemPrinter::reachable() {
+    return target().isValid();
 }
 
 void SystemPrinter::ensureReachable() {
@@ -78,20 +174,25 @@ void SystemPrinter::ensureReachable() {
 }
 
 int SystemPrinter::pageWidthPx() {
-    if (!reachable()) return 0;
-    return qMax(0, printer().width());
+    return target().pageWidthPx();
 }
 
 int SystemPrinter::pageHeightPx() {
-    if (!reachable()) return 0;
-    return qMax(0, printer().height());
+    return target().pageHeightPx();
 }
 
 bool SystemPrinter::chooseWithDialog() {
-    return prompter().printerDialog(printer());
+    QPrinter& p = printer();
+    // The dialog opens on the blank's own sheet.
+    p.setPageOrientation(QPageLayout::Portrait);
+    p.setPageSize(QPageSize(QPageSize::A4));
+    if (!prompter().printerDialog(p)) return false;
+    missing_.clear();
+    return true;
 }
 
 void SystemPrinter::reset() {
     printer_.reset();
     font_ = PrintFontState();
+    missing_.clear();
 }

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -29,6 +32,38 @@ struct PrintFontState {
     QColor toColor() const;
 };
 
+// Where one print job goes and the sheet it prints on. The blank is A4 portrait, always: the
+// destination's printable area is the part of that sheet its printer can print on, read for the
+// destination itself (never inherited from another printer).
+struct PrintTarget {
+    enum class Kind { None, Queue, PdfFile };
+    Kind kind = Kind::None;
+    QString queue;        // printer name in the print service (Kind::Queue)
+    QString pdfFile;      // the file a PDF job writes (Kind::PdfFile)
+    QMarginsF marginsPt;  // unprintable margins of the A4 sheet: left, top, right, bottom (points)
+    int resolutionDpi = 1200;
+    int copies = 1;
+
+    bool isValid() const { return kind != Kind::None; }
+    // A4 portrait with the unprintable margins.
+    QPageLayout pageLayout() const;
+    // The printable area in device pixels, measured from the sheet's top-left corner; its size
+    // is the page width and height in device pixels.
+    QRect printableRectPx() const;
+    int pageWidthPx() const { return printableRectPx().width(); }
+    int pageHeightPx() const { return printableRectPx().height(); }
+    // The printable area in millimetres from the sheet's top-left corner.
+    QRectF printableRectMm() const;
+    // What the user sees of it: the printer's name or "Печать в файл PDF".
+    QString displayName() const;
+};
+
+// The printable area of a print service queue on A4 portrait, read from a printer object of its
+// own; Kind::None when the service has no such queue.
+PrintTarget queueTarget(const QString& name);
+// A PDF file: A4 portrait with no margins, the whole sheet printable.
+PrintTarget pdfFileTarget(const QString& file);
+
 // The printer object of the program: one QPrinter for the whole process, with the printer the
 // user chose and the font that every printer canvas takes. Where the system has no printer, it
 // prints into a PDF file once an output file has been chosen.
@@ -46,6 +81,24 @@ public:
     bool setPrinterIndex(int index);
     // Index of the selected printer in printerNames(); -1 for the default printer or a file.
     int printerIndex();
+    // Selects a printer of the system by its name; false, and nothing selected, when the system
+    // has no printer of that name.
+    bool setPrinterName(const QString& name);
+    // Name of the selected printer; empty when the output goes into a PDF file.
+    QString printerName();
+
+    // The printer stored in the settings that the system no longer has (empty when none). The
+    // load keeps the name so that it is never replaced silently; choosing a printer in the
+    // printer dialog clears it.
+    const QString& missingPrinter() const { return missing_; }
+    void setMissingPrinter(const QString& name) { missing_ = name; }
+
+    // The destination of the next job, as the printer object stands: the selected queue with
+    // its own printable area on A4, or the PDF file. Kind::None when no printer is reached.
+    PrintTarget target();
+    // Empty when the printer object asks for A4 portrait; otherwise what else it asks for, as
+    // the user chose it in the printer dialog (for the message that the blank is A4).
+    QString otherPaperChosen();
 
     PrintFontState& font() { return font_; }
 
@@ -54,11 +107,13 @@ public:
     bool reachable();
     // Throws UserError when no printer can be reached.
     void ensureReachable();
-    // Width and height of the printable area in device pixels; 0 when no printer is reached.
+    // Width and height of the printable area of target() in device pixels; 0 when no printer is
+    // reached.
     int pageWidthPx();
     int pageHeightPx();
 
     // The printer set-up dialog on this printer (through the prompter); true when confirmed.
+    // A confirmed choice clears missingPrinter().
     bool chooseWithDialog();
 
     // Back to a new printer object with the default font (program start; tests).
@@ -68,6 +123,7 @@ private:
     SystemPrinter();
     std::unique_ptr<QPrinter> printer_;
     PrintFontState font_;
+    QString missing_;
 };
 
 inline SystemPrinter& systemPrinter() {

@@ -6,7 +6,6 @@
 #include "Canvas.h"
 #include "LocaleFormats.h"
 #include "PrintSettings.h"
-#include "SystemPrinter.h"
 #include "TextUtils.h"
 
 const QString kEmptyBlankDate = QStringLiteral("  @  @    ");
@@ -240,49 +239,99 @@ QString FormatSnils(const QString& text) {
            QLatin1Char('@') + text.mid(9, 2);
 }
 
+BlankGeometry BlankGeometry::printer(int pageWidthPx, int pageHeightPx, const TPrintSettings& s) {
+    BlankGeometry g;
+    g.pageWidthPx = pageWidthPx;
+    g.pageHeightPx = pageHeightPx;
+    g.leftMarginMm = s.PrintArea_LeftMargin;
+    g.topMarginMm = s.PrintArea_TopMargin;
+    g.frameWidthMm = s.TestBoxWidth;
+    g.frameHeightMm = s.TestBoxHeight;
+    g.cellWidthMm = s.mmCellWidth;
+    g.grid = s.PrintGrid;
+    return g;
+}
+
+BlankGeometry BlankGeometry::preview(int widthPx, int heightPx, const TPrintSettings& s) {
+    BlankGeometry g;
+    g.wholeSheet = true;
+    g.pageWidthPx = widthPx;
+    g.pageHeightPx = heightPx;
+    g.frameWidthMm = 210;
+    g.frameHeightMm = 297;
+    g.cellWidthMm = s.mmCellWidth;
+    g.grid = s.PrintGrid;
+    return g;
+}
+
+int BlankGeometry::mmToDeviceX(double mm) const {
+    if (wholeSheet) return toDevice(mm * pageWidthPx / 210.0);
+    return printerScale(mm, pageWidthPx, frameWidthMm);
+}
+
+int BlankGeometry::mmToDeviceY(double mm) const {
+    if (wholeSheet) return toDevice(mm * pageHeightPx / 297.0);
+    return printerScale(mm, pageHeightPx, frameHeightMm);
+}
+
+void DrawCells(Canvas& canvas, const BlankGeometry& g, const QString& text, double yMm,
+               double xMm) {
+    const int marginX = g.marginXPx();
+    const int marginY = g.marginYPx();
+    const int h = canvas.textHeight(text);
+    double shift = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('@')) {
+            shift -= g.cellWidthMm / 2;
+            continue;
+        }
+        const QString character(c);
+        const int w = canvas.textWidth(character);
+        const double cx = xMm + i * g.cellWidthMm + shift;
+        const int left = g.mmToDeviceX(cx) - marginX - roundHalf(w);
+        const int top = g.mmToDeviceY(yMm) - marginY - roundHalf(h);
+        if (g.grid) {
+            const int midY = top + roundHalf(h);
+            const int midX = left + roundHalf(w);
+            canvas.line(0, midY, g.pageWidthPx, midY);
+            canvas.line(midX, 0, midX, g.pageHeightPx);
+        }
+        canvas.textOut(left, top, character);
+    }
+}
+
+namespace {
+const BlankGeometry* g_printerGeometry = nullptr;
+}  // namespace
+
+PrinterPage::PrinterPage(Canvas& canvas, const BlankGeometry& geometry)
+    : previousCanvas_(PrinterCanvas), previousGeometry_(g_printerGeometry) {
+    PrinterCanvas = &canvas;
+    g_printerGeometry = &geometry;
+}
+
+PrinterPage::~PrinterPage() {
+    PrinterCanvas = previousCanvas_;
+    g_printerGeometry = previousGeometry_;
+}
+
+BlankGeometry currentGeometry() {
+    if (PreviewMode) return BlankGeometry::preview(PreviewWidth, PreviewHeight, PrintSettings);
+    if (g_printerGeometry) return *g_printerGeometry;
+    return BlankGeometry::printer(0, 0, PrintSettings);
+}
+
 int MmToDeviceX(double mm) {
-    if (PreviewMode) return toDevice(mm * PreviewWidth / 210.0);
-    return printerScale(mm, systemPrinter().pageWidthPx(), PrintSettings.TestBoxWidth);
+    return currentGeometry().mmToDeviceX(mm);
 }
 
 int MmToDeviceY(double mm) {
-    if (PreviewMode) return toDevice(mm * PreviewHeight / 297.0);
-    return printerScale(mm, systemPrinter().pageHeightPx(), PrintSettings.TestBoxHeight);
+    return currentGeometry().mmToDeviceY(mm);
 }
 
 void DrawCells(const QString& text, double yMm, double xMm) {
     Canvas* canvas = PreviewMode ? PreviewCanvas : PrinterCanvas;
     if (!canvas) return;
-    const TPrintSettings& s = PrintSettings;
-    int pageWidth = PreviewWidth;
-    int pageHeight = PreviewHeight;
-    int marginX = 0;
-    int marginY = 0;
-    if (!PreviewMode) {
-        pageWidth = systemPrinter().pageWidthPx();
-        pageHeight = systemPrinter().pageHeightPx();
-        marginX = MmToDeviceX(s.PrintArea_LeftMargin);
-        marginY = MmToDeviceY(s.PrintArea_TopMargin);
-    }
-    const int h = canvas->textHeight(text);
-    double shift = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('@')) {
-            shift -= s.mmCellWidth / 2;
-            continue;
-        }
-        const QString character(c);
-        const int w = canvas->textWidth(character);
-        const double cx = xMm + i * s.mmCellWidth + shift;
-        const int left = MmToDeviceX(cx) - marginX - roundHalf(w);
-        const int top = MmToDeviceY(yMm) - marginY - roundHalf(h);
-        if (s.PrintGrid) {
-            const int midY = top + roundHalf(h);
-            const int midX = left + roundHalf(w);
-            canvas->line(0, midY, pageWidth, midY);
-            canvas->line(midX, 0, midX, pageHeight);
-        }
-        canvas->textOut(left, top, character);
-    }
+    DrawCells(*canvas, currentGeometry(), text, yMm, xMm);
 }

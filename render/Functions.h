@@ -3,6 +3,7 @@
 #include <QString>
 
 class Canvas;
+struct TPrintSettings;
 
 // The blank: its field store, the preparation of values, the conversion from millimetres to
 // device units and the drawing of characters into cells.
@@ -158,19 +159,71 @@ QString FormatAmount(double amount, int width);
 // The cell form "ddd@ddd@ddd@dd" of an 11-character insurance number; empty otherwise.
 QString FormatSnils(const QString& text);
 
+// How the millimetres of the blank become device units on one page. On the printer: the
+// printable area of the job's destination (its size in device pixels) under the user's
+// calibration (the measured frame and margins). On the preview: the image stands for the whole
+// A4 sheet and the calibration takes no part.
+struct BlankGeometry {
+    bool wholeSheet = false;  // the preview image
+    int pageWidthPx = 0;
+    int pageHeightPx = 0;
+    double leftMarginMm = 0;
+    double topMarginMm = 0;
+    double frameWidthMm = 202;
+    double frameHeightMm = 289;
+    double cellWidthMm = 4;
+    bool grid = false;
+
+    // The printer's page of that size under the calibration and grid setting of the settings.
+    static BlankGeometry printer(int pageWidthPx, int pageHeightPx, const TPrintSettings& s);
+    // The preview image of that size; cell width and grid from the settings.
+    static BlankGeometry preview(int widthPx, int heightPx, const TPrintSettings& s);
+
+    // Device coordinate of a millimetre value, before any margin is taken off; halves round to
+    // the even neighbour. 0 on a page of no size or with a frame that is no length.
+    int mmToDeviceX(double mm) const;
+    int mmToDeviceY(double mm) const;
+    // The device units the calibration's margins take off every position (0 on the preview).
+    int marginXPx() const { return wholeSheet ? 0 : mmToDeviceX(leftMarginMm); }
+    int marginYPx() const { return wholeSheet ? 0 : mmToDeviceY(topMarginMm); }
+};
+
+// Draws a text with the centre of its first cell at (x, y) millimetres of the blank onto a
+// canvas of that geometry: each character centred in its cell, "@" drawn as half a cell of
+// advance, the technological grid when the geometry asks for it.
+void DrawCells(Canvas& canvas, const BlankGeometry& geometry, const QString& text, double yMm,
+               double xMm);
+
 // The render target: false the printer's page, true the preview image of a whole A4 sheet.
 extern bool PreviewMode;
 extern Canvas* PreviewCanvas;
 extern int PreviewWidth;
 extern int PreviewHeight;
-// The canvas of the printer's page while a print job runs (set by the print driver).
+// The canvas of the printer's page while a page of a print job is drawn (PrinterPage sets it).
 extern Canvas* PrinterCanvas;
 
+// While it lives, the printer's page of the entry points below is this canvas with this
+// geometry: a print job sets it for each page it draws.
+class PrinterPage {
+public:
+    PrinterPage(Canvas& canvas, const BlankGeometry& geometry);
+    ~PrinterPage();
+    PrinterPage(const PrinterPage&) = delete;
+    PrinterPage& operator=(const PrinterPage&) = delete;
+
+private:
+    Canvas* previousCanvas_;
+    const BlankGeometry* previousGeometry_;
+};
+
+// The geometry of the current target: the preview image (PreviewWidth, PreviewHeight) or the
+// printer's page being drawn; a page of no size when no print job draws.
+BlankGeometry currentGeometry();
+
 // Device coordinate of a millimetre value on the current target, before any margin is taken
-// off; halves round to the even neighbour. 0 when the printer cannot be reached.
+// off; halves round to the even neighbour. 0 when no printer page is being drawn.
 int MmToDeviceX(double mm);
 int MmToDeviceY(double mm);
 
-// Draws a text with the centre of its first cell at (x, y) millimetres: each character centred
-// in its cell, "@" drawn as half a cell of advance, the technological grid when it is on.
+// DrawCells on the current target (PreviewMode: the preview canvas, else the printer's page).
 void DrawCells(const QString& text, double yMm, double xMm);

@@ -1,7 +1,7 @@
 #include "PrintDriver.h"
 
-#include <QFile>
-#include <QPainter>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 
 #include "AppInfo.h"
@@ -11,10 +11,12 @@
 #include "FieldCatalogue.h"
 #include "Functions.h"
 #include "Layouts.h"
+#include "PrintJob.h"
 #include "PrintSettings.h"
 #include "Prompts.h"
 #include "RecordingCanvas.h"
 #include "SystemPrinter.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -123,40 +125,23 @@ void drawRows() {
     if (!PrintSettings.NoLastLinePrint) DrawLastLineRows();
 }
 
-// Ends the painter on every road out of the print job, and takes back a job that failed.
-class PrintJob {
-public:
-    explicit PrintJob(QPrinter& printer) : printer_(printer) {}
-    ~PrintJob() {
-        if (painter.isActive()) {
-            printer_.abort();
-            painter.end();
-            removePartialFile();
-        }
-    }
-    void finish() {
-        if (!painter.end()) {
-            removePartialFile();
-            raiseError(QStringLiteral("Ошибка принтера: документ \"%1\" не удалось напечатать.")
-                           .arg(printer_.docName()));
-        }
-    }
-    QPainter painter;
-
-private:
-    void removePartialFile() {
-        if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty())
-            QFile::remove(printer_.outputFileName());
-    }
-    QPrinter& printer_;
-};
+// The blank as BlankFields holds it on the next page of a job.
+void drawBlankPage(BlankPrintJob& job, bool frame) {
+    Canvas& canvas = job.newPage();
+    const BlankGeometry geometry = job.geometry(PrintSettings);
+    PrinterPage page(canvas, geometry);
+    const PrintFontState& font = systemPrinter().font();
+    canvas.setFont(font.toFont(), font.toColor());
+    canvas.setPen(Qt::black, 1);
+    if (frame) canvas.frame(0, 0, geometry.pageWidthPx - 1, geometry.pageHeightPx - 1, Qt::black);
+    canvas.setBrush(Canvas::BrushStyle::Solid, Qt::white);
+    drawRows();
+}
 
 void renderOnPrinter() {
     SystemPrinter& sp = systemPrinter();
-    sp.ensureReachable();
-    QPrinter& printer = sp.printer();
-    const int pageWidth = sp.pageWidthPx();
-    const int pageHeight = sp.pageHeightPx();
+    const PrintTarget target = sp.target();
+    if (!target.isValid()) sp.ensureReachable();
 
     // The grid question comes before the job begins, so that a cancelled print leaves neither
     // a job nor an emptied file behind.
@@ -172,36 +157,12 @@ void renderOnPrinter() {
             return;
     }
 
-    printer.setDocName(printJobTitle());
-    PrintJob job(printer);
-    if (!job.painter.begin(&printer)) {
-        if (printer.outputFormat() == QPrinter::PdfFormat)
-            raiseError(QStringLiteral("Не удалось начать печать в файл \"%1\": файл недоступен "
-                                      "для записи.")
-                           .arg(printer.outputFileName()));
-        raiseError(QStringLiteral("Не удалось начать печать на принтере \"%1\".")
-                       .arg(printer.printerName()));
-    }
-    PainterCanvas page(&job.painter);
-    Canvas* canvas = &page;
-    if (g_tap) {
-        g_tap->setForward(&page);
-        canvas = g_tap;
-    }
-    struct Restore {
-        ~Restore() {
-            PrinterCanvas = nullptr;
-            if (g_tap) g_tap->setForward(nullptr);
-        }
-    } restore;
-    PrinterCanvas = canvas;
-
-    const PrintFontState& font = sp.font();
-    canvas->setFont(font.toFont(), font.toColor());
-    canvas->setPen(Qt::black, 1);
-    if (frame) canvas->frame(0, 0, pageWidth - 1, pageHeight - 1, Qt::black);
-    canvas->setBrush(Canvas::BrushStyle::Solid, Qt::white);
-    drawRows();
+    BlankPrintJob job(target, printJobTitle());
+    drawBlankPage(job, frame);
+    const OutsideCharacters outside = job.outsideCharacters();
+    if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
+                                     MsgIcon::Warning, mbYes | mbNo, mbNo) != mbYes)
+        return;
     job.finish();
 }
 
@@ -216,8 +177,35 @@ void FillBlankFromWindow() {
     if (FillType == 1 || FillType == 2) FillEmployerPart(readEmployerValues(*w));
 }
 
+bool ChoosePrinterForBlank() {
+    SystemPrinter& sp = systemPrinter();
+    if (!sp.missingPrinter().isEmpty())
+        showMessage(applicationTitle(), missingPrinterText(sp.missingPrinter()), MsgIcon::Warning);
+    if (!sp.chooseWithDialog()) return false;
+    const QString other = sp.otherPaperChosen();
+    if (!other.isEmpty()) {
+        showMessage(applicationTitle(),
+                    QStringLiteral("Бланк листка нетрудоспособности - лист A4 в книжной "
+                                   "ориентации. В окне печати выбрано: %1. Печать идет на лист "
+                                   "A4 в книжной ориентации, в масштабе 100 %.")
+                        .arg(other),
+                    MsgIcon::Information);
+        sp.printer().setPageOrientation(QPageLayout::Portrait);
+        sp.printer().setPageSize(QPageSize(QPageSize::A4));
+    }
+    applyPrinterCalibration(sp.printerName());
+    return true;
+}
+
+QString missingPrinterText(const QString& printer) {
+    return QStringLiteral(
+               "Принтер \"%1\", выбранный в настройках программы, в системе не "
+               "найден. Выберите принтер в окне печати и проверьте его калибровку.")
+        .arg(printer);
+}
+
 void PrintWithDialog() {
-    if (!systemPrinter().chooseWithDialog()) return;
+    if (!ChoosePrinterForBlank()) return;
     PreviewMode = false;
     RenderBlank();
 }
@@ -232,8 +220,10 @@ void RenderBlank() {
 }
 
 QString printJobTitle() {
-    return QStringLiteral("Печать ЛН - ") + BlankFields[BF::Surname] + QLatin1Char(' ') +
-           BlankFields[BF::FirstName] + QLatin1Char(' ') + BlankFields[BF::Patronymic];
+    // The names keep the padding of their fields; the title carries single spaces.
+    return CollapseSpaces(QStringLiteral("Печать ЛН - ") + BlankFields[BF::Surname] +
+                          QLatin1Char(' ') + BlankFields[BF::FirstName] + QLatin1Char(' ') +
+                          BlankFields[BF::Patronymic]);
 }
 
 QString gridQuestionText() {

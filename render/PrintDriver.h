@@ -15,11 +15,22 @@ void FillBlankFromWindow();
 // cancels the dialog.
 void PrintWithDialog();
 
+// The printer choice of every print job of the blank: a stored printer that the system lacks is
+// named first; the dialog; a paper other than A4 portrait chosen in it is answered with a
+// message and put back to A4; the chosen printer's own stored calibration, if it has one, comes
+// into effect. False when the user cancels the dialog.
+bool ChoosePrinterForBlank();
+// The warning that the printer of the settings is not in the system.
+QString missingPrinterText(const QString& printer);
+
 // Draws every row of the blank on the current target (PreviewMode). On the printer this is
-// one print job of one page; a failure of the printer throws UserError and leaves no job.
+// one print job of one page on the destination the printer object holds (BlankPrintJob),
+// after the grid question and, when characters would fall outside the sheet or the printable
+// area, after the question whether to print anyway; a failure of the printer or the print
+// service throws UserError and leaves no job.
 void RenderBlank();
 
-// The title of the print job: "Печать ЛН - " and the patient's names in their full widths.
+// The title of the print job: "Печать ЛН - " and the patient's names, single spaces between.
 QString printJobTitle();
 
 // The text of the question asked before printing with the technological grid.

@@ -11,6 +11,7 @@ PACKAGES=(
     xvfb xauth
     xdotool xclip x11-xserver-utils x11-apps netpbm
     poppler-utils
+    libcups2-dev cups-daemon cups-client cups-filters
     libbenchmark-dev python3
     clang libclang-rt-14-dev
     postgresql

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer (leaks included) into build-asan/ and runs it, the database tests
-# against SQLite and a private PostgreSQL cluster. Any sanitizer report fails the run.
+# against SQLite and a private PostgreSQL cluster, the printing tests through a private CUPS
+# server. Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -13,6 +14,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 . ./scripts/pg_cluster.sh
 pg_cluster_start
+. ./scripts/cups_server.sh
+cups_server_start
 
 cd build-asan
 ctest --output-on-failure -j"$(nproc)"

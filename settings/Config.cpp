@@ -21,11 +21,13 @@
 #include "Canvas.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
+#include "LocaleFormats.h"
+#include "MillimetreEdit.h"
 #include "PasswordCheck.h"
 #include "PrintDriver.h"
+#include "PrintJob.h"
 #include "PrintSettings.h"
 #include "Prompts.h"
-#include "RecordingCanvas.h"
 #include "SystemPrinter.h"
 #include "TextUtils.h"
 
@@ -52,8 +54,8 @@ protected:
     }
 };
 
-NumericEdit* millimetreEdit(const char* name, const QString& hint, QWidget* parent) {
-    auto* e = new NumericEdit(NumericEdit::Style::Millimetres, -10000, 10000, parent);
+MillimetreEdit* millimetreEdit(const char* name, const QString& hint, QWidget* parent) {
+    auto* e = new MillimetreEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setToolTip(hint);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -110,21 +112,10 @@ QFont courierCyr() {
     return f;
 }
 
-// Ends the painter on every road out of the test page; a job that did not finish is aborted.
-class TestPageJob {
-public:
-    explicit TestPageJob(QPrinter& printer) : printer_(printer) {}
-    ~TestPageJob() {
-        if (painter.isActive()) {
-            printer_.abort();
-            painter.end();
-        }
-    }
-    QPainter painter;
-
-private:
-    QPrinter& printer_;
-};
+// Millimetres on the test page: two decimals at most.
+QString pageMm(double mm) {
+    return formatGeneral(std::round(mm * 100) / 100);
+}
 
 }  // namespace
 
@@ -216,9 +207,21 @@ void TfrmConfig::buildControls() {
     devices->addWidget(pnlPrinter, 1, 1, 1, 2);
     devices->addWidget(btnPrintTest, 0, 3, 2, 1);
     devices->setColumnStretch(1, 1);
+    lbCalibrationPrinter = new QLabel(print);
+    lbCalibrationPrinter->setObjectName(QStringLiteral("lbCalibrationPrinter"));
+    lbCalibrationPrinter->setWordWrap(true);
+    lbMillimetreProblem = new QLabel(print);
+    lbMillimetreProblem->setObjectName(QStringLiteral("lbMillimetreProblem"));
+    lbMillimetreProblem->setWordWrap(true);
+    lbMillimetreProblem->setStyleSheet(QStringLiteral("QLabel { color: rgb(192, 0, 0); }"));
+    lbMillimetreProblem->hide();
     auto* printLayout = new QVBoxLayout(print);
     printLayout->addLayout(top);
+    printLayout->addWidget(lbMillimetreProblem);
+    printLayout->addWidget(lbCalibrationPrinter);
     printLayout->addLayout(devices);
+    for (MillimetreEdit* e : millimetreEdits())
+        connect(e, &MillimetreEdit::validityChanged, this, [this] { showMillimetreProblem(); });
 
     // --- The medical organisation.
     auto* org = new QGroupBox(QStringLiteral("Медицинское учреждение:"), this);
@@ -336,12 +339,7 @@ void TfrmConfig::FillControls() {
     edPassword->setText(kTwelveAsterisks);
     edPrefix->setText(PrintSettings.CardPrefix);
     edForbiddenSymbols->setText(ForbiddenSymbols);
-    edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
-    edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
-    edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
-    edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
-    edCellWidth->setValue(PrintSettings.mmCellWidth);
-    edCellHeight->setValue(PrintSettings.mmCellHeight);
+    showCalibration();
     edMedOrgName->setText(OrganisationRequisites.MedOrgName);
     edMedOrgAddress->setText(OrganisationRequisites.MedOrgAddress);
     edLpuOGRN->setText(OrganisationRequisites.LpuOGRN);
@@ -353,16 +351,78 @@ void TfrmConfig::FillControls() {
     cbxSaveType->setCurrentIndex(SaveType);
     cbxFillType->setCurrentIndex(FillType);
     showPrinter();
+    showCalibrationSource(false);
     ShowFontProperties();
+}
+
+void TfrmConfig::showCalibration() {
+    edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
+    edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
+    edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
+    edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
+    edCellWidth->setValue(PrintSettings.mmCellWidth);
+    edCellHeight->setValue(PrintSettings.mmCellHeight);
+}
+
+QList<MillimetreEdit*> TfrmConfig::millimetreEdits() const {
+    return {edPrintArea_LeftMargin, edPrintArea_TopMargin, edTestBoxHeight,
+            edTestBoxWidth,         edCellWidth,           edCellHeight};
+}
+
+void TfrmConfig::showMillimetreProblem() {
+    QStringList problems;
+    for (MillimetreEdit* e : millimetreEdits())
+        if (!e->isValid()) problems << e->problem();
+    lbMillimetreProblem->setText(problems.join(QLatin1Char('\n')));
+    lbMillimetreProblem->setVisible(!problems.isEmpty());
+}
+
+void TfrmConfig::printerChosen() {
+    showPrinter();
+    PrinterCalibration stored;
+    const bool own = readPrinterCalibration(systemPrinter().printerName(), &stored);
+    if (own) showCalibration();
+    showCalibrationSource(own);
+}
+
+void TfrmConfig::showCalibrationSource(bool justApplied) {
+    SystemPrinter& sp = systemPrinter();
+    const QString name = sp.printerName();
+    QString text;
+    if (!sp.missingPrinter().isEmpty())
+        text = QStringLiteral(
+                   "Калибровка принтера \"%1\", которого нет в системе. Выберите "
+                   "принтер и проверьте его калибровку.")
+                   .arg(sp.missingPrinter());
+    else if (name.isEmpty())
+        text = QStringLiteral("Калибровка для печати в файл PDF: текущие значения.");
+    else if (justApplied)
+        text = QStringLiteral("Применена сохраненная калибровка принтера \"%1\".").arg(name);
+    else if (PrinterCalibration c; readPrinterCalibration(name, &c))
+        text = QStringLiteral("Калибровка принтера \"%1\".").arg(name);
+    else
+        text = QStringLiteral(
+                   "Для принтера \"%1\" калибровка еще не сохранена: показаны текущие "
+                   "значения. Напечатайте тестовую страницу, измерьте рамку и введите "
+                   "размеры.")
+                   .arg(name);
+    lbCalibrationPrinter->setText(text);
 }
 
 void TfrmConfig::showPrinter() {
     SystemPrinter& sp = systemPrinter();
-    QString name = sp.printer().printerName();
-    if (name.isEmpty() && sp.printer().outputFormat() == QPrinter::PdfFormat)
-        name = QStringLiteral("Печать в файл PDF");
-    pnlPrinter->setText(
-        QStringLiteral("%1 (%2x%3 px)").arg(name).arg(sp.pageWidthPx()).arg(sp.pageHeightPx()));
+    if (!sp.missingPrinter().isEmpty()) {
+        pnlPrinter->setText(QStringLiteral("Принтер \"%1\" из настроек в системе не найден")
+                                .arg(sp.missingPrinter()));
+        return;
+    }
+    const PrintTarget target = sp.target();
+    QString name = target.displayName();
+    if (name.isEmpty()) name = sp.printer().printerName();
+    pnlPrinter->setText(QStringLiteral("%1 (%2x%3 px)")
+                            .arg(name)
+                            .arg(target.pageWidthPx())
+                            .arg(target.pageHeightPx()));
 }
 
 void TfrmConfig::ShowFontProperties() {
@@ -401,8 +461,8 @@ void TfrmConfig::btnFontClick() {
 }
 
 void TfrmConfig::btnPrinterClick() {
-    if (!systemPrinter().chooseWithDialog()) return;
-    showPrinter();
+    if (!ChoosePrinterForBlank()) return;
+    printerChosen();
     pnlFont->setFont(systemPrinter().font().toFont());
     ShowFontProperties();
 }
@@ -434,10 +494,16 @@ bool TfrmConfig::confirmWarning(const QString& caption, const QString& text) {
 }
 
 void TfrmConfig::btnSaveClick() {
-    // A number still being typed counts as entered.
-    for (NumericEdit* e : {edPrintArea_LeftMargin, edPrintArea_TopMargin, edTestBoxHeight,
-                           edTestBoxWidth, edCellWidth, edCellHeight})
-        e->commitText();
+    // A number still being typed counts as entered; a text that is no number saves nothing.
+    for (MillimetreEdit* e : millimetreEdits()) {
+        if (e->commitText()) continue;
+        showMessage(QStringLiteral("Неверное значение"),
+                    QStringLiteral("%1: %2.\r\n\r\nНастройки не сохранены.")
+                        .arg(e->toolTip().section(QLatin1Char('\n'), 0, 0).trimmed(), e->problem()),
+                    MsgIcon::Warning);
+        e->setFocus();
+        return;
+    }
 
     const QString wrong = QStringLiteral("Предупреждение: Неправильная настройка!");
     const QString doubtful = QStringLiteral("Предупреждение: Возможна неправильная настройка!");
@@ -528,40 +594,21 @@ void TfrmConfig::btnPrintTestClick() {
                     QStringLiteral("Распечатать тестовую страницу для настройки принтера?"),
                     MsgIcon::Question, mbYes | mbNo) == mbNo)
         return;
-    if (!systemPrinter().chooseWithDialog()) return;
+    if (!ChoosePrinterForBlank()) return;
+    // The test page goes to the printer just chosen: the window shows it, with its calibration.
+    printerChosen();
     PrintTestPage();
 }
 
 void TfrmConfig::PrintTestPage() {
-    SystemPrinter& sp = systemPrinter();
-    sp.ensureReachable();
-    QPrinter& printer = sp.printer();
-    const int W = sp.pageWidthPx();
-    const int H = sp.pageHeightPx();
-    printer.setDocName(QStringLiteral("Тестовая страница"));
-
-    TestPageJob job(printer);
-    if (!job.painter.begin(&printer))
-        raiseError(QStringLiteral("Не удалось начать печать тестовой страницы на принтере \"%1\".")
-                       .arg(printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                          : printer.printerName()));
-    PainterCanvas page(&job.painter);
-    Canvas* canvas = &page;
-    RecordingCanvas* tap = printerCanvasTap();
-    if (tap) {
-        tap->setForward(&page);
-        canvas = tap;
-    }
-    struct Untap {
-        RecordingCanvas* tap;
-        ~Untap() {
-            if (tap) tap->setForward(nullptr);
-        }
-    } untap{tap};
+    BlankPrintJob job(systemPrinter().target(), QStringLiteral("Тестовая страница"));
+    const int W = job.pageWidthPx();
+    const int H = job.pageHeightPx();
+    Canvas* canvas = &job.newPage();
 
     // The printer canvas as every print job starts it: the print font, a black pen, a solid
     // white brush.
-    const PrintFontState& printFont = sp.font();
+    const PrintFontState& printFont = systemPrinter().font();
     canvas->setFont(printFont.toFont(), printFont.toColor());
     canvas->setPen(Qt::black, 1);
     canvas->setBrush(Canvas::BrushStyle::Solid, Qt::white);
@@ -597,6 +644,18 @@ void TfrmConfig::PrintTestPage() {
     const QString across = QStringLiteral("ГОРИЗОНТАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
     canvas->textOut(roundPx(2300 - canvas->textWidth(across) / 2.0), roundPx(H / 300.0 * 3 + 300),
                     across);
+    // The printable area this page was printed in, as the printer reports it: what the frame
+    // should measure.
+    const QRectF area = job.target().printableRectMm();
+    const QString size =
+        QStringLiteral("ОБЛАСТЬ ПЕЧАТИ ПРИНТЕРА \"%1\": %2 x %3 ММ")
+            .arg(job.target().displayName(), pageMm(area.width()), pageMm(area.height()));
+    const QString offset = QStringLiteral("ОТ КРАЯ ЛИСТА A4: СЛЕВА %1 ММ, СВЕРХУ %2 ММ")
+                               .arg(pageMm(area.left()), pageMm(area.top()));
+    const int lineHeight = canvas->textHeight(size);
+    canvas->textOut(roundPx(W / 2.0 - canvas->textWidth(size) / 2.0), 4300 + 300, size);
+    canvas->textOut(roundPx(W / 2.0 - canvas->textWidth(offset) / 2.0), 4300 + 300 + lineHeight,
+                    offset);
 
     // 6. Turned by 90 degrees, running upward: a face of 100 units of cell height.
     QFont turned = courierCyr();
@@ -618,8 +677,7 @@ void TfrmConfig::PrintTestPage() {
     // 7. Back to the print font; the page goes out.
     canvas->setTextAngle(0);
     canvas->setFont(keptFont, keptColor);
-    if (!job.painter.end())
-        raiseError(QStringLiteral("Ошибка принтера: тестовую страницу не удалось напечатать."));
+    job.finish();
 }
 
 void TfrmConfig::edPasswordChange() {

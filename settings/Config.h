@@ -4,7 +4,7 @@
 #include <functional>
 
 class FieldEdit;
-class NumericEdit;
+class MillimetreEdit;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -53,12 +53,17 @@ public:
     const QString& pendingPassword() const { return pendingPassword_; }
 
     // The four calibration values and the cell, in millimetres.
-    NumericEdit* edPrintArea_LeftMargin = nullptr;
-    NumericEdit* edPrintArea_TopMargin = nullptr;
-    NumericEdit* edTestBoxHeight = nullptr;
-    NumericEdit* edTestBoxWidth = nullptr;
-    NumericEdit* edCellWidth = nullptr;
-    NumericEdit* edCellHeight = nullptr;
+    MillimetreEdit* edPrintArea_LeftMargin = nullptr;
+    MillimetreEdit* edPrintArea_TopMargin = nullptr;
+    MillimetreEdit* edTestBoxHeight = nullptr;
+    MillimetreEdit* edTestBoxWidth = nullptr;
+    MillimetreEdit* edCellWidth = nullptr;
+    MillimetreEdit* edCellHeight = nullptr;
+    // Whose calibration the six values are: the selected printer's own stored one, or the
+    // current values for a printer that has none yet.
+    QLabel* lbCalibrationPrinter = nullptr;
+    // Why a millimetre edit refused its text (hidden while none does).
+    QLabel* lbMillimetreProblem = nullptr;
     QCheckBox* cbNoMarksPrint = nullptr;
     QCheckBox* cbNoLastLinePrint = nullptr;
     QCheckBox* cbPrintGrid = nullptr;
@@ -89,6 +94,14 @@ protected:
 private:
     void buildControls();
     void showPrinter();
+    // After a printer was chosen: the printer panel, and the printer's own calibration in the
+    // six edits when one is stored for it (the choice put it into effect already).
+    void printerChosen();
+    void showCalibrationSource(bool justApplied);
+    // The six millimetre values in memory into their edits.
+    void showCalibration();
+    void showMillimetreProblem();
+    QList<MillimetreEdit*> millimetreEdits() const;
     // One save warning; true when the user answers Yes.
     bool confirmWarning(const QString& caption, const QString& text);
 

@@ -31,6 +31,12 @@ double millimetres(const RegistryIni& ini, const QString& name, double def) {
     return std::fabs(v) <= 10000 ? v : def;
 }
 
+QString calibrationSection(const QString& printer) {
+    QString key = printer;
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));  // a backslash would open a sub-key
+    return kPrinterSection + QStringLiteral("\\Calibration\\") + key;
+}
+
 int itemIndex(const RegistryIni& ini, const QString& name, int count) {
     const int v = ini.readInteger(kDbSection, name, 0);
     return (v >= 0 && v < count) ? v : 0;
@@ -70,9 +76,17 @@ void LoadSettings() {
         ini.readBool(kPrinterSection, QStringLiteral("NoCutOffCouponPrint"), false);
 
     SystemPrinter& printer = systemPrinter();
-    const int index = ini.readInteger(kPrinterSection, QStringLiteral("PrinterIndex"),
-                                      SettingsDefaults::PrinterIndex);
-    if (!printer.setPrinterIndex(index)) printer.setPrinterIndex(-1);
+    const QString name = ini.readString(kPrinterSection, QStringLiteral("PrinterName"), QString());
+    printer.setMissingPrinter(QString());
+    if (name.isEmpty()) {
+        const int index = ini.readInteger(kPrinterSection, QStringLiteral("PrinterIndex"),
+                                          SettingsDefaults::PrinterIndex);
+        if (!printer.setPrinterIndex(index)) printer.setPrinterIndex(-1);
+    } else if (!printer.setPrinterName(name)) {
+        // Never replaced silently: the name stays known until the user chooses a printer.
+        printer.setPrinterIndex(-1);
+        printer.setMissingPrinter(name);
+    }
 
     PrintFontState& font = printer.font();
     font.name =
@@ -127,6 +141,9 @@ void SaveSettings(const SettingsWindowValues& v) {
     SystemPrinter& printer = systemPrinter();
     const PrintFontState& font = printer.font();
     ini.writeInteger(kPrinterSection, QStringLiteral("PrinterIndex"), printer.printerIndex());
+    const QString chosen =
+        printer.missingPrinter().isEmpty() ? printer.printerName() : printer.missingPrinter();
+    ini.writeString(kPrinterSection, QStringLiteral("PrinterName"), chosen);
     ini.writeString(kPrinterSection, QStringLiteral("FontName"), font.name);
     ini.writeInteger(kPrinterSection, QStringLiteral("FontSize"), font.size);
     ini.writeInteger(kPrinterSection, QStringLiteral("FontCharset"), font.charset & 0xFF);
@@ -152,6 +169,55 @@ void SaveSettings(const SettingsWindowValues& v) {
 
     ini.writeInteger(kDbSection, QStringLiteral("SaveType"), v.SaveType);
     ini.writeInteger(kDbSection, QStringLiteral("FillType"), v.FillType);
+
+    // The calibration is the selected printer's own from now on.
+    if (printer.missingPrinter().isEmpty() && !printer.printerName().isEmpty())
+        writePrinterCalibration(printer.printerName(),
+                                {v.PrintArea_LeftMargin, v.PrintArea_TopMargin, v.TestBoxHeight,
+                                 v.TestBoxWidth, v.CellWidth, v.CellHeight});
+}
+
+bool readPrinterCalibration(const QString& printer, PrinterCalibration* c) {
+    if (printer.isEmpty()) return false;
+    RegistryIni ini;
+    const QString section = calibrationSection(printer);
+    if (!ini.sectionExists(section)) return false;
+    auto read = [&](const char* name, double def, bool side) {
+        const double v = ini.readFloat(section, QLatin1String(name), def);
+        if (!std::isfinite(v) || std::fabs(v) > 10000 || (side && !(v > 0))) return def;
+        return v;
+    };
+    c->PrintArea_LeftMargin = read("PrintArea_LeftMargin", SettingsDefaults::LeftMargin, false);
+    c->PrintArea_TopMargin = read("PrintArea_TopMargin", SettingsDefaults::TopMargin, false);
+    c->TestBoxHeight = read("TestBoxHeight", SettingsDefaults::TestBoxHeight, true);
+    c->TestBoxWidth = read("TestBoxWidth", SettingsDefaults::TestBoxWidth, true);
+    c->CellWidth = read("mmCellWidth", SettingsDefaults::CellWidth, false);
+    c->CellHeight = read("mmCellHeight", SettingsDefaults::CellHeight, false);
+    return true;
+}
+
+void writePrinterCalibration(const QString& printer, const PrinterCalibration& c) {
+    if (printer.isEmpty()) return;
+    RegistryIni ini;
+    const QString section = calibrationSection(printer);
+    ini.writeFloat(section, QStringLiteral("PrintArea_LeftMargin"), c.PrintArea_LeftMargin);
+    ini.writeFloat(section, QStringLiteral("PrintArea_TopMargin"), c.PrintArea_TopMargin);
+    ini.writeFloat(section, QStringLiteral("TestBoxHeight"), c.TestBoxHeight);
+    ini.writeFloat(section, QStringLiteral("TestBoxWidth"), c.TestBoxWidth);
+    ini.writeFloat(section, QStringLiteral("mmCellWidth"), c.CellWidth);
+    ini.writeFloat(section, QStringLiteral("mmCellHeight"), c.CellHeight);
+}
+
+bool applyPrinterCalibration(const QString& printer) {
+    PrinterCalibration c;
+    if (!readPrinterCalibration(printer, &c)) return false;
+    PrintSettings.PrintArea_LeftMargin = c.PrintArea_LeftMargin;
+    PrintSettings.PrintArea_TopMargin = c.PrintArea_TopMargin;
+    PrintSettings.TestBoxHeight = c.TestBoxHeight;
+    PrintSettings.TestBoxWidth = c.TestBoxWidth;
+    PrintSettings.mmCellWidth = c.CellWidth;
+    PrintSettings.mmCellHeight = c.CellHeight;
+    return true;
 }
 
 void BuildForbiddenSet(const QString& symbols) {

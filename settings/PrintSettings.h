@@ -60,8 +60,29 @@ QString forbiddenSymbols();  // the thirteen characters " ' ; : ? ! - \ + < > . 
 
 // Reads every setting of the record, the globals, the organisation's requisites, the printer
 // and the print font from the store. A value that is missing or cannot be read in its kind
-// reads as its default.
+// reads as its default. The printer is found by its stored name first; a stored name the
+// system lacks becomes systemPrinter().missingPrinter() (the default printer is selected
+// meanwhile), and only without a stored name does PrinterIndex choose.
 void LoadSettings();
+
+// The calibration of one printer: the four measurements of its test frame and the cell.
+struct PrinterCalibration {
+    double PrintArea_LeftMargin = 0;
+    double PrintArea_TopMargin = 0;
+    double TestBoxHeight = 0;
+    double TestBoxWidth = 0;
+    double CellWidth = 0;
+    double CellHeight = 0;
+};
+
+// Beside the current calibration (the six values of PrinterSettings), each printer the user
+// saved settings with keeps its own under PrinterSettings\Calibration\<printer name>.
+// False when none is stored for that printer (or the name is empty).
+bool readPrinterCalibration(const QString& printer, PrinterCalibration* calibration);
+void writePrinterCalibration(const QString& printer, const PrinterCalibration& calibration);
+// Puts the printer's own stored calibration into PrintSettings (in memory only); false, and
+// nothing changed, when none is stored for it.
+bool applyPrinterCalibration(const QString& printer);
 
 // What the settings window writes, taken from its controls.
 struct SettingsWindowValues {
@@ -85,7 +106,9 @@ struct SettingsWindowValues {
 };
 
 // Writes the values of the settings window, and the printer and the print font as the printer
-// object holds them at this moment, one value at a time.
+// object holds them at this moment, one value at a time. The printer is written both by its
+// place in the system's list (PrinterIndex) and by its name (PrinterName), and the calibration
+// also as that printer's own; a stored printer the system lacks keeps its name.
 void SaveSettings(const SettingsWindowValues& values);
 
 // Makes PrintSettings.ForbiddenSet from a ForbiddenSymbols string: every character but the

@@ -3,10 +3,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <cstdio>
 
 #include "AppInfo.h"
@@ -18,6 +15,7 @@
 #include "MainForm.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
+#include "PrintSpooler.h"
 #include "Prompts.h"
 #include "StartUp.h"
 #include "SystemPrinter.h"
@@ -42,9 +40,14 @@ const char* const kHelp =
     "                (без этого ключа сетка не печатается)\n"
     "  -h, --help    показать эту справку\n"
     "\n"
-    "Ошибки логической проверки выводятся в стандартный поток ошибок, по одной в строке.\n"
-    "Коды завершения: 0 - напечатано; 1 - найдены ошибки проверки, ничего не напечатано;\n"
-    "2 - неверные параметры, файл не читается или ошибка печати.\n";
+    "Печать идет на лист A4 в книжной ориентации, в масштабе 100 %, с калибровкой этого\n"
+    "принтера, если она сохранена в настройках.\n"
+    "\n"
+    "Ошибки логической проверки выводятся в стандартный поток ошибок, по одной в строке; туда же\n"
+    "- предупреждение о знаках, которые калибровка выводит за лист или за область печати.\n"
+    "Коды завершения: 0 - напечатано; 1 - найдены ошибки проверки или знаки вне листа (области\n"
+    "печати), ничего не напечатано; 2 - неверные параметры, файл не читается, ошибка принтера\n"
+    "или службы печати (задание не принято или не напечатано).\n";
 
 void printErr(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -59,9 +62,14 @@ public:
     bool grid = false;
     QStringList errors;
 
+    QStringList questions;  // the "print anyway?" questions, as asked
+
     MsgButton message(const MessageRequest& r) override {
         if (r.buttons == (mbYes | mbNo | mbCancel)) return grid ? mbYes : mbNo;  // the grid
-        if (r.buttons == (mbYes | mbNo)) return force ? mbYes : mbNo;            // print anyway?
+        if (r.buttons == (mbYes | mbNo)) {                                       // print anyway?
+            questions << r.text;
+            return force ? mbYes : mbNo;
+        }
         if (r.icon == MsgIcon::Error) errors << r.text;
         return mbOk;
     }
@@ -120,8 +128,6 @@ int main(int argc, char** argv) {
     if (file.isEmpty()) return usage(QStringLiteral("Не указан файл листка нетрудоспособности."));
     if (pdf.isEmpty() == printerName.isEmpty())
         return usage(QStringLiteral("Укажите ровно одно из двух: -o ФАЙЛ.pdf или -p ПРИНТЕР."));
-    if (!printerName.isEmpty() && QPrinterInfo::printerInfo(printerName).isNull())
-        return usage(QStringLiteral("Принтер \"%1\" не найден.").arg(printerName));
 
     ToolPrompter prompts;
     prompts.force = force;
@@ -152,20 +158,32 @@ int main(int argc, char** argv) {
         if (LogicalErrorList)
             for (const QString& m : LogicalErrorList->messages()) printErr(m);
 
-        QPrinter& printer = systemPrinter().printer();
+        SystemPrinter& sp = systemPrinter();
         if (!pdf.isEmpty()) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QFileInfo(pdf).absoluteFilePath());
-            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                              QMarginsF(0, 0, 0, 0)));
-            printer.setFullPage(true);
+            sp.printer().setOutputFormat(QPrinter::PdfFormat);
+            sp.printer().setOutputFileName(QFileInfo(pdf).absoluteFilePath());
         } else {
-            printer.setOutputFormat(QPrinter::NativeFormat);
-            printer.setPrinterName(printerName);
+            if (!sp.setPrinterName(printerName)) {
+                // The print service says why: not running, or no such queue.
+                ensureQueueTakesJobs(printerName, printJobTitle());
+                raiseError(QStringLiteral("Принтер \"%1\" не найден.").arg(printerName));
+            }
+            sp.setMissingPrinter(QString());
+            // The printer's own calibration, when the settings have one for it.
+            applyPrinterCalibration(printerName);
         }
+        prompts.questions.clear();
         PreviewMode = false;
         RenderBlank();
         code = Printed;
+        // A question answered no (characters outside the sheet or the printable area) printed
+        // nothing; answered yes (--force), it is a warning.
+        for (const QString& q : prompts.questions) {
+            QString said = q;
+            said.remove(QStringLiteral("\r\n\r\nВсе равно печатать?"));
+            printErr(said.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        }
+        if (!prompts.questions.isEmpty() && !force) code = CheckRefused;
     });
     for (const QString& e : prompts.errors) printErr(e);
     destroyApplicationWindows();

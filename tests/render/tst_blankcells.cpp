@@ -2,6 +2,7 @@
 #include <QPrinter>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 #include "Errors.h"
 #include "Functions.h"
@@ -84,6 +85,19 @@ class TestBlankCells : public QObject {
     Q_OBJECT
 
     RecordingCanvas canvas;
+    BlankGeometry printerGeometry;
+    std::unique_ptr<PrinterPage> printerPage;
+
+    // Draws on the printer's page from now on: the page of the PDF printer, under the
+    // calibration and grid setting as they stand.
+    void onPrinter() {
+        PreviewMode = false;
+        printerPage.reset();
+        const PrintTarget target = systemPrinter().target();
+        printerGeometry =
+            BlankGeometry::printer(target.pageWidthPx(), target.pageHeightPx(), PrintSettings);
+        printerPage = std::make_unique<PrinterPage>(canvas, printerGeometry);
+    }
 
 private slots:
     void initTestCase() {
@@ -99,8 +113,8 @@ private slots:
         canvas.charWidthPx.clear();
         canvas.charWidthPx.insert(QLatin1Char('1'), 7);  // half of 7 rounds to 4
         canvas.charWidthPx.insert(QLatin1Char('2'), 9);  // half of 9 rounds to 4
+        printerPage.reset();
         PreviewCanvas = &canvas;
-        PrinterCanvas = &canvas;
         PreviewWidth = 2100;
         PreviewHeight = 2970;
         PreviewMode = true;
@@ -110,8 +124,8 @@ private slots:
     }
 
     void cleanupTestCase() {
+        printerPage.reset();
         PreviewCanvas = nullptr;
-        PrinterCanvas = nullptr;
     }
 
     void collapseSpaces_data() {
@@ -230,19 +244,25 @@ private slots:
         QCOMPARE(MmToDeviceY(3.5), 4);
         QCOMPARE(MmToDeviceY(-2.5), -2);
         // Printer: page pixels over the measured frame.
-        PreviewMode = false;
         QCOMPARE(systemPrinter().pageWidthPx(), 595);
         QCOMPARE(systemPrinter().pageHeightPx(), 842);
+        onPrinter();
         QCOMPARE(MmToDeviceX(62), 183);  // 62 * 595 / 202 = 182.62
         QCOMPARE(MmToDeviceY(10), 29);   // 10 * 842 / 289 = 29.13
         setCalibration(3.5, 2.25, 203.5, 291.0);
+        onPrinter();
         QCOMPARE(MmToDeviceX(62), 181);
         QCOMPARE(MmToDeviceX(3.5), 10);
         QCOMPARE(MmToDeviceY(2.25), 7);
-        // No printer to reach: 0.
-        systemPrinter().printer().setOutputFileName(QString());
+        // No print job draws: 0.
+        printerPage.reset();
         QCOMPARE(MmToDeviceX(62), 0);
         QCOMPARE(MmToDeviceY(10), 0);
+        // No printer to reach: a page of no size.
+        systemPrinter().printer().setOutputFileName(QString());
+        QCOMPARE(systemPrinter().pageWidthPx(), 0);
+        onPrinter();
+        QCOMPARE(MmToDeviceX(62), 0);
     }
 
     void dateOnThePreviewAtTheDefaultCalibration() {
@@ -257,8 +277,8 @@ private slots:
     }
 
     void dateOnThePrinterAtACalibration() {
-        PreviewMode = false;
         setCalibration(3.5, 2.25, 203.5, 291.0);
+        onPrinter();
         DrawCells(QStringLiteral("07@12@2026"), 10, 52);
         // Hand-computed: x = round(mm * 595 / 203.5) - 10, y = round(10 * 842 / 291) - 7 - 10.
         const QList<Expected> expected = {
@@ -283,7 +303,10 @@ private slots:
         QFETCH(bool, calibrated);
         QFETCH(int, dpi);
         if (calibrated) setCalibration(3.5, 2.25, 203.5, 291.0);
-        if (!preview) usePdfPrinter(dpi);
+        if (!preview) {
+            usePdfPrinter(dpi);
+            onPrinter();
+        }
         PreviewMode = preview;
         const QString text = QStringLiteral("ИВАНОВ 1@2 @@ 21.3");
         const double y = 133.6, x = 95.5;
@@ -307,9 +330,10 @@ private slots:
     }
     void gridLinesThroughEveryCharacterCentre() {
         QFETCH(bool, preview);
-        PreviewMode = preview;
         setCalibration(3.5, 2.25, 203.5, 291.0);
         PrintSettings.PrintGrid = true;
+        onPrinter();
+        PreviewMode = preview;
         const int pageW = preview ? PreviewWidth : 595;
         const int pageH = preview ? PreviewHeight : 842;
         DrawCells(QStringLiteral("1 @2"), 50, 20);
@@ -356,11 +380,11 @@ private slots:
     void badCalibrationNeverCrashes() {
         QFETCH(double, frame);
         QFETCH(double, cell);
-        PreviewMode = false;
         PrintSettings.TestBoxWidth = frame;
         PrintSettings.TestBoxHeight = frame;
         PrintSettings.mmCellWidth = cell;
         PrintSettings.PrintGrid = true;
+        onPrinter();
         DrawCells(QStringLiteral("АБВ@Г"), 100, 50);
         QCOMPARE(canvas.callsOf(Call::Text).size(), 4);
         for (const Call& c : canvas.calls) {

@@ -169,9 +169,10 @@ private slots:
                  QStringLiteral(" v"));
     }
 
-    void jobTitleHoldsTheFullWidthNames() {
-        QCOMPARE(printJobTitle(), QStringLiteral("Печать ЛН - ") + pad("ИВАНОВА ПЕТРОВА", 28) +
-                                      " " + pad("МАРИЯ", 28) + " " + pad("ИВАНОВНА", 28));
+    void jobTitleHasSingleSpacesBetweenTheNames() {
+        QCOMPARE(printJobTitle(), QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
+        ClearMedicalPart();
+        QCOMPARE(printJobTitle(), QStringLiteral("Печать ЛН -"));
     }
 };
 

@@ -607,6 +607,9 @@ private slots:
         }
         QVERIFY(!markedControls().isEmpty());
         fillValidCertificate();
+        // Calibrated for the PDF file, whose printable area is the whole sheet.
+        PrintSettings.TestBoxWidth = 210;
+        PrintSettings.TestBoxHeight = 297;
         ScriptedPrompter prompts;
         const QString pdf = tempFile(QStringLiteral("from preview.pdf"));
         QFile::remove(pdf);

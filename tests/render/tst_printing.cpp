@@ -19,8 +19,8 @@
 #include "Functions.h"
 #include "LogicalCheck.h"
 #include "MainForm.h"
-#include "PrintDriver.h"
 #include "PdfReadBack.h"
+#include "PrintDriver.h"
 #include "PrintSettings.h"
 #include "ProgramWindows.h"
 #include "RecordingCanvas.h"
@@ -29,6 +29,7 @@
 #include "StartUp.h"
 #include "SystemPrinter.h"
 #include "TestMain.h"
+#include "TestSpooler.h"
 
 using namespace full;
 
@@ -155,7 +156,8 @@ void fillWindow() {
     set("cbxAccountantGeneral", e.chiefAccountant);
 }
 
-// The printer dialog's answer: print into this PDF file, A4 with 5 mm margins all round.
+// The printer dialog's answer: print into this PDF file, A4 with 5 mm margins all round (which
+// a PDF file does not have: its printable area is the whole sheet).
 std::function<bool(QPrinter&)> pdfAnswer(const QString& path) {
     return [path](QPrinter& p) {
         p.setOutputFormat(QPrinter::PdfFormat);
@@ -180,6 +182,25 @@ public:
     }
 };
 
+// The printer dialog's answer: the queue and a paper chosen in it.
+std::function<bool(QPrinter&)> queueAnswer(const QString& queue, QPageSize::PageSizeId paper) {
+    return [queue, paper](QPrinter& p) {
+        p.setOutputFileName(QString());
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPrinterName(queue);
+        p.setPageSize(QPageSize(paper));
+        return true;
+    };
+}
+
+// The printable area of A4 portrait inside margins given in points (left, top, right, bottom),
+// millimetres from the sheet's corner.
+QRectF printableMm(const QMarginsF& m) {
+    const double mm = 25.4 / 72;
+    return QRectF(m.left() * mm, m.top() * mm, (595 - m.left() - m.right()) * mm,
+                  (842 - m.top() - m.bottom()) * mm);
+}
+
 QStringList markedControls() {
     QStringList marked;
     for (QWidget* w : mainWindow()->findChildren<QWidget*>())
@@ -194,21 +215,34 @@ class TestPrinting : public QObject {
     Q_OBJECT
 
     RecordingCanvas preview;
+    TestSpooler spooler;
+    QString fullA4, uneven, genLetter;  // queues of the private print server, when there is one
 
-    // The measurements a user takes of the test frame of the printer that pdfAnswer sets up:
-    // the printable area as the PDF engine places it (its margins are whole points).
+    void calibrateFor(const QRectF& area) {
+        PrintSettings.PrintArea_LeftMargin = area.left();
+        PrintSettings.PrintArea_TopMargin = area.top();
+        PrintSettings.TestBoxWidth = area.width();
+        PrintSettings.TestBoxHeight = area.height();
+    }
+
+    // The measurements a user takes of the test frame of a PDF file: its printable area is
+    // the whole sheet, whatever margins the dialog set.
     void calibrate() {
-        QPrinter probe(QPrinter::HighResolution);
-        pdfAnswer(pdfPath("probe.pdf"))(probe);
-        const QRect area = probe.pageLayout().paintRectPoints();
-        PrintSettings.PrintArea_LeftMargin = area.left() * 25.4 / 72;
-        PrintSettings.PrintArea_TopMargin = area.top() * 25.4 / 72;
-        PrintSettings.TestBoxWidth = probe.width() * 25.4 / probe.resolution();
-        PrintSettings.TestBoxHeight = probe.height() * 25.4 / probe.resolution();
+        const QRectF area = pdfFileTarget(pdfPath("probe.pdf")).printableRectMm();
+        PrintSettings.PrintArea_LeftMargin = area.left();
+        PrintSettings.PrintArea_TopMargin = area.top();
+        PrintSettings.TestBoxWidth = area.width();
+        PrintSettings.TestBoxHeight = area.height();
     }
 
 private slots:
     void initTestCase() {
+        if (TestSpooler::use()) {
+            QVERIFY2(TestSpooler::answers(), "the print server of the test run does not answer");
+            fullA4 = spooler.addQueue("fullA4", "borderless", "A4");
+            uneven = spooler.addQueue("uneven", "uneven", "A4");
+            genLetter = spooler.addQueue("genLetter", "generic-pdf", "Letter");
+        }
         QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
@@ -265,7 +299,7 @@ private slots:
         QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messageTexts().join("|")));
         QCOMPARE(prompter.printerDialogs, 1);
         QCOMPARE(pageCount(pdf), 1);
-        QCOMPARE(systemPrinter().printer().docName(), printJobTitle());
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
         QVERIFY(markedControls().isEmpty());
 
         const QList<Glyph> glyphs = readBack(pdf);
@@ -375,17 +409,14 @@ private slots:
         const QString second = pdfPath("second.pdf");
         prompter.printerAnswer = pdfAnswer(first);
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
-        const QString firstTitle = systemPrinter().printer().docName();
         set("edPatientSurName", QStringLiteral("СЕМЕНОВА"));
         prompter.printerAnswer = pdfAnswer(second);
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
         QCOMPARE(prompter.printerDialogs, 2);
         QCOMPARE(pageCount(first), 1);
         QCOMPARE(pageCount(second), 1);
-        QVERIFY(firstTitle.startsWith(QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА ")));
-        QCOMPARE(systemPrinter().printer().docName(),
-                 QStringLiteral("Печать ЛН - ") + pad("СЕМЕНОВА", 28) + " " + pad("МАРИЯ", 28) +
-                     " " + pad("ИВАНОВНА", 28));
+        QCOMPARE(pdfTitle(first), QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
+        QCOMPARE(pdfTitle(second), QStringLiteral("Печать ЛН - СЕМЕНОВА МАРИЯ ИВАНОВНА"));
         QVERIFY(printedAt(readBack(second), QStringLiteral("С"), 56, 43.1));
         QVERIFY(!printedAt(readBack(first), QStringLiteral("С"), 56, 43.1));
         QVERIFY(printedAt(readBack(first), QStringLiteral("И"), 56, 43.1));
@@ -490,6 +521,9 @@ private slots:
     }
     void printingFailsCleanly() {
         QFETCH(QString, failure);
+        // With printers in the system, a PDF printer without a file is the default printer.
+        if (failure == "none" && !SystemPrinter::printerNames().isEmpty())
+            QSKIP("the system has printers");
         ScriptedPrompter prompter;
         set("edPatientName", QString());
         const QString pdf = pdfPath("failed.pdf");
@@ -530,6 +564,107 @@ private slots:
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
         QCOMPARE(prompter.messages.size(), 3);
         QCOMPARE(pageCount(pdfPath("after.pdf")), 1);
+    }
+
+    // "Печать..." through the dialog onto queues one after the other in one session: each job
+    // is A4 at 100 % on the chosen queue's own printable area, whatever paper the dialog shows,
+    // whichever printer is the system's default and was used before.
+    void dialogPrintsOnTheChosenQueueItsOwnGeometry() {
+        if (fullA4.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        ScriptedPrompter prompter;
+        const QString nominalPdf = pdfPath("nominal.pdf");
+        prompter.printerAnswer = pdfAnswer(nominalPdf);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        const QList<Glyph> nominal = readBack(nominalPdf);
+        QVERIFY(nominal.size() > 300);
+
+        const QString letterText = QStringLiteral(
+            "Бланк листка нетрудоспособности - лист A4 в книжной ориентации. В окне печати "
+            "выбрано: Letter. Печать идет на лист A4 в книжной ориентации, в масштабе 100 %.");
+        const struct {
+            QString queue;
+            QPageSize::PageSizeId paper;
+            QMarginsF margins;
+            QString systemDefault;
+        } runs[] = {
+            {fullA4, QPageSize::A4, QMarginsF(0, 0, 0, 0), uneven},
+            {uneven, QPageSize::Letter, QMarginsF(12, 9, 15, 20), fullA4},
+            {genLetter, QPageSize::Letter, QMarginsF(18, 36, 18, 36), uneven},
+            {uneven, QPageSize::A4, QMarginsF(12, 9, 15, 20), genLetter},
+        };
+        for (const auto& run : runs) {
+            spooler.setDefault(run.systemDefault);
+            const QRectF area = printableMm(run.margins);
+            calibrateFor(area);
+            QFile::remove(TestSpooler::output(run.queue));
+            const int before = TestSpooler::completedJobs(run.queue);
+            prompter.messages.clear();
+            prompter.printerAnswer = queueAnswer(run.queue, run.paper);
+            // Bottom margins of 7 and 12.7 mm leave the last line outside the printable area:
+            // the question comes first; answered no, nothing is printed.
+            const bool letter = run.paper != QPageSize::A4;
+            const bool cut = run.margins.bottom() > 0;
+            if (run.queue == genLetter) {
+                prompter.messageAnswers = {mbOk, mbNo};
+                QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+                QCOMPARE(prompter.messages.size(), 2);
+                QVERIFY2(prompter.messages.at(1).text.startsWith(
+                             "Калибровка принтера выводит знаки бланка за пределы области "
+                             "печати:\r\n- за край области печати принтера \"" +
+                             genLetter +
+                             "\" (слева 6,4 мм, сверху 12,7 мм, размер 197,2 мм x "
+                             "271,6 мм): "),
+                         qPrintable(prompter.messages.at(1).text));
+                QCOMPARE(prompter.messages.at(1).buttons, mbYes | mbNo);
+                QCOMPARE(prompter.messages.at(1).defaultButton, mbNo);
+                QCOMPARE(TestSpooler::completedJobs(run.queue), before);
+                QCOMPARE(TestSpooler::unfinishedJobs(run.queue), 0);
+                prompter.messages.clear();
+            }
+            prompter.messageAnswers.clear();
+            if (letter) prompter.messageAnswers << mbOk;
+            if (cut) prompter.messageAnswers << mbYes;
+            QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+            QStringList said = prompter.messageTexts();
+            if (cut) said.removeLast();
+            QVERIFY2(said.size() <= 1, qPrintable(said.join('|')));
+            QCOMPARE(said, letter ? QStringList{letterText} : QStringList());
+            QVERIFY(TestSpooler::received(run.queue));
+            QCOMPARE(TestSpooler::completedJobs(run.queue), before + 1);
+            const QString received = TestSpooler::output(run.queue);
+            QVERIFY(runTool("pdfinfo", {received}).contains("595 x 842 pts (A4)"));
+            double worst = 0;
+            const QString wrong = misplaced(
+                readBack(received),
+                placedBy(nominal, area, area.left(), area.top(), area.width(), area.height()),
+                &worst);
+            QVERIFY2(wrong.isEmpty(), qPrintable(run.queue + ": " + wrong));
+            qInfo("%s: every character within %.3f mm", qPrintable(run.queue), worst);
+            QCOMPARE(TestSpooler::lastJobTitle(run.queue),
+                     QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
+        }
+    }
+
+    // A queue that rejects jobs: the error box says so, and nothing is printed.
+    void aRejectingQueueIsSaid() {
+        if (fullA4.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        ScriptedPrompter prompter;
+        calibrateFor(printableMm(QMarginsF()));
+        spooler.reject(fullA4);
+        const int before = TestSpooler::completedJobs(fullA4);
+        prompter.printerAnswer = queueAnswer(fullA4, QPageSize::A4);
+        QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
+        spooler.accept(fullA4);
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(prompter.messages.first().icon, MsgIcon::Error);
+        QCOMPARE(prompter.messages.first().caption, applicationTitle());
+        QCOMPARE(prompter.messages.first().text,
+                 QStringLiteral("Принтер \"%1\" не принимает задания: прием заданий для него "
+                                "выключен в службе печати (Rejecting Jobs). Задание \"Печать ЛН - "
+                                "ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА\" не отправлено.")
+                     .arg(fullA4));
+        QCOMPARE(TestSpooler::completedJobs(fullA4), before);
+        QCOMPARE(TestSpooler::unfinishedJobs(fullA4), 0);
     }
 };
 

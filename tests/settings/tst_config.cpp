@@ -6,15 +6,20 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 
 #include "AppInfo.h"
+#include "CertificateFile.h"
 #include "Config.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
+#include "MillimetreEdit.h"
 #include "PdfReadBack.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
@@ -25,6 +30,7 @@
 #include "StartUp.h"
 #include "SystemPrinter.h"
 #include "TestMain.h"
+#include "TestSpooler.h"
 #include "Typing.h"
 
 namespace {
@@ -85,7 +91,7 @@ void typeRequisites(TfrmConfig* c) {
 }
 
 // Types a number into a numeric edit as the user does.
-void typeNumber(NumericEdit* e, const QString& text) {
+void typeNumber(MillimetreEdit* e, const QString& text) {
     e->setFocus();
     e->selectAll();
     e->del();
@@ -118,6 +124,55 @@ std::function<bool(QPrinter&)> pdfAnswer(const QString& path) {
     };
 }
 
+// The printer dialog's answer: this queue, A4.
+std::function<bool(QPrinter&)> queueAnswer(const QString& queue) {
+    return [queue](QPrinter& p) {
+        p.setOutputFileName(QString());
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPrinterName(queue);
+        p.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    };
+}
+
+// Clicks into an edit and types a text through its window, as the keyboard does; Tab leaves.
+void typeThroughWindow(QLineEdit* e, const QString& text) {
+    // Arriving with Tab selects the whole text, which the typing replaces.
+    e->setFocus(Qt::TabFocusReason);
+    QWindow* w = e->window()->windowHandle();
+    QVERIFY(w);
+    for (const QChar c : text) {
+        const Qt::Key key = Qt::Key(c.isLetter() ? c.toUpper().unicode() : c.unicode());
+        QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, key, QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(w, Qt::Key_Tab);
+}
+
+// A complete certificate, as a text file of the program (Windows-1251, CR LF).
+QString certificateFile() {
+    const QString path = testTempDir() + QStringLiteral("/road.txt");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    QStringEncoder e("windows-1251");
+    f.write(
+        e.encode(QStringLiteral("edPatientSurName:ПЕТРОВ\r\nedPatientName:ИВАН\r\n"
+                                "edPatientSecondName:СЕРГЕЕВИЧ\r\ndtPatientBirthDay:05.03.1980\r\n"
+                                "dtGivingDate:12.10.2026\r\nedHistoryNumber:А4512\r\n"
+                                "cbxDoctor_Name:СИДОРОВА А.В.\r\ncbxEmployer:ООО ВЕКТОР\r\n"
+                                "edSNILS:12345678901\r\n")));
+    return path;
+}
+
+// Runs the batch tool on the settings store of this test.
+int runPrintTool(const QStringList& args, QString* err) {
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quendral-print"), args);
+    if (!p.waitForFinished(120000)) return -1;
+    *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+}
+
 bool dark(const QImage& image, int x, int y) {
     return qGray(image.pixel(x, y)) < 100;
 }
@@ -126,6 +181,9 @@ bool dark(const QImage& image, int x, int y) {
 
 class TestConfig : public QObject {
     Q_OBJECT
+
+    TestSpooler spooler;
+    QStringList spoolerQueues;  // the generic printer, and one with uneven margins
 
     // Opens the settings from the main window (no password set) and runs the handler in it.
     void withSettings(ScriptedPrompter& prompts, const std::function<void(TfrmConfig*)>& handler) {
@@ -140,6 +198,11 @@ class TestConfig : public QObject {
 
 private slots:
     void initTestCase() {
+        if (TestSpooler::use()) {
+            QVERIFY2(TestSpooler::answers(), "the print server of the test run does not answer");
+            spoolerQueues << spooler.addQueue("generic", "generic-pdf", "A4")
+                          << spooler.addQueue("uneven", "uneven", "Letter");
+        }
         QVERIFY(showProgramAtFirstStart());
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
@@ -156,7 +219,7 @@ private slots:
         c->FormShow();
         QCOMPARE(c->windowTitle(), QStringLiteral("Настройка параметров..."));
         const struct {
-            NumericEdit* edit;
+            MillimetreEdit* edit;
             const char* name;
             QString hint;
             QString shown;
@@ -176,7 +239,6 @@ private slots:
             QCOMPARE(e.edit->objectName(), QLatin1String(e.name));
             QCOMPARE(e.edit->toolTip(), e.hint);
             QCOMPARE(e.edit->text(), e.shown);
-            QCOMPARE(e.edit->style(), NumericEdit::Style::Millimetres);
         }
         auto label = [c](const char* buddy) {
             for (QLabel* l : c->findChildren<QLabel*>())
@@ -249,7 +311,7 @@ private slots:
         ScriptedPrompter prompts;
         withSettings(prompts, [](TfrmConfig* c) {
             QCOMPARE(c->edPrintArea_LeftMargin->value(), 3.5);  // has the focus: plain "3,5"
-            QCOMPARE(c->edPrintArea_LeftMargin->formatValue(3.5), QStringLiteral("3,5 мм"));
+            QCOMPARE(MillimetreEdit::format(3.5), QStringLiteral("3,5 мм"));
             QCOMPARE(c->edPrintArea_TopMargin->text(), QStringLiteral("4,25 мм"));
             QCOMPARE(c->edTestBoxHeight->text(), QString("1") + QChar(0xA0) + "287,5 мм");
             QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));
@@ -663,6 +725,270 @@ private slots:
                 QVERIFY(!dark(image, 32, i) || i == 32);  // inside the frame: paper
             }
         }
+    }
+
+    // --- Calibration a clerk can trust --------------------------------------------------------
+
+    void millimetreEditsTakeWhatIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("point") << "6.35" << true << 6.35 << "6,35 мм";
+        QTest::newRow("comma") << "6,35" << true << 6.35 << "6,35 мм";
+        QTest::newRow("with unit") << "4,5 мм" << true << 4.5 << "4,5 мм";
+        QTest::newRow("unit, no blank") << "4.5мм" << true << 4.5 << "4,5 мм";
+        QTest::newRow("three decimals") << "288.575" << true << 288.575 << "288,575 мм";
+        QTest::newRow("groups") << "1 287,5" << true << 1287.5
+                                << QString("1") + QChar(0xA0) + "287,5 мм";
+        QTest::newRow("negative") << "-2" << true << -2.0 << "- 2 мм";
+        QTest::newRow("letters") << "abc" << false << 3.5 << "abc";
+        QTest::newRow("two separators") << "6,3.5" << false << 3.5 << "6,3.5";
+        QTest::newRow("text after the unit") << "12 мм 3" << false << 3.5 << "12 мм 3";
+        QTest::newRow("another unit") << "6,35 см" << false << 3.5 << "6,35 см";
+    }
+    void millimetreEditsTakeWhatIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        RegistryIni().writeFloat("PrinterSettings", "PrintArea_LeftMargin", 3.5);
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes;  // the requisites, should the save go on
+        withSettings(prompts, [&](TfrmConfig* c) {
+            typeRequisites(c);
+            typeThroughWindow(c->edPrintArea_LeftMargin, typed);
+            QCOMPARE(c->edPrintArea_LeftMargin->text(), shown);
+            QCOMPARE(c->edPrintArea_LeftMargin->value(), value);
+            QCOMPARE(c->edPrintArea_LeftMargin->isValid(), taken);
+            QCOMPARE(hasWarningMark(c->edPrintArea_LeftMargin), !taken);
+            QCOMPARE(c->lbMillimetreProblem->isVisibleTo(c), !taken);
+            if (!taken)
+                QCOMPARE(c->lbMillimetreProblem->text(),
+                         QStringLiteral("\"%1\" - не число миллиметров: введите число, например "
+                                        "6,35 или 6.35 (можно с \"мм\")")
+                             .arg(typed));
+            QTest::mouseClick(c->btnSave, Qt::LeftButton);
+            QCOMPARE(c->isVisible(), !taken);
+            if (c->isVisible()) c->btnCancel->click();
+        });
+        if (taken) {
+            QVERIFY(prompts.messages.isEmpty());
+            QCOMPARE(RegistryIni().readFloat("PrinterSettings", "PrintArea_LeftMargin", -1), value);
+        } else {
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages.first().caption, QStringLiteral("Неверное значение"));
+            QCOMPARE(prompts.messages.first().text,
+                     QStringLiteral("Отступ от левого края бумажного листа: \"%1\" - не число "
+                                    "миллиметров: введите число, например 6,35 или 6.35 (можно с "
+                                    "\"мм\").\r\n\r\nНастройки не сохранены.")
+                         .arg(typed));
+            // Nothing saved: the stored value is the one before.
+            QVERIFY(!RegistryIni().valueExists("PrinterSettings", "PrinterName"));
+            QCOMPARE(RegistryIni().readFloat("PrinterSettings", "PrintArea_LeftMargin", -1), 3.5);
+        }
+    }
+
+    void storedPrecisionIsShown() {
+        RegistryIni ini;
+        ini.writeFloat("PrinterSettings", "TestBoxHeight", 288.575);
+        ini.writeFloat("PrinterSettings", "TestBoxWidth", 197.2098);
+        ScriptedPrompter prompts;
+        withSettings(prompts, [](TfrmConfig* c) {
+            QCOMPARE(c->edTestBoxHeight->text(), QStringLiteral("288,575 мм"));
+            QCOMPARE(c->edTestBoxWidth->text(), QStringLiteral("197,2098 мм"));
+            // Saved untouched: the value stays what was stored.
+            typeRequisites(c);
+            c->btnSave->click();
+        });
+        QCOMPARE(RegistryIni().readFloat("PrinterSettings", "TestBoxHeight", 0), 288.575);
+        QCOMPARE(RegistryIni().readFloat("PrinterSettings", "TestBoxWidth", 0), 197.2098);
+    }
+
+    // The printer is stored by name beside its index; on load the name wins; a stored printer
+    // the system lacks is named in the window and before printing, and kept on saving.
+    void printerByName() {
+        if (spoolerQueues.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        const QString a = spoolerQueues.value(0), b = spoolerQueues.value(1);
+        const QStringList names = SystemPrinter::printerNames();
+        RegistryIni ini;
+        ini.writeInteger("PrinterSettings", "PrinterIndex", int(names.indexOf(a)));
+        ini.writeString("PrinterSettings", "PrinterName", b);
+        LoadSettings();
+        QCOMPARE(systemPrinter().printerName(), b);
+        ScriptedPrompter prompts;
+        withSettings(prompts, [](TfrmConfig* c) {
+            typeRequisites(c);
+            c->btnSave->click();
+        });
+        QCOMPARE(ini.readString("PrinterSettings", "PrinterName", QString()), b);
+        QCOMPARE(ini.readInteger("PrinterSettings", "PrinterIndex", -2),
+                 int(SystemPrinter::printerNames().indexOf(b)));
+
+        ini.writeString("PrinterSettings", "PrinterName", QStringLiteral("Снятый_принтер"));
+        prompts.messages.clear();
+        withSettings(prompts, [](TfrmConfig* c) {
+            QCOMPARE(c->pnlPrinter->text(),
+                     QStringLiteral("Принтер \"Снятый_принтер\" из настроек в системе не найден"));
+            QVERIFY(c->lbCalibrationPrinter->text().startsWith(
+                QStringLiteral("Калибровка принтера \"Снятый_принтер\", которого нет в системе.")));
+            typeRequisites(c);
+            c->btnSave->click();
+        });
+        QCOMPARE(ini.readString("PrinterSettings", "PrinterName", QString()),
+                 QStringLiteral("Снятый_принтер"));
+        // Before printing: said first, then the dialog.
+        prompts.printerAnswer = [](QPrinter&) { return false; };
+        config()->btnPrintTest->click();  // the test page question answered with its default
+        prompts.messages.clear();
+        prompts.messageAnswers = {mbYes};
+        config()->btnPrintTest->click();
+        QCOMPARE(prompts.messageTexts().value(1),
+                 QStringLiteral("Принтер \"Снятый_принтер\", выбранный в настройках программы, в "
+                                "системе не найден. Выберите принтер в окне печати и проверьте его "
+                                "калибровку."));
+        QCOMPARE(prompts.printerDialogs, 2);
+    }
+
+    // Picking a printer puts its own stored calibration into the edits, and says so.
+    void pickingAPrinterAppliesItsOwnCalibration() {
+        if (spoolerQueues.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        const QString a = spoolerQueues.value(0), b = spoolerQueues.value(1);
+        writePrinterCalibration(b, {4.25, 5.5, 280.125, 199.75, 4, 5});
+        RegistryIni().writeString("PrinterSettings", "PrinterName", a);
+        LoadSettings();
+        ScriptedPrompter prompts;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            QCOMPARE(c->lbCalibrationPrinter->text(),
+                     QStringLiteral("Для принтера \"%1\" калибровка еще не сохранена: показаны "
+                                    "текущие значения. Напечатайте тестовую страницу, измерьте "
+                                    "рамку и введите размеры.")
+                         .arg(a));
+            prompts.printerAnswer = queueAnswer(b);
+            c->btnPrinter->click();
+            QCOMPARE(c->edPrintArea_LeftMargin->value(), 4.25);
+            QCOMPARE(c->edTestBoxHeight->text(), QStringLiteral("280,125 мм"));
+            QCOMPARE(c->lbCalibrationPrinter->text(),
+                     QStringLiteral("Применена сохраненная калибровка принтера \"%1\".").arg(b));
+            QVERIFY(c->pnlPrinter->text().startsWith(b + " ("));
+            c->btnCancel->click();
+        });
+        QCOMPARE(PrintSettings.TestBoxWidth, 199.75);  // in effect until the next load
+    }
+
+    // The calibration road: the test page to a queue, the frame measured in what the spooler
+    // received, the four values typed ("," and "."), saved; then the certificate through the
+    // dialog and through quendral-print -p: every character within 0.1 mm of its place. On two
+    // queues with other margins, after a restart, with the system's default printer changed.
+    void calibrationRoadThroughTheSpooler() {
+        if (spoolerQueues.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        const QString file = certificateFile();
+        // Both parts filled, the requisites as typeRequisites types them: the same certificate
+        // from the window and from the tool.
+        {
+            RegistryIni ini;
+            ini.writeInteger("DB\\Config", "FillType", 2);
+            ini.writeString("MedOrgSettings", "MedOrgName", QStringLiteral("ГКБ №1"));
+            ini.writeString("MedOrgSettings", "MedOrgAddress", QStringLiteral("УЛ ЛЕНИНА 1"));
+            ini.writeString("MedOrgSettings", "LpuOGRN", QStringLiteral("1025900000001"));
+        }
+        config()->FormShow();
+        ScriptedPrompter prompts;
+        auto load = [&] {
+            mainWindow()->ResetFields();
+            LoadQuendral(file, *mainWindow());
+        };
+        // The nominal places: into a PDF file, whose printable area is the whole sheet.
+        load();
+        const QRectF sheet = pdfFileTarget("x.pdf").printableRectMm();
+        PrintSettings.TestBoxWidth = sheet.width();
+        PrintSettings.TestBoxHeight = sheet.height();
+        const QString nominalPdf = testTempDir() + QStringLiteral("/road-nominal.pdf");
+        prompts.printerAnswer = pdfAnswer(nominalPdf);
+        prompts.messageAnswers = {mbYes};
+        mainWindow()->btnPrint->click();
+        const QList<Glyph> nominal = readBack(nominalPdf);
+        QVERIFY2(nominal.size() > 60, qPrintable(prompts.messageTexts().join('|')));
+
+        auto expectEveryCharacterInPlace = [&](const QString& queue, const QString& how) {
+            QVERIFY(TestSpooler::received(queue));
+            double worst = 0;
+            const QString wrong = misplaced(readBack(TestSpooler::output(queue)), nominal, &worst);
+            QVERIFY2(wrong.isEmpty(), qPrintable(queue + ", " + how + ": " + wrong));
+            qInfo("%s, %s: every character within %.3f mm", qPrintable(queue), qPrintable(how),
+                  worst);
+        };
+        auto printBoth = [&](const QString& queue, const QString& when) {
+            // Through the dialog (the generic margins cut the last rows: printed anyway) ...
+            load();
+            QFile::remove(TestSpooler::output(queue));
+            prompts.printerAnswer = queueAnswer(queue);
+            prompts.messageAnswers = {mbYes, mbYes};
+            mainWindow()->btnPrint->click();
+            expectEveryCharacterInPlace(queue, "dialog " + when);
+            // ... and through the batch tool.
+            QFile::remove(TestSpooler::output(queue));
+            QString err;
+            QCOMPARE(runPrintTool({file, "-p", queue, "--force"}, &err), 0);
+            expectEveryCharacterInPlace(queue, "quendral-print " + when);
+        };
+
+        const struct {
+            QString queue;
+            QString systemDefault;
+            // How the clerk types the four values read off the ruler: left, top, height, width.
+            QString left, top, height, width;
+        } queues[] = {
+            {spoolerQueues.value(0), spoolerQueues.value(1), "%1", "%1", "%1 мм", "%1мм"},
+            {spoolerQueues.value(1), spoolerQueues.value(0), "%1", "%1 мм", "%1", "%1"},
+        };
+        for (const auto& q : queues) {
+            spooler.setDefault(q.systemDefault);
+            // The test page from the settings window; the printer panel follows it.
+            QRectF frame;
+            prompts.messageAnswers = {mbYes};
+            prompts.printerAnswer = queueAnswer(q.queue);
+            withSettings(prompts, [&](TfrmConfig* c) {
+                QFile::remove(TestSpooler::output(q.queue));
+                c->btnPrintTest->click();
+                QVERIFY(c->pnlPrinter->text().startsWith(q.queue + " ("));
+                QVERIFY(TestSpooler::received(q.queue));
+                frame = measuredFrameMm(TestSpooler::output(q.queue));
+                QVERIFY(!frame.isEmpty());
+                const QString page = runTool("pdftotext", {TestSpooler::output(q.queue), "-"});
+                QVERIFY2(
+                    page.contains(QStringLiteral("ОБЛАСТЬ ПЕЧАТИ ПРИНТЕРА \"%1\": ").arg(q.queue)),
+                    qPrintable(page));
+                // Typed as read, with a decimal comma and with a decimal point.
+                auto typed = [](const QString& form, double mm, QChar point) {
+                    return form.arg(QString::number(mm, 'f', 3).replace('.', point));
+                };
+                typeThroughWindow(c->edPrintArea_LeftMargin, typed(q.left, frame.left(), ','));
+                typeThroughWindow(c->edPrintArea_TopMargin, typed(q.top, frame.top(), '.'));
+                typeThroughWindow(c->edTestBoxHeight, typed(q.height, frame.height(), ','));
+                typeThroughWindow(c->edTestBoxWidth, typed(q.width, frame.width(), '.'));
+                typeRequisites(c);
+                QTest::mouseClick(c->btnSave, Qt::LeftButton);
+                QVERIFY2(!c->isVisible(), qPrintable(c->lbMillimetreProblem->text()));
+            });
+            qInfo("%s: frame measured at %.3f, %.3f mm, %.3f x %.3f mm", qPrintable(q.queue),
+                  frame.left(), frame.top(), frame.width(), frame.height());
+            QCOMPARE(RegistryIni().readString("PrinterSettings", "PrinterName", QString()),
+                     q.queue);
+            printBoth(q.queue, "after calibrating");
+        }
+
+        // A restart: the store alone; the default printer another one again.
+        destroyApplicationWindows();
+        systemPrinter().reset();
+        createApplicationWindows();
+        appWindows().main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(appWindows().main));
+        QCOMPARE(systemPrinter().printerName(), queues[1].queue);  // by its name
+        spooler.setDefault(queues[1].queue);
+        // Each queue prints with its own calibration, the first one too.
+        printBoth(queues[0].queue, "after a restart");
+        printBoth(queues[1].queue, "after a restart");
     }
 };
 

@@ -54,9 +54,7 @@ class TestPassword : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QVERIFY(showProgramAtFirstStart());
-    }
+    void initTestCase() { QVERIFY(showProgramAtFirstStart()); }
     void cleanupTestCase() { destroyApplicationWindows(); }
     void init() { clearSettingsStore(); }
 

@@ -185,6 +185,7 @@ private slots:
                                                      "mmCellWidth",
                                                      "mmCellHeight",
                                                      "PrinterIndex",
+                                                     "PrinterName",
                                                      "FontName",
                                                      "FontSize",
                                                      "FontCharset",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ QString runTool(const QString& tool, const QStringList& args);
 
 // Number of pages of a PDF file; -1 when it cannot be read.
 int pageCount(const QString& pdf);
+
+// The document title of a PDF file (pdfinfo's "Title:"); empty when it has none.
+QString pdfTitle(const QString& pdf);
 
 struct Glyph {
     QString text;
@@ -27,3 +31,20 @@ const Glyph* nearest(const QList<Glyph>& glyphs, const QString& text, double x, 
 
 // True when the character is printed within 0.1 mm of the point.
 bool printedAt(const QList<Glyph>& glyphs, const QString& text, double x, double y);
+
+// Where a calibration (the four measurements of the test frame, millimetres) puts glyphs whose
+// nominal places are given, on a printer whose printable area is areaMm of the sheet.
+QList<Glyph> placedBy(const QList<Glyph>& nominal, const QRectF& areaMm, double leftMm,
+                      double topMm, double frameWidthMm, double frameHeightMm);
+
+// Empty when every expected glyph was printed, with the same text, within 0.1 mm of its place
+// in x and in y, and nothing else was printed; otherwise what is wrong, with the worst glyph.
+// The largest offset found goes to worstMm when given.
+QString misplaced(const QList<Glyph>& printed, const QList<Glyph>& expected,
+                  double* worstMm = nullptr);
+
+// The outer edges of the one-pixel frame around the printable area on the first page of a
+// test page, millimetres from the sheet's corner, as poppler renders the page at 1200 dpi
+// (the darkest pixels farthest out along the lines through the middle of the sheet); an
+// empty rectangle when no frame is found.
+QRectF measuredFrameMm(const QString& pdf);

@@ -1,13 +1,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <QMarginsF>
 #include <QProcess>
+#include <QRectF>
 #include <QStringEncoder>
 #include <QTest>
 
 #include "PdfReadBack.h"
 #include "Registry.h"
 #include "TestMain.h"
+#include "TestSpooler.h"
 
 namespace {
 
@@ -67,11 +71,78 @@ QImage renderPage(const QString& pdf) {
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+// The queues of the print server: a printer description, the default paper, other defaults,
+// and the unprintable margins of the description on A4 (points: left, top, right, bottom).
+struct QueueKind {
+    const char* tag;
+    const char* description;
+    const char* paper;
+    QStringList defaults;
+    QMarginsF marginsPt;
+};
+const QueueKind kQueues[] = {
+    {"genA4", "generic-pdf", "A4", {}, QMarginsF(18, 36, 18, 36)},
+    {"genLetter", "generic-pdf", "Letter", {}, QMarginsF(18, 36, 18, 36)},
+    {"fullA4", "borderless", "A4", {}, QMarginsF(0, 0, 0, 0)},
+    {"fullLetter", "borderless", "Letter", {}, QMarginsF(0, 0, 0, 0)},
+    // Fits pages to the paper, scales them, and puts two on a sheet, unless told otherwise.
+    {"fit",
+     "generic-pdf",
+     "Letter",
+     {"fit-to-page-default=true", "print-scaling-default=fit", "number-up-default=2"},
+     QMarginsF(18, 36, 18, 36)},
+    {"uneven", "uneven", "A4", {}, QMarginsF(12, 9, 15, 20)},
+};
+
+// The printable area of A4 portrait inside such margins, millimetres from the sheet's corner.
+QRectF printableMm(const QMarginsF& m) {
+    const double mm = 25.4 / 72;
+    return QRectF(m.left() * mm, m.top() * mm, (595 - m.left() - m.right()) * mm,
+                  (842 - m.top() - m.bottom()) * mm);
+}
+
+void writeCalibration(double left, double top, double width, double height) {
+    RegistryIni reg;
+    reg.writeFloat("PrinterSettings", "PrintArea_LeftMargin", left);
+    reg.writeFloat("PrinterSettings", "PrintArea_TopMargin", top);
+    reg.writeFloat("PrinterSettings", "TestBoxWidth", width);
+    reg.writeFloat("PrinterSettings", "TestBoxHeight", height);
+}
+
 }  // namespace
 
 class TestQuendralPrint : public QObject {
     Q_OBJECT
+
+    TestSpooler spooler;
+    QMap<QString, QString> queue;  // tag -> queue name
+
+    // The glyphs of the complete certificate at their nominal places: printed into a PDF file
+    // (whose printable area is the whole sheet) under a calibration of that whole sheet.
+    QList<Glyph> nominalGlyphs() {
+        writeCertificate(path("nominal.txt"), kComplete);
+        const QString pdf = path("nominal.pdf");
+        const QRectF sheet = printableMm(QMarginsF());
+        writeCalibration(0, 0, sheet.width(), sheet.height());
+        const Run r = runPrint({path("nominal.txt"), QStringLiteral("-o"), pdf});
+        if (r.exitCode != 0) return {};
+        return readBack(pdf);
+    }
+
+    bool haveSpooler() {
+        if (TestSpooler::folder().isEmpty()) return false;
+        return !queue.isEmpty();
+    }
+
 private slots:
+    void initTestCase() {
+        if (!TestSpooler::use()) return;
+        QVERIFY2(TestSpooler::answers(), "the print server of the test run does not answer");
+        for (const QueueKind& k : kQueues)
+            queue[k.tag] = spooler.addQueue(k.tag, k.description, k.paper, k.defaults);
+        QVERIFY2(TestSpooler::completedJobs(queue["genA4"]) == 0, qPrintable(spooler.log));
+    }
+
     void init() {
         clearSettingsStore();
         RegistryIni reg;
@@ -171,8 +242,6 @@ private slots:
             << QStringList{ok, "-o"} << "После ключа -o нужно указать файл PDF.";
         QTest::newRow("two files")
             << QStringList{ok, ok, "-o", path("x.pdf")} << "Лишний параметр: " + ok;
-        QTest::newRow("unknown printer") << QStringList{ok, "-p", "Нет такого принтера"}
-                                         << "Принтер \"Нет такого принтера\" не найден.";
         QTest::newRow("no file") << QStringList{path("missing.txt"), "-o", path("x.pdf")}
                                  << "Не удалось открыть файл \"" + path("missing.txt") +
                                         "\": файл не найден.";
@@ -192,6 +261,144 @@ private slots:
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0), message);
         QVERIFY(!QFile::exists(path("x.pdf")));
+    }
+
+    // Every queue gets the blank on A4 at 100 %, each character where the calibration puts it
+    // inside that queue's own printable area, whichever printer is the system's default.
+    void printsThroughTheSpoolerOnEveryQueue_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("exact");
+        for (int i = 0; i < int(std::size(kQueues)); ++i) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, measured").arg(kQueues[i].tag)))
+                << i << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, off").arg(kQueues[i].tag))) << i << false;
+        }
+    }
+    void printsThroughTheSpoolerOnEveryQueue() {
+        if (!haveSpooler()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        QFETCH(int, kind);
+        QFETCH(bool, exact);
+        const QueueKind& k = kQueues[kind];
+        const QList<Glyph> nominal = nominalGlyphs();
+        QVERIFY(nominal.size() > 60);
+
+        // The user's calibration: the frame measured exactly, or a measurement that is off.
+        const QRectF area = printableMm(k.marginsPt);
+        const double left = exact ? area.left() : 3.5;
+        const double top = exact ? area.top() : 4.25;
+        const double width = exact ? area.width() : 203.5;
+        const double height = exact ? area.height() : 287;
+        writeCalibration(left, top, width, height);
+        const QList<Glyph> expected = placedBy(nominal, area, left, top, width, height);
+
+        // Printed twice, the system's default printer another one each time.
+        const QString q = queue[k.tag];
+        for (const QString& other : {queue["fullLetter"], queue["uneven"]}) {
+            spooler.setDefault(other);
+            QFile::remove(TestSpooler::output(q));
+            const int before = TestSpooler::completedJobs(q);
+            const Run r = runPrint({path("nominal.txt"), "-p", q, "--force"});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(TestSpooler::received(q));
+            QCOMPARE(TestSpooler::completedJobs(q), before + 1);
+            const QString received = TestSpooler::output(q);
+            QVERIFY(runTool("pdfinfo", {received}).contains("595 x 842 pts (A4)"));
+            QCOMPARE(pageCount(received), 1);
+            double worst = 0;
+            const QString wrong = misplaced(readBack(received), expected, &worst);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            qInfo("%s: every character within %.3f mm (default printer %s)", k.tag, worst,
+                  qPrintable(other));
+            QCOMPARE(TestSpooler::lastJobTitle(q),
+                     QStringLiteral("Печать ЛН - ПЕТРОВ ИВАН СЕРГЕЕВИЧ"));
+        }
+    }
+
+    // Characters outside the queue's printable area: said before printing; without --force
+    // nothing is printed and the tool ends with code 1.
+    void charactersOutsideThePrintableAreaAreSaidFirst() {
+        if (!haveSpooler()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        writeCertificate(path("outside.txt"), kComplete);
+        // A frame measured too short: the coupon's last row (y 284.4 mm) goes below the
+        // printable area (to 291.2 mm), still on the sheet.
+        const QRectF area = printableMm(QMarginsF(18, 36, 18, 36));
+        writeCalibration(area.left(), area.top(), area.width(), 265);
+        const QString q = queue["genA4"];
+        const int before = TestSpooler::completedJobs(q);
+        Run r = runPrint({path("outside.txt"), "-p", q});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(
+                     QStringLiteral(
+                         "Калибровка принтера выводит знаки бланка за пределы области печати:\n"
+                         "- за край области печати принтера \"%1\" (слева 6,4 мм, сверху 12,7 мм, "
+                         "размер 197,2 мм x 271,6 мм): ")
+                         .arg(q)),
+                 qPrintable(r.err));
+        QCOMPARE(TestSpooler::completedJobs(q), before);
+        QCOMPARE(TestSpooler::unfinishedJobs(q), 0);
+
+        // Into a PDF file (the whole sheet) the same frame puts it beyond the sheet (304.5 mm).
+        const QString pdf = path("outside.pdf");
+        QFile::remove(pdf);
+        r = runPrint({path("outside.txt"), "-o", pdf});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("- за край листа A4: ")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A job the spooler does not take or does not finish is said with its cause, the tool ends
+    // with code 2, and no job is left that could print later.
+    void jobsTheSpoolerDoesNotTakeFail_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("rejecting")
+            << "reject"
+            << "Принтер \"%1\" не принимает задания: прием заданий для него выключен в службе "
+               "печати (Rejecting Jobs). Задание \"Печать ЛН - ПЕТРОВ ИВАН СЕРГЕЕВИЧ\" не "
+               "отправлено.";
+        QTest::newRow("paused")
+            << "pause"
+            << "Принтер \"%1\" остановлен в службе печати (Paused; работа принтера "
+               "приостановлена). Задание \"Печать ЛН - ПЕТРОВ ИВАН СЕРГЕЕВИЧ\" не отправлено: "
+               "возобновите работу принтера и напечатайте снова.";
+        QTest::newRow("service stopped")
+            << "service"
+            << "Служба печати недоступна: нет связи с сервером печати CUPS (%2). Задание "
+               "\"Печать ЛН - ПЕТРОВ ИВАН СЕРГЕЕВИЧ\" не отправлено на принтер \"%1\". "
+               "Проверьте, что служба печати запущена.";
+        QTest::newRow("device fails")
+            << "device"
+            << "Задание \"Печать ЛН - ПЕТРОВ ИВАН СЕРГЕЕВИЧ\" не напечатано на принтере \"%1\": "
+               "печать задания остановлена";
+        QTest::newRow("unknown printer")
+            << "unknown"
+            << "Принтер \"%1\" не найден в службе печати. Задание \"Печать ЛН - ПЕТРОВ ИВАН "
+               "СЕРГЕЕВИЧ\" не отправлено.";
+    }
+    void jobsTheSpoolerDoesNotTakeFail() {
+        if (!haveSpooler()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        writeCertificate(path("refused.txt"), kComplete);
+        writeCalibration(0, 0, 210, 297);
+        TestSpooler local;
+        QString q = local.addQueue(fault, "borderless", "A4");
+        const QString stopped = testTempDir() + QStringLiteral("/stopped-cups.sock");
+        if (fault == "reject") local.reject(q);
+        if (fault == "pause") local.pause(q);
+        if (fault == "device") local.breakDevice(q);
+        if (fault == "service") qputenv("CUPS_SERVER", stopped.toLocal8Bit());
+        const QString target = fault == "unknown" ? q + QStringLiteral("_none") : q;
+        const Run r = runPrint({path("refused.txt"), "-p", target});
+        TestSpooler::use();
+        QCOMPARE(r.exitCode, 2);
+        const QString first = r.err.split('\n').value(0);
+        QVERIFY2(first.startsWith(message.arg(target, stopped)), qPrintable(r.err));
+        // Nothing printed, nothing waiting to print later (the stopped job was cancelled).
+        QVERIFY(!QFile::exists(TestSpooler::output(q)));
+        if (fault != "device") QCOMPARE(TestSpooler::completedJobs(q), 0);
+        QCOMPARE(TestSpooler::unfinishedJobs(q), 0);
+        if (fault == "device") QVERIFY(first.endsWith(QStringLiteral(" Задание снято с очереди.")));
     }
 
     void helpDescribesTheTool() {

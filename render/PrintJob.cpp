@@ -1,0 +1,231 @@
+#include "PrintJob.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
+
+#include "AppInfo.h"
+#include "Canvas.h"
+#include "Errors.h"
+#include "LocaleFormats.h"
+#include "PrintDriver.h"
+#include "PrintSettings.h"
+#include "PrintSpooler.h"
+#include "RecordingCanvas.h"
+
+// Passes every call on to the page and keeps the box of every character it draws upright.
+class BoxCanvas : public Canvas {
+public:
+    explicit BoxCanvas(Canvas* page) : page_(page) {}
+    struct Box {
+        QRect px;
+        QString text;
+    };
+    QList<Box> boxes;
+
+    int textHeight(const QString& text) override { return page_->textHeight(text); }
+    int textWidth(const QString& text) override { return page_->textWidth(text); }
+    void textOut(int left, int top, const QString& text) override {
+        if (angle_ == 0 && !text.trimmed().isEmpty())
+            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text});
+        page_->textOut(left, top, text);
+    }
+    void line(int x1, int y1, int x2, int y2) override { page_->line(x1, y1, x2, y2); }
+    void frame(int left, int top, int right, int bottom, const QColor& color) override {
+        page_->frame(left, top, right, bottom, color);
+    }
+    void setFont(const QFont& font, const QColor& color) override { page_->setFont(font, color); }
+    void setPen(const QColor& color, int widthPx) override { page_->setPen(color, widthPx); }
+    void setBrush(BrushStyle style, const QColor& color) override { page_->setBrush(style, color); }
+    void setTextAngle(int tenthsOfDegree) override {
+        angle_ = tenthsOfDegree;
+        page_->setTextAngle(tenthsOfDegree);
+    }
+
+private:
+    Canvas* page_;
+    int angle_ = 0;
+};
+
+namespace {
+
+// A file name beside the given one that no other file has; empty when none can be made there.
+QString freshFileIn(const QString& folder, const QString& pattern) {
+    QTemporaryFile f(QDir(folder).filePath(pattern));
+    f.setAutoRemove(false);
+    if (!f.open()) return QString();
+    const QString name = f.fileName();
+    f.close();
+    return name;
+}
+
+}  // namespace
+
+BlankPrintJob::BlankPrintJob(const PrintTarget& target, const QString& title)
+    : target_(target), title_(title) {
+    switch (target_.kind) {
+        case PrintTarget::Kind::None:
+            raiseError(QStringLiteral(
+                "Принтер недоступен: в системе не установлен ни один принтер или выбранный "
+                "принтер не отвечает. Установите принтер или выберите печать в файл PDF."));
+        case PrintTarget::Kind::Queue:
+            ensureQueueTakesJobs(target_.queue, title_);
+            file_ = freshFileIn(QDir::tempPath(), QStringLiteral("quendral-job-XXXXXX.pdf"));
+            if (file_.isEmpty())
+                raiseError(QStringLiteral("Не удалось подготовить задание \"%1\": временная папка "
+                                          "\"%2\" недоступна для записи.")
+                               .arg(title_, QDir::tempPath()));
+            break;
+        case PrintTarget::Kind::PdfFile: {
+            // Drawn beside the chosen file and put in its place when finished, so that a job
+            // that does not finish leaves the file that was there.
+            const QFileInfo info(target_.pdfFile);
+            file_ = freshFileIn(info.absolutePath(), QStringLiteral(".quendral-XXXXXX.pdf"));
+            if (file_.isEmpty())
+                raiseError(QStringLiteral("Не удалось начать печать в файл \"%1\": файл "
+                                          "недоступен для записи.")
+                               .arg(target_.pdfFile));
+            break;
+        }
+    }
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(file_);
+    printer_->setResolution(target_.resolutionDpi);
+    printer_->setPageLayout(target_.pageLayout());
+    printer_->setDocName(title_);
+    printer_->setCreator(applicationTitle());
+    widthPx_ = printer_->width();
+    heightPx_ = printer_->height();
+}
+
+BlankPrintJob::~BlankPrintJob() {
+    if (!finished_) discard();
+}
+
+void BlankPrintJob::discard() {
+    if (painter_ && painter_->isActive()) {
+        printer_->abort();
+        painter_->end();
+    }
+    if (!file_.isEmpty()) QFile::remove(file_);
+}
+
+BlankGeometry BlankPrintJob::geometry(const TPrintSettings& settings) const {
+    return BlankGeometry::printer(widthPx_, heightPx_, settings);
+}
+
+Canvas& BlankPrintJob::newPage() {
+    if (!begun_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(printer_.get())) {
+            if (target_.kind == PrintTarget::Kind::PdfFile)
+                raiseError(QStringLiteral("Не удалось начать печать в файл \"%1\": файл "
+                                          "недоступен для записи.")
+                               .arg(target_.pdfFile));
+            raiseError(QStringLiteral("Не удалось начать печать на принтере \"%1\".")
+                           .arg(target_.displayName()));
+        }
+        page_ = std::make_unique<PainterCanvas>(painter_.get());
+        boxes_ = std::make_unique<BoxCanvas>(page_.get());
+        begun_ = true;
+    } else if (!printer_->newPage()) {
+        raiseError(QStringLiteral("Ошибка принтера: новую страницу задания \"%1\" начать не "
+                                  "удалось.")
+                       .arg(title_));
+    }
+    if (RecordingCanvas* tap = printerCanvasTap()) {
+        tap->setForward(boxes_.get());
+        return *tap;
+    }
+    return *boxes_;
+}
+
+OutsideCharacters BlankPrintJob::outsideCharacters() const {
+    OutsideCharacters o;
+    if (!boxes_) return o;
+    const double mmPerPx = 25.4 / target_.resolutionDpi;
+    const QRectF printable = target_.printableRectMm();
+    const QRectF sheet(0, 0, 210, 297);
+    auto beyond = [](const QRectF& box, const QRectF& area) {
+        return std::max({area.left() - box.left(), box.right() - area.right(),
+                         area.top() - box.top(), box.bottom() - area.bottom(), 0.0});
+    };
+    for (const BoxCanvas::Box& b : boxes_->boxes) {
+        const QRectF mm(printable.left() + b.px.left() * mmPerPx,
+                        printable.top() + b.px.top() * mmPerPx, b.px.width() * mmPerPx,
+                        b.px.height() * mmPerPx);
+        const double offArea = beyond(mm, printable);
+        const double offSheet = beyond(mm, sheet);
+        if (offArea > 0) {
+            ++o.offPrintable;
+            o.offPrintableMm = std::max(o.offPrintableMm, offArea);
+        }
+        if (offSheet > 0) {
+            ++o.offSheet;
+            o.offSheetMm = std::max(o.offSheetMm, offSheet);
+        }
+    }
+    return o;
+}
+
+void BlankPrintJob::finish() {
+    if (!begun_) newPage();
+    if (!painter_->end()) {
+        discard();
+        raiseError(
+            QStringLiteral("Ошибка принтера: документ \"%1\" не удалось напечатать.").arg(title_));
+    }
+    if (RecordingCanvas* tap = printerCanvasTap()) tap->setForward(nullptr);
+    if (target_.kind == PrintTarget::Kind::PdfFile) {
+        QFile::remove(target_.pdfFile);
+        if (!QFile::rename(file_, target_.pdfFile)) {
+            discard();
+            raiseError(QStringLiteral("Не удалось записать файл \"%1\": файл недоступен для "
+                                      "записи.")
+                           .arg(target_.pdfFile));
+        }
+    } else {
+        struct Remove {
+            QString file;
+            ~Remove() { QFile::remove(file); }
+        } remove{file_};
+        spoolPdf(target_.queue, file_, title_, target_.copies);
+    }
+    finished_ = true;
+}
+
+QString outsideCharactersQuestion(const OutsideCharacters& o, const PrintTarget& target) {
+    // Sizes to a tenth of a millimetre; distances beyond an edge rounded up, so that none
+    // reads as 0.
+    auto mm = [](double v) {
+        return formatGeneral(std::round(v * 10) / 10) + QStringLiteral(" мм");
+    };
+    auto beyond = [](double v) {
+        return formatGeneral(std::ceil(v * 10 - 1e-9) / 10) + QStringLiteral(" мм");
+    };
+    const QRectF area = target.printableRectMm();
+    QString text =
+        QStringLiteral("Калибровка принтера выводит знаки бланка за пределы %1:\r\n")
+            .arg(o.offSheet > 0 ? QStringLiteral("листа A4") : QStringLiteral("области печати"));
+    if (o.offSheet > 0)
+        text += QStringLiteral("- за край листа A4: %1 зн., дальше всех на %2;\r\n")
+                    .arg(o.offSheet)
+                    .arg(beyond(o.offSheetMm));
+    text += QStringLiteral(
+                "- за край области печати принтера \"%1\" (слева %2, сверху %3, размер %4 x %5): "
+                "%6 зн., дальше всех на %7.\r\n")
+                .arg(target.displayName(), mm(area.left()), mm(area.top()), mm(area.width()),
+                     mm(area.height()))
+                .arg(o.offPrintable)
+                .arg(beyond(o.offPrintableMm));
+    text += QStringLiteral(
+        "Эти знаки не будут напечатаны или будут напечатаны не полностью. Проверьте калибровку "
+        "в настройках (тестовая страница).\r\n\r\nВсе равно печатать?");
+    return text;
+}

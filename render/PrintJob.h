@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "Functions.h"
+#include "SystemPrinter.h"
+
+class QPrinter;
+class QPainter;
+class PainterCanvas;
+class BoxCanvas;
+struct TPrintSettings;
+
+// Characters of a job that the calibration puts where the printer cannot print them.
+struct OutsideCharacters {
+    int offSheet = 0;       // beyond an edge of the A4 sheet
+    double offSheetMm = 0;  // the farthest of them, millimetres beyond the edge
+    int offPrintable = 0;   // beyond the printable area of the destination (sheet included)
+    double offPrintableMm = 0;
+    bool any() const { return offPrintable > 0; }
+};
+
+// One print job on one destination. Its pages are drawn into a PDF file laid out as the
+// destination's printable area on an A4 portrait sheet, at the destination's resolution; finish()
+// hands the file to the print service with the blank's own job options (A4, 100 %), or puts it
+// in place as the chosen PDF file. A job that is not finished leaves nothing behind: no job in
+// the service, no file. Every page can hold a blank, so one job can print many certificates.
+class BlankPrintJob {
+public:
+    // Throws UserError when the destination cannot take a job now (no printer, a queue that
+    // rejects jobs, a stopped printer, no print service).
+    BlankPrintJob(const PrintTarget& target, const QString& title);
+    ~BlankPrintJob();
+    BlankPrintJob(const BlankPrintJob&) = delete;
+    BlankPrintJob& operator=(const BlankPrintJob&) = delete;
+
+    const PrintTarget& target() const { return target_; }
+    const QString& title() const { return title_; }
+    // The printable area of every page in device pixels.
+    int pageWidthPx() const { return widthPx_; }
+    int pageHeightPx() const { return heightPx_; }
+    // The geometry of the blank on these pages under the calibration of the settings.
+    BlankGeometry geometry(const TPrintSettings& settings) const;
+
+    // The canvas of the next page; the first call begins the document. While a test has set a
+    // printer canvas tap, every call passes through it. Throws UserError when the document
+    // cannot be begun.
+    Canvas& newPage();
+    // The characters drawn so far (the turned texts of the test page aside) that lie outside
+    // the printable area or the sheet.
+    OutsideCharacters outsideCharacters() const;
+    // Ends the document and hands it over; throws UserError with the cause when the printer or
+    // the file does not take it.
+    void finish();
+
+private:
+    void discard();
+
+    PrintTarget target_;
+    QString title_;
+    QString file_;  // the document being drawn
+    int widthPx_ = 0;
+    int heightPx_ = 0;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<PainterCanvas> page_;
+    std::unique_ptr<BoxCanvas> boxes_;
+    bool begun_ = false;
+    bool finished_ = false;
+};
+
+// The question asked before printing characters outside the sheet or the printable area.
+QString outsideCharactersQuestion(const OutsideCharacters& outside, const PrintTarget& target);
