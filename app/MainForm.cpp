@@ -733,6 +733,9 @@ QString TfrmMain::fieldText(const QString& name) const {
     QWidget* w = field(name);
     if (auto* c = qobject_cast<CodeListCombo*>(w)) return c->text();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    // A date typed with another separator ("26/04/2011") is the date in the short format.
+    if (auto* d = qobject_cast<DateEdit*>(w); d && d->date() != 0)
+        return formatShortDate(d->date());
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     return QString();
 }

@@ -88,6 +88,11 @@ public:
     // End date of period 1, 2 or 3 from its start date and its day count.
     void cbxSickDaysChange(int period);
     double ExtractSickDaysFromText(const QString& text);
+    // Every date and number field holds a value or nothing: true. Otherwise each wrong entry is
+    // marked, one message names them all, the first gets the focus, and the answer is false;
+    // saving, updating, previewing and printing stop there, so no impossible date or amount is
+    // stored or printed as empty or as 0.
+    bool entriesAreValid();
 
     // --- Certificate text file
     void SaveListToFile();

@@ -11,6 +11,7 @@
 #include "StartUp.h"
 
 void TfrmMain::btnPreviewClick() {
+    if (!entriesAreValid()) return;
     FillBlankFromWindow();
     PrintPreview();
     // The preview's own print button may have checked the certificate meanwhile: the marks

@@ -9,6 +9,7 @@
 #include "PrintDriver.h"
 
 void TfrmMain::btnPrintClick() {
+    if (!entriesAreValid()) return;
     FillBlankFromWindow();
     SetWarningOff();
     const bool mayPrint = LogicalCheck();

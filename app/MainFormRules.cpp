@@ -319,6 +319,64 @@ void TfrmMain::cbxSickDaysChange(int period) {
         setFieldDate(endName, int(end));
 }
 
+// --- Entries that are no value ------------------------------------------------------------------
+
+namespace {
+
+// The name of a field as the clerk sees it: its label on one line without the colon, its
+// period for the release-from-work dates, and its tab.
+QString fieldCaption(const FieldDef& def) {
+    QString label = def.label;
+    label.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    label = label.simplified();
+    if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    if (def.name == QLatin1String("edInsuredPeriodMonths"))
+        label = QStringLiteral("Страховой стаж, мес");
+    if (def.name == QLatin1String("edUninsuredPeriodMonths"))
+        label = QStringLiteral("в т.ч. нестраховые периоды, мес");
+    if (def.name.startsWith(QLatin1String("dtWorkFree_")))
+        label += QStringLiteral(", период ") + def.name.at(11);
+    return QLatin1Char('"') + label + QStringLiteral("\" (вкладка \"") +
+           FieldCatalogue::tabs().at(int(def.tab)).caption + QStringLiteral("\")");
+}
+
+}  // namespace
+
+bool TfrmMain::entriesAreValid() {
+    // A number still being typed counts as entered (also where the focus left it without the
+    // window knowing, as when it was not the active window).
+    for (const FieldDef& def : FieldCatalogue::fields())
+        if (auto* n = fieldAs<NumericEdit>(def.name); n && n->uncommitted()) n->commitText();
+    QStringList lines;
+    QWidget* first = nullptr;
+    for (const FieldDef& def : FieldCatalogue::fields()) {
+        QWidget* w = field(def.name);
+        QString message;
+        if (auto* d = qobject_cast<DateEdit*>(w); d && d->invalidEntry()) {
+            d->markInvalidEntry();
+            message = d->invalidEntryMessage();
+        } else if (auto* n = qobject_cast<NumericEdit*>(w); n && n->invalidEntry()) {
+            message = n->invalidEntryMessage();
+        } else {
+            continue;
+        }
+        lines << fieldCaption(def) + QStringLiteral(": ") + message;
+        if (!first) first = w;
+    }
+    if (!first) return true;
+    showMessage(QStringLiteral("Ошибка!"),
+                QStringLiteral("Ошибка при вводе данных:\r\n") +
+                    lines.join(QStringLiteral(";\r\n")) +
+                    QStringLiteral(".\r\n\r\nИсправьте значения и повторите."),
+                MsgIcon::Error, mbOk, mbOk);
+    for (int t = 0; t < kTabCount; ++t)
+        if (pages_[t]->isAncestorOf(first) && pageControl_->isTabVisible(t))
+            pageControl_->setCurrentIndex(t);
+    activateWindow();
+    first->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 // --- Window show -------------------------------------------------------------------------------
 
 void TfrmMain::FormShow() {

@@ -27,6 +27,7 @@ QString TfrmMain::proposedFileName() const {
 }
 
 void TfrmMain::btnSaveClick() {
+    if (!entriesAreValid()) return;
     if (SaveType == 0) SaveListToFile();
     if (SaveType == 1) SaveListToDatabase();
 }
@@ -37,6 +38,7 @@ void TfrmMain::btnLoadClick() {
 }
 
 void TfrmMain::btnUpdateClick() {
+    if (!entriesAreValid()) return;
     const MsgButton answer =
         showMessage(QStringLiteral("Подтверждение обновления"),
                     QStringLiteral("Запись в базе данных будет заменена текущими данными.\r\n\r\n"

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "MainForm.h"
+#include "ScreenMap.h"
 #include "StartUp.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
 
     createApplicationWindows();
     appWindows().main->show();
+    startScreenMap();
     const int code = QApplication::exec();
     destroyApplicationWindows();
     return code;

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <cmath>
@@ -29,12 +30,10 @@ public:
     }
 };
 
-// Applies a key filter to a key press; returns true when the key was discarded.
+// Applies a key filter to a typed character; returns true when the key was discarded.
 bool filterKey(const KeyFilter& filter, QKeyEvent* event, QWidget* target) {
-    if (!filter) return false;
-    const QString text = event->text();
-    if (text.size() != 1) return false;
-    QChar key = text.at(0);
+    if (!filter || !isTypedCharacter(event)) return false;
+    QChar key = event->text().at(0);
     const QChar before = key;
     filter(key);
     if (key.isNull()) return true;
@@ -46,12 +45,12 @@ bool filterKey(const KeyFilter& filter, QKeyEvent* event, QWidget* target) {
     return false;
 }
 
-}  // namespace
+const char* kInvalidProperty = "quendralInvalidEntry";
 
-void setWarningMark(QWidget* control, bool on) {
-    if (!control) return;
-    control->setProperty(kWarningProperty, on);
-    if (on) {
+// The look of a control from its two marks: the warning of the check and an invalid entry.
+void applyMarks(QWidget* control) {
+    if (control->property(kWarningProperty).toBool() ||
+        control->property(kInvalidProperty).toBool()) {
         const char* cls = qobject_cast<QComboBox*>(control) ? "QComboBox" : "QLineEdit";
         control->setStyleSheet(QStringLiteral("%1 { border: 1px solid rgb(255, 0, 0); "
                                               "background-color: rgb(240, 202, 166); }")
@@ -62,8 +61,40 @@ void setWarningMark(QWidget* control, bool on) {
     }
 }
 
+}  // namespace
+
+bool isTypedCharacter(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.size() != 1 || event->key() == Qt::Key_Delete) return false;
+    const bool control = text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7f;
+    if (control && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    return text.at(0).unicode() != 0x7f;
+}
+
+void setWarningMark(QWidget* control, bool on) {
+    if (!control) return;
+    control->setProperty(kWarningProperty, on);
+    applyMarks(control);
+}
+
 bool hasWarningMark(const QWidget* control) {
     return control && control->property(kWarningProperty).toBool();
+}
+
+void setInvalidEntryMark(QWidget* control, bool on, const QString& message) {
+    if (!control) return;
+    // The control's own tool tip (a hint) comes back when the entry is corrected.
+    static const char* kOwnToolTip = "quendralOwnToolTip";
+    const bool was = control->property(kInvalidProperty).toBool();
+    if (on && !was) control->setProperty(kOwnToolTip, control->toolTip());
+    if (on) control->setToolTip(message);
+    if (!on && was) control->setToolTip(control->property(kOwnToolTip).toString());
+    control->setProperty(kInvalidProperty, on);
+    if (was != on) applyMarks(control);
+}
+
+bool hasInvalidEntryMark(const QWidget* control) {
+    return control && control->property(kInvalidProperty).toBool();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -102,13 +133,37 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     QAction* drop = addAction(arrow, QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Календарь (Alt+Стрелка вниз)"));
     connect(drop, &QAction::triggered, this, &DateEdit::showCalendar);
-    connect(this, &QLineEdit::textChanged, this, &DateEdit::dateChanged);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        // A corrected or replaced entry loses its mark at once; a wrong one is marked only
+        // when the clerk leaves it (or saves or prints), not while it is being typed.
+        if (hasInvalidEntryMark(this) && !invalidEntry()) setInvalidEntryMark(this, false);
+        emit dateChanged();
+    });
     setMaxLength(10);
 }
 
 int DateEdit::date() const {
     int day = 0;
-    return parseShortDate(text(), &day) ? day : 0;
+    return parseTypedDate(text(), &day) ? day : 0;
+}
+
+bool DateEdit::invalidEntry() const {
+    int day = 0;
+    return !text().trimmed().isEmpty() && !parseTypedDate(text(), &day);
+}
+
+QString DateEdit::invalidEntryMessage() const {
+    return QLatin1Char('"') + text() + QStringLiteral("\" не является верной датой");
+}
+
+void DateEdit::markInvalidEntry() {
+    // The short date format as a clerk reads it: дд.мм.гггг.
+    QString pattern = LocaleFormats::shortDateFormat().toLower();
+    pattern.replace(QLatin1Char('d'), QChar(0x434)).replace(QLatin1Char('m'), QChar(0x43C));
+    pattern.replace(QLatin1Char('y'), QChar(0x433));
+    setInvalidEntryMark(this, invalidEntry(),
+                        invalidEntryMessage() + QStringLiteral(" (введите дату в виде ") + pattern +
+                            QLatin1Char(')'));
 }
 
 void DateEdit::setDate(int day) {
@@ -145,11 +200,20 @@ void DateEdit::showCalendar() {
 }
 
 void DateEdit::focusOutEvent(QFocusEvent* event) {
-    // A complete date typed in a short form is shown in the full short date format.
+    // A complete date typed in a short form is shown in the full short date format; a text
+    // that is no date stays as typed and is marked, with the reason beside it.
     int day = 0;
-    if (!text().trimmed().isEmpty() && parseShortDate(text(), &day)) {
+    if (text().trimmed().isEmpty()) {
+        if (!text().isEmpty()) clear();
+    } else if (parseTypedDate(text(), &day)) {
         const QString full = formatShortDate(day);
         if (full != text()) setText(full);
+    } else {
+        markInvalidEntry();
+        // Not when the focus went to a popup or another window (the calendar, a message box).
+        if (event->reason() != Qt::PopupFocusReason &&
+            event->reason() != Qt::ActiveWindowFocusReason)
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
     }
     QLineEdit::focusOutEvent(event);
 }
@@ -159,6 +223,15 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         event->key() == Qt::Key_F4) {
         showCalendar();
         return;
+    }
+    // Typed letters and other signs are refused: a date is digits and separators.
+    if (isTypedCharacter(event)) {
+        const QChar c = event->text().at(0);
+        const bool printable = c.unicode() >= 0x20;
+        if (printable && !c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('/') &&
+            c != QLatin1Char('-') && c != LocaleFormats::dateSeparator())
+            return;
+        if (c.isDigit() && c.unicode() >= 128) return;
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -208,6 +281,7 @@ NumericEdit::NumericEdit(Style style, double minimum, double maximum, QWidget* p
     : QLineEdit(parent), style_(style), min_(minimum), max_(maximum) {
     if (style_ == Style::Money) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (style_ == Style::Millimetres) showFormatted();
+    connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
 }
 
 QString NumericEdit::formatValue(double value) const {
@@ -228,11 +302,12 @@ QString NumericEdit::formatValue(double value) const {
 
 void NumericEdit::setValue(double value) {
     if (!std::isfinite(value)) value = 0;
-    if (style_ == Style::Years || style_ == Style::Months) value = std::trunc(value);
+    if (wholeNumbers()) value = std::trunc(value);
     value = std::clamp(value, min_, max_);
     const bool changed = value != value_ || blank_;
     value_ = value;
     blank_ = false;
+    setInvalid(false);
     if (hasFocus())
         setText(value_ == 0 && style_ == Style::Money ? QString() : formatGeneral(value_));
     else
@@ -244,6 +319,7 @@ void NumericEdit::clearValue() {
     const bool changed = value_ != 0;
     value_ = 0;
     blank_ = true;
+    setInvalid(false);
     if (hasFocus())
         setText(QString());
     else
@@ -256,28 +332,67 @@ void NumericEdit::showFormatted() {
     setText(blank_ && style_ != Style::Millimetres ? QString() : formatValue(value_));
 }
 
+void NumericEdit::setInvalid(bool on) {
+    invalid_ = on;
+    setInvalidEntryMark(this, on, on ? invalidEntryMessage() : QString());
+}
+
+QString NumericEdit::invalidEntryMessage() const {
+    QString message =
+        QLatin1Char('"') + text().trimmed() + QStringLiteral("\" не является верным числом");
+    if (wholeNumbers())
+        message += QStringLiteral(" (целое число от %1 до %2)")
+                       .arg(formatGeneral(min_), formatGeneral(max_));
+    return message;
+}
+
 void NumericEdit::focusInEvent(QFocusEvent* event) {
-    setText(blank_ || (value_ == 0 && style_ == Style::Money) ? QString() : formatGeneral(value_));
+    // A wrong entry stays as typed, for the clerk to correct.
+    if (!invalid_)
+        setText(blank_ || (value_ == 0 && style_ == Style::Money) ? QString()
+                                                                  : formatGeneral(value_));
     QLineEdit::focusInEvent(event);
     selectAll();
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {
-    commitText();
+    if (!commitText() && event->reason() != Qt::PopupFocusReason &&
+        event->reason() != Qt::ActiveWindowFocusReason)
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
     QLineEdit::focusOutEvent(event);
 }
 
-void NumericEdit::commitText() {
+void NumericEdit::keyPressEvent(QKeyEvent* event) {
+    // Typed letters and other signs are refused: digits, a minus sign where the value may be
+    // negative, and a decimal separator (a point or a comma) where it may have a fraction.
+    if (isTypedCharacter(event)) {
+        const QChar c = event->text().at(0);
+        const bool accepted = c.unicode() < 0x20 ||
+                              (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                              (c == QLatin1Char('-') && min_ < 0) ||
+                              ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !wholeNumbers());
+        if (!accepted) return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+bool NumericEdit::commitText() {
+    edited_ = false;
     const QString t = text().trimmed();
     if (t.isEmpty()) {
         clearValue();
-        return;
+        return true;
     }
     double v = 0;
-    if (parseNumber(t, &v))
-        setValue(v);
-    else
-        showFormatted();  // not a number: the previous value stays
+    const bool number = parseTypedNumber(t, &v);
+    if (!number || v < min_ || v > max_ || (wholeNumbers() && v != std::trunc(v))) {
+        // Not a number of this field: the text stays, marked, and the value keeps what it
+        // was; nothing becomes 0 behind the clerk's back.
+        setInvalid(true);
+        return false;
+    }
+    setValue(v);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,7 +405,6 @@ CodeListCombo::CodeListCombo(QWidget* parent) : QComboBox(parent) {
 EditableCombo::EditableCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->installEventFilter(this);
     view()->installEventFilter(this);
     connect(this, qOverload<int>(&QComboBox::activated), this, &EditableCombo::userChanged);
     connect(lineEdit(), &QLineEdit::textEdited, this, &EditableCombo::userChanged);
@@ -314,10 +428,18 @@ int EditableCombo::dropDownWidth() const {
     return widest + 24;
 }
 
+void EditableCombo::keyPressEvent(QKeyEvent* event) {
+    if (filterKey(filter_, event, this)) return;
+    QComboBox::keyPressEvent(event);
+}
+
+void EditableCombo::keyReleaseEvent(QKeyEvent* event) {
+    QComboBox::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) emit keyReleased(event->key(), view()->isVisible());
+}
+
 bool EditableCombo::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched == lineEdit()) {
-        if (filterKey(filter_, static_cast<QKeyEvent*>(event), lineEdit())) return true;
-    } else if (event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::KeyRelease && watched == view()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) emit keyReleased(key->key(), view()->isVisible());
     }

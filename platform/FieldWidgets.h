@@ -5,6 +5,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QKeyEvent;
 class QFrame;
 
 // The controls a certificate is typed into, one class per kind of field. Each can show the
@@ -13,9 +14,20 @@ class QFrame;
 // Decides over one typed character: may replace it, or set it to QChar() to discard it.
 using KeyFilter = std::function<void(QChar& key)>;
 
+// True for a key press that types a character, as the window system delivers it: one character
+// of text, Backspace ("\b") and Return ("\r") included, but not the Delete key ("\x7f") and not
+// a shortcut (Ctrl or Meta held with a control character, such as Ctrl+C "\x03" or Ctrl+V
+// "\x16"). Typing filters act on these only, so Delete and the standard shortcuts always work.
+bool isTypedCharacter(const QKeyEvent* event);
+
 // Marks or unmarks a control (edit, date edit, numeric edit or combo box).
 void setWarningMark(QWidget* control, bool on);
 bool hasWarningMark(const QWidget* control);
+// Marks or unmarks an entry that is no value of its field (a date edit or numeric edit whose
+// text is no date or number): the same red frame as the warning mark, and the message as the
+// control's tool tip. Kept apart from the warning mark, so clearing the warnings keeps it.
+void setInvalidEntryMark(QWidget* control, bool on, const QString& message = QString());
+bool hasInvalidEntryMark(const QWidget* control);
 
 // Line edit for text and digits fields: optional upper case (typed letters become capitals and
 // text set by the program is shown in capitals too), a maximum length and a typing filter.
@@ -36,9 +48,13 @@ private:
     KeyFilter filter_;
 };
 
-// Date edit with an empty state: no date is day 0 and shows as empty text. The text may hold
-// anything typed; date() is the day number of the text in the short date format, or 0. A
-// button opens a calendar. dateChanged() follows every change of the text, also by program.
+// Date edit with an empty state: no date is day 0 and shows as empty text. Typed characters
+// other than digits and the separators ".", "/", "-" are refused; the text is read in the short
+// date format with any of these separators (parseTypedDate). date() is its day number, or 0
+// when the text is empty or no possible date. Leaving the edit shows a date in the full short
+// format; a text that is no date stays as typed and is marked (invalidEntry()), until it is
+// corrected or replaced. A button opens a calendar. dateChanged() follows every change of the
+// text, also by program.
 class DateEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -46,6 +62,12 @@ public:
     int date() const;
     void setDate(int day);
     void clearDate() { setDate(0); }
+    // The text is neither empty nor a possible date (such as "31.02.2012").
+    bool invalidEntry() const;
+    // The message of an invalid entry, naming the text: "..." не является верной датой.
+    QString invalidEntryMessage() const;
+    // Marks the edit when its text is an invalid entry (as leaving it does).
+    void markInvalidEntry();
     void showCalendar();
     QCalendarWidget* calendar() const { return calendar_; }
 
@@ -65,6 +87,10 @@ private:
 // editing; otherwise the formatted value. Zero shows as empty text after clear(); Years and
 // Months show "0 лет" / "0 мес" for an entered zero, Money always shows zero as empty text.
 // Millimetres keep their fraction and show as "1 234,5 мм", "- 2 мм", zero always as "(нет)".
+// Typing takes digits, a minus sign where the minimum is negative and, except for Years and
+// Months, "," or "." as the decimal separator; other typed characters are refused. A text that
+// is no number within the range (pasted, say) is never read as 0: it stays as typed, is marked
+// (invalidEntry()) and the value keeps what it was, until the text is corrected or replaced.
 class NumericEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -81,8 +107,15 @@ public:
     // The display text of a value in this edit's format.
     QString formatValue(double value) const;
     // Takes over the text typed so far as the value (as leaving the edit does); a text that is
-    // no number leaves the previous value.
-    void commitText();
+    // no number within the range leaves the previous value and marks the entry invalid. Returns
+    // false for such a text.
+    bool commitText();
+    // The text is no number of this edit (no number, out of range, a fraction in whole years).
+    bool invalidEntry() const { return invalid_; }
+    // The user has typed or pasted since the text was last taken over as the value.
+    bool uncommitted() const { return edited_; }
+    // The message of an invalid entry, naming the text: "..." не является верным числом.
+    QString invalidEntryMessage() const;
 
 signals:
     void valueChanged(double value);
@@ -90,14 +123,19 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showFormatted();
+    void setInvalid(bool on);
+    bool wholeNumbers() const { return style_ == Style::Years || style_ == Style::Months; }
     Style style_;
     double min_;
     double max_;
     double value_ = 0;
     bool blank_ = true;
+    bool invalid_ = false;
+    bool edited_ = false;
 };
 
 // Formats a money amount as "1 234 руб, 56 коп" (grouping and decimal separator of the
@@ -141,6 +179,11 @@ signals:
     void keyReleased(int key, bool dropDownOpen);
 
 protected:
+    // The box itself is the focus widget (its line edit has the box as focus proxy): keys
+    // arrive here and the box passes them on to its line edit.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Keys in the open drop-down list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -119,6 +119,14 @@ bool parseShortDate(const QString& text, int* day) {
     return true;
 }
 
+bool parseTypedDate(const QString& text, int* day) {
+    const QChar sep = LocaleFormats::dateSeparator();
+    QString t = text;
+    for (QChar& c : t)
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-')) c = sep;
+    return parseShortDate(t, day);
+}
+
 QString formatGeneral(double value) {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
     QString s = QString::number(value, 'g', 15);
@@ -179,4 +187,16 @@ bool parseNumber(const QString& text, double* value) {
     if (!ok || !std::isfinite(v)) return false;
     *value = v;
     return true;
+}
+
+bool parseTypedNumber(const QString& text, double* value) {
+    const QChar sep = LocaleFormats::decimalSeparator();
+    const QChar group = LocaleFormats::groupSeparator();
+    QString t;
+    for (const QChar c : text.trimmed()) {
+        // A group separator that is a point or a comma stands for the decimal separator.
+        if (c.isSpace() || (c == group && c != QLatin1Char('.') && c != QLatin1Char(','))) continue;
+        t += (c == QLatin1Char(',') || c == QLatin1Char('.')) ? sep : c;
+    }
+    return parseNumber(t, value);
 }

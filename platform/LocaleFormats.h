@@ -31,9 +31,16 @@ QString formatShortDate(int day);
 // order, one or two digits for day and month, a two-digit year taken within 50 years of the
 // current one, or day and month only for the current year; blanks around it are allowed.
 bool parseShortDate(const QString& text, int* day);
+// A date as a clerk types it into a date edit: the short date format (parseShortDate) with ".",
+// "/" or "-" standing for the date separator, such as 26.04.2011, 26/04/2011 or 26-04-2011.
+bool parseTypedDate(const QString& text, int* day);
 
 // A number as general-format decimal text: up to 15 significant digits, the system's decimal
 // separator, no thousands separators, exponent form only for very large or small values.
 QString formatGeneral(double value);
 // A number written in the system's format (sign, digits, one decimal separator, exponent).
 bool parseNumber(const QString& text, double* value);
+// A number as a clerk types it into a number edit: "," or "." as the decimal separator, spaces
+// and the system's group separator between digits ignored, such as 1234.56, 1234,56 or
+// 1 234,56.
+bool parseTypedNumber(const QString& text, double* value);

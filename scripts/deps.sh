@@ -10,6 +10,7 @@ PACKAGES=(
     libjpeg62-turbo-dev libjpeg-turbo-progs
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth
+    xdotool xclip x11-xserver-utils x11-apps netpbm
     poppler-utils
     libcups2-dev cups-daemon cups-client cups-filters
     libbenchmark-dev python3

@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,15 +31,13 @@ class TestEntryRules : public QObject {
         w->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    QWidget* typingTarget(const QString& name) {
-        QWidget* w = m()->field(name);
-        if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) return c->lineEdit();
-        return w;
-    }
+    // Types into a field through the window, as the clerk's keyboard does.
     void type(const QString& name, const QString& text) {
         focusField(name);
-        typeText(typingTarget(name), text);
+        typeText(m()->field(name), text);
     }
+    // A key on the window, with the focus where the clerk left it.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { pressKey(m(), k, mods); }
     int day(int y, int mo, int d) { return dayNumberFromDate(QDate(y, mo, d)); }
 
 private slots:
@@ -61,7 +60,7 @@ private slots:
     void sexFollowsThePatronymicAsTyped() {
         type("edPatientSecondName", QStringLiteral("ивановн"));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Мужской"));
-        typeText(typingTarget("edPatientSecondName"), QStringLiteral("а"));
+        typeText(m()->field("edPatientSecondName"), QStringLiteral("а"));
         QCOMPARE(m()->fieldText("edPatientSecondName"), QStringLiteral("ИВАНОВНА"));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
         m()->setFieldText("edPatientSecondName", QString());  // cleared: the sex stays
@@ -91,21 +90,166 @@ private slots:
     void typingFilters() {
         type("edPatientSurName", QStringLiteral("ив@нов"));
         QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ИВНОВ"));
+        // "@" is discarded in every editable list, the lookup lists and the day counts alike.
         type("cbxDoctor_Name", QStringLiteral("петров@"));
         QCOMPARE(m()->fieldText("cbxDoctor_Name"), QStringLiteral("ПЕТРОВ"));
+        type("cbxWorkFree_3_DoctorSpec_2", QStringLiteral("@лор"));
+        QCOMPARE(m()->fieldText("cbxWorkFree_3_DoctorSpec_2"), QStringLiteral("ЛОР"));
+        type("cbxPatientWorkPlaceName", QStringLiteral("ооо @ромашка"));
+        QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ООО РОМАШКА"));
         type("edListNumber", QStringLiteral("12a3б4 5"));
         QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("12345"));
         // Backspace is not a digit either; deleting is done with Delete.
-        QTest::keyClick(typingTarget("edListNumber"), Qt::Key_Backspace);
+        key(Qt::Key_Backspace);
         QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("12345"));
-        QTest::keyClick(typingTarget("edListNumber"), Qt::Key_Home);
-        QTest::keyClick(typingTarget("edListNumber"), Qt::Key_Delete);
+        key(Qt::Key_Home);
+        key(Qt::Key_Delete);
         QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("2345"));
         type("edSNILS", QStringLiteral("123-456"));
         QCOMPARE(m()->fieldText("edSNILS"), QStringLiteral("123456"));
         // Forbidden characters are not filtered while typing; the renderer takes care of them.
         type("edPatientName", QStringLiteral("анна-мария"));
         QCOMPARE(m()->fieldText("edPatientName"), QStringLiteral("АННА-МАРИЯ"));
+    }
+
+    // The standard shortcuts work in the digit-only fields, and pasted text passes unfiltered.
+    void shortcutsInDigitFields() {
+        type("edListNumber", QStringLiteral("2345"));
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2345"));
+        key(Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(m()->fieldText("edListNumber"), QString());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("2345"));
+        QApplication::clipboard()->setText(QStringLiteral("12-34 5"));
+        type("edINN", QString());
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m()->fieldText("edINN"), QStringLiteral("12-34 5"));
+        key(Qt::Key_End);
+        key(Qt::Key_Backspace);  // still discarded after a paste
+        QCOMPARE(m()->fieldText("edINN"), QStringLiteral("12-34 5"));
+        key(Qt::Key_Home);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Delete);
+        QCOMPARE(m()->fieldText("edINN"), QStringLiteral("1234 5"));
+    }
+
+    // A date edit refuses letters as typed, reads ".", "/" and "-", and never keeps an impossible
+    // date quietly: it stays as typed, marked, and saving or printing names it.
+    void datesAreReadOrRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("invalid");
+        QTest::newRow("points") << "26.04.2011"
+                                << "26.04.2011" << false;
+        QTest::newRow("slashes") << "26/04/2011"
+                                 << "26.04.2011" << false;
+        QTest::newRow("dashes") << "26-04-2011"
+                                << "26.04.2011" << false;
+        QTest::newRow("short") << "1.3.12"
+                               << "01.03.2012" << false;
+        QTest::newRow("letters refused") << "a1b.c3.2012"
+                                         << "01.03.2012" << false;
+        QTest::newRow("31 February") << "31.02.2012"
+                                     << "31.02.2012" << true;
+        QTest::newRow("month 13") << "01.13.2012"
+                                  << "01.13.2012" << true;
+        QTest::newRow("half a date") << "12.03."
+                                     << "12.03." << true;
+        QTest::newRow("only letters") << "abc"
+                                      << "" << false;
+    }
+    void datesAreReadOrRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, invalid);
+        type("dtGivingDate", typed);
+        // Read before the clerk leaves the field (saved with a shortcut, say): in the short
+        // format already.
+        if (!invalid && !shown.isEmpty()) QCOMPARE(m()->fieldText("dtGivingDate"), shown);
+        key(Qt::Key_Tab);
+        auto* date = m()->fieldAs<DateEdit>("dtGivingDate");
+        QVERIFY(!focusIsOn(date));
+        QCOMPARE(date->text(), shown);
+        QCOMPARE(hasInvalidEntryMark(date), invalid);
+        QCOMPARE(date->date() == 0, invalid || shown.isEmpty());
+        ScriptedPrompter prompts;
+        prompts.fileAnswers << QString();  // the save dialog, if it comes, is cancelled
+        m()->btnSave->click();
+        if (invalid) {
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages.at(0).caption, QStringLiteral("Ошибка!"));
+            QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+            QCOMPARE(prompts.messages.at(0).text,
+                     QStringLiteral("Ошибка при вводе данных:\r\n\"Дата выдачи ЛН\" (вкладка "
+                                    "\"Пациент\"): \"") +
+                         shown +
+                         QStringLiteral("\" не является верной датой.\r\n\r\nИсправьте значения и "
+                                        "повторите."));
+            QVERIFY(prompts.fileDialogs.isEmpty());  // nothing was saved
+            QVERIFY(focusIsOn(date));                // the clerk is taken back to it
+            QCOMPARE(date->text(), shown);           // and nothing typed is lost
+            // Corrected, the mark goes at once.
+            key(Qt::Key_A, Qt::ControlModifier);
+            typeText(date, QStringLiteral("29.02.2012"));
+            QVERIFY(!hasInvalidEntryMark(date));
+        } else {
+            QVERIFY(prompts.messages.isEmpty());
+            QCOMPARE(prompts.fileDialogs.size(), 1);
+        }
+        // Marks of the logical check come and go without taking the entry's mark along.
+        m()->SetWarningOff();
+        QCOMPARE(hasInvalidEntryMark(date), false);
+    }
+
+    // Number edits refuse letters as typed, read "," and "." as the decimal separator, and never
+    // turn a wrong entry into 0.
+    void numbersAreReadOrRefused() {
+        FillType = 2;
+        m()->ActivateTabs();
+        type("edMeanEarnings", QStringLiteral("12abc"));
+        QCOMPARE(m()->fieldText("edMeanEarnings"), QStringLiteral("12"));
+        type("edMeanDailyEarnings", QStringLiteral("1234.56"));
+        type("edEmployerPayment", QStringLiteral("1234,5"));
+        type("edInsuredPeriodYears", QStringLiteral("7,5"));  // whole years: no separator
+        key(Qt::Key_Tab);
+        QCOMPARE(m()->fieldNumber("edMeanEarnings"), 12.0);
+        QCOMPARE(m()->fieldNumber("edMeanDailyEarnings"), 1234.56);
+        QCOMPARE(m()->fieldNumber("edEmployerPayment"), 1234.5);
+        QCOMPARE(m()->fieldNumber("edInsuredPeriodYears"), 75.0);
+
+        // Pasted text is not filtered; what is no number stays, marked, and the value stays.
+        QApplication::clipboard()->setText(QStringLiteral("12abc"));
+        type("edMeanDailyEarnings", QString());
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_V, Qt::ControlModifier);
+        type("edUninsuredPeriodMonths", QStringLiteral("15"));  // beyond 11 months
+        key(Qt::Key_Tab);
+        auto* daily = m()->fieldAs<NumericEdit>("edMeanDailyEarnings");
+        QCOMPARE(daily->text(), QStringLiteral("12abc"));
+        QVERIFY(hasInvalidEntryMark(daily));
+        QCOMPARE(m()->fieldNumber("edMeanDailyEarnings"), 1234.56);
+        QVERIFY(hasInvalidEntryMark(m()->field("edUninsuredPeriodMonths")));
+        ScriptedPrompter prompts;
+        m()->btnPrint->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(
+            prompts.messages.at(0).text,
+            QStringLiteral("Ошибка при вводе данных:\r\n\"Средний дневной заработок\" (вкладка "
+                           "\"Работодатель\"): \"12abc\" не является верным числом;\r\n\"в т.ч. "
+                           "нестраховые периоды, мес\" (вкладка \"Работодатель\"): \"15\" не "
+                           "является верным числом (целое число от 0 до 11).\r\n\r\nИсправьте "
+                           "значения и повторите."));
+        QCOMPARE(prompts.printerDialogs, 0);
+        QVERIFY(focusIsOn(daily));
+        QCOMPARE(daily->text(), QStringLiteral("12abc"));
+        key(Qt::Key_A, Qt::ControlModifier);
+        typeText(daily, QStringLiteral("99.9"));
+        key(Qt::Key_Tab);
+        QVERIFY(!hasInvalidEntryMark(daily));
+        QCOMPARE(m()->fieldNumber("edMeanDailyEarnings"), 99.9);
     }
 
     void listTypeAndWorkplaceSwitches() {
@@ -161,8 +305,8 @@ private slots:
         type("cbxPatientWorkPlaceName", QStringLiteral("ооо ромашка"));
         QCOMPARE(m()->fieldText("cbxEmployer"), QStringLiteral("ООО РОМАШКА"));
         focusField("cbxEmployer");
-        QTest::keyClick(typingTarget("cbxEmployer"), Qt::Key_End);
-        typeText(typingTarget("cbxEmployer"), QStringLiteral("+"));
+        key(Qt::Key_End);
+        typeText(m()->field("cbxEmployer"), QStringLiteral("+"));
         QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ООО РОМАШКА+"));
         // Set by the program, neither copies.
         m()->setFieldText("cbxEmployer", QStringLiteral("ЗАО ВАСИЛЕК"));
@@ -229,13 +373,14 @@ private slots:
     void dayCountListGrowsSortsAndShrinks() {
         clearSettingsStore();
         m()->LoadSickDays();
-        auto* box1 = m()->fieldAs<EditableCombo>("cbxSickDays_1");
         auto* box3 = m()->fieldAs<EditableCombo>("cbxSickDays_3");
         for (const QString& v : {QStringLiteral("7"), QStringLiteral("10 дней"),
                                  QStringLiteral("14"), QStringLiteral("10 ДНЕЙ")}) {
-            m()->setFieldText("cbxSickDays_1", v);
-            focusField("cbxSickDays_1");
-            QTest::keyClick(box1->lineEdit(), Qt::Key_Return);
+            type("cbxSickDays_1", QString());
+            key(Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_Delete);
+            typeText(m()->field("cbxSickDays_1"), v);
+            key(Qt::Key_Return);
         }
         const QStringList expected{"10 дней", "14", "7"};
         for (int p = 1; p <= 3; ++p)
@@ -247,13 +392,15 @@ private slots:
 
         // Delete with the list closed does nothing; with it open the highlighted item goes.
         focusField("cbxSickDays_3");
-        QTest::keyClick(box3->lineEdit(), Qt::Key_Delete);
+        key(Qt::Key_Delete);
         QCOMPARE(m()->fieldItems("cbxSickDays_2").size(), 3);
-        box3->showPopup();
+        key(Qt::Key_Down, Qt::AltModifier);
         QVERIFY(box3->view()->isVisible());
-        box3->view()->setCurrentIndex(box3->model()->index(1, 0));
-        QTest::keyClick(box3->view(), Qt::Key_Delete);
-        box3->hidePopup();
+        key(Qt::Key_Home);
+        key(Qt::Key_Down);
+        QCOMPARE(box3->view()->currentIndex().row(), 1);
+        key(Qt::Key_Delete);
+        key(Qt::Key_Escape);
         QVERIFY(!QApplication::activePopupWidget());
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(m()->fieldItems(QStringLiteral("cbxSickDays_%1").arg(p)),
@@ -297,15 +444,15 @@ private slots:
         QTabWidget* pc = m()->pageControl();
         focusField("edPatientSurName");
         for (int expected : {1, 2, 3, 4, 0}) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            key(Qt::Key_Tab, Qt::ControlModifier);
             QCOMPARE(pc->currentIndex(), expected);
         }
         FillType = 2;
         m()->ActivateTabs();
         pc->setCurrentIndex(4);
-        QTest::keyClick(pc->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        key(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(pc->currentIndex(), 5);
-        QTest::keyClick(pc->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        key(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(pc->currentIndex(), 0);
     }
 

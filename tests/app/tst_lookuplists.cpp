@@ -61,21 +61,28 @@ class TestLookupLists : public QObject {
     }
     EditableCombo* box(const QString& name) const { return m()->fieldAs<EditableCombo>(name); }
     // Types a text into a list and presses Enter there.
+    // Keys go to the window, as the clerk's keyboard sends them.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { pressKey(m(), k, mods); }
     void enter(const QString& name, const QString& text) {
         focusField(name);
-        box(name)->lineEdit()->clear();
-        typeText(box(name)->lineEdit(), text);
-        QTest::keyClick(box(name)->lineEdit(), Qt::Key_Return);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        typeText(box(name), text);
+        key(Qt::Key_Return);
     }
-    // Opens the drop-down, highlights an entry and presses Delete in it.
+    // Opens the drop-down with Alt+Down, highlights an entry with the arrow keys and presses
+    // Delete in it, then closes it with Escape.
     void deleteHighlighted(const QString& name, int entry) {
         focusField(name);
         EditableCombo* b = box(name);
-        b->showPopup();
+        key(Qt::Key_Down, Qt::AltModifier);
         QVERIFY(b->view()->isVisible());
-        b->view()->setCurrentIndex(b->model()->index(entry, 0));
-        QTest::keyClick(b->view(), Qt::Key_Delete);
-        b->hidePopup();
+        key(Qt::Key_Home);
+        for (int i = 0; i < entry; ++i) key(Qt::Key_Down);
+        QCOMPARE(b->view()->currentIndex().row(), entry);
+        key(Qt::Key_Delete);
+        key(Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
     }
     QStringList entries(const QString& name) const { return m()->fieldItems(name); }
 
@@ -156,7 +163,7 @@ private slots:
 
         // Delete with the drop-down closed does nothing; open, it removes the highlighted one.
         focusField("cbxWorkFree_1_Doctor_2");
-        QTest::keyClick(box("cbxWorkFree_1_Doctor_2")->lineEdit(), Qt::Key_Delete);
+        key(Qt::Key_Delete);
         QCOMPARE(entries("cbxDoctor_Name").size(), 4);
         deleteHighlighted("cbxWorkFree_1_Doctor_2", 2);
         QCOMPARE(stored("Doctors"), QStringLiteral("\r\nАНДРЕЕВ А.А.\r\nСИДОРОВ С.С.\r\n"));
@@ -164,7 +171,7 @@ private slots:
             QCOMPARE(entries(name), (QStringList{"", "АНДРЕЕВ А.А.", "СИДОРОВ С.С."}));
         // Other keys do nothing.
         focusField("cbxDoctor_Name");
-        QTest::keyClick(box("cbxDoctor_Name")->lineEdit(), Qt::Key_A);
+        typeText(box("cbxDoctor_Name"), QStringLiteral("a"));
         QCOMPARE(stored("Doctors"), QStringLiteral("\r\nАНДРЕЕВ А.А.\r\nСИДОРОВ С.С.\r\n"));
     }
 

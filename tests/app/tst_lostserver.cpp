@@ -104,8 +104,8 @@ private slots:
 
         auto* doctor = main()->fieldAs<EditableCombo>("cbxWorkFree_1_Doctor_1");
         main()->pageControl()->setCurrentIndex(int(FieldTab::WorkFree));
-        doctor->setFocus();
-        QTest::keyClick(doctor->lineEdit(), Qt::Key_Return);
+        focusAsClicked(doctor);
+        pressKey(main(), Qt::Key_Return);
         QCOMPARE(prompts.messages.size(), 5);
 
         for (int i : {0, 1, 3, 4}) {

@@ -1,4 +1,6 @@
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,7 +30,7 @@ private slots:
         FieldEdit e;
         e.setMaxLength(12);
         e.show();
-        QTest::keyClicks(&e, QStringLiteral("12345678901234"));
+        typeText(&e, QStringLiteral("12345678901234"));
         QCOMPARE(e.text(), QStringLiteral("123456789012"));
     }
 
@@ -39,7 +41,7 @@ private slots:
             if (c == QChar('x')) c = QChar('y');
         });
         e.show();
-        QTest::keyClicks(&e, QStringLiteral("a@bx"));
+        typeText(&e, QStringLiteral("a@bx"));
         QCOMPARE(e.text(), QStringLiteral("aby"));
     }
 
@@ -55,9 +57,16 @@ private slots:
         QCOMPARE(d.text(), QString());
         QCOMPARE(d.date(), 0);
         QCOMPARE(changed.count(), 2);
-        d.setText(QStringLiteral("07/12/2026"));  // held as typed, no date
+        d.setText(QStringLiteral("07/12/2026"));  // slashes stand for the separator
+        QCOMPARE(d.date(), dayNumberFromDate(QDate(2026, 12, 7)));
+        QVERIFY(!d.invalidEntry());
+        d.setText(QStringLiteral("31.02.2012"));  // held as typed, no date
         QCOMPARE(d.date(), 0);
-        QCOMPARE(d.text(), QStringLiteral("07/12/2026"));
+        QVERIFY(d.invalidEntry());
+        QCOMPARE(d.invalidEntryMessage(),
+                 QStringLiteral("\"31.02.2012\" не является верной датой"));
+        d.setText(QStringLiteral("  "));  // blanks are no date and no wrong entry
+        QVERIFY(!d.invalidEntry());
     }
 
     void dateEditTypingAndCalendar() {
@@ -68,7 +77,7 @@ private slots:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         d->setFocus();
-        QTest::keyClicks(d, QStringLiteral("1.3.12"));
+        typeText(d, QStringLiteral("1.3.12"));
         QCOMPARE(d->date(), dayNumberFromDate(QDate(2012, 3, 1)));
         other->setFocus();  // leaving the field shows the full format
         QCOMPARE(d->text(), QStringLiteral("01.03.2012"));
@@ -148,7 +157,7 @@ private slots:
         QCOMPARE(mm->text(), QStringLiteral("(нет)"));
         mm->setFocus();
         QCOMPARE(mm->text(), QString());
-        QTest::keyClicks(mm, QStringLiteral("289,5"));
+        typeText(mm, QStringLiteral("289,5"));
         other->setFocus();
         QCOMPARE(mm->value(), 289.5);
         QCOMPARE(mm->text(), QStringLiteral("289,5 мм"));
@@ -157,7 +166,7 @@ private slots:
         mm->setFocus();
         QCOMPARE(mm->text(), QStringLiteral("289,5"));
         mm->selectAll();
-        QTest::keyClicks(mm, QStringLiteral("297"));
+        typeText(mm, QStringLiteral("297"));
         QCOMPARE(mm->value(), 289.5);
         mm->commitText();
         QCOMPARE(mm->value(), 297.0);
@@ -179,19 +188,32 @@ private slots:
         QCOMPARE(money->text(), QStringLiteral("1234,5"));
         QSignalSpy changed(money, &NumericEdit::valueChanged);
         money->selectAll();
-        QTest::keyClicks(money, QStringLiteral("99,95"));
+        typeText(money, QStringLiteral("99,95"));
         other->setFocus();
         QCOMPARE(money->value(), 99.95);
         QCOMPARE(money->text(), QStringLiteral("99 руб, 95 коп"));
         QCOMPARE(changed.count(), 1);
         money->setFocus();
         money->selectAll();
-        QTest::keyClicks(money, QStringLiteral("abc"));  // not a number: the value stays
+        typeText(money, QStringLiteral("abc"));  // letters are refused as typed
+        QCOMPARE(money->text(), QStringLiteral("99,95"));
+        typeText(money, QStringLiteral("1234.5"));  // a point is a decimal separator too
         other->setFocus();
-        QCOMPARE(money->value(), 99.95);
+        QCOMPARE(money->value(), 1234.5);
+        // Pasted text is not filtered: what is no number stays, marked, and is not read as 0.
         money->setFocus();
         money->selectAll();
-        QTest::keyClick(money, Qt::Key_Delete);
+        QApplication::clipboard()->setText(QStringLiteral("12abc"));
+        pressKey(money, Qt::Key_V, Qt::ControlModifier);
+        other->setFocus();
+        QCOMPARE(money->text(), QStringLiteral("12abc"));
+        QVERIFY(money->invalidEntry() && hasInvalidEntryMark(money));
+        QCOMPARE(money->value(), 1234.5);
+        money->setFocus();
+        QCOMPARE(money->text(), QStringLiteral("12abc"));  // kept for correcting
+        money->setFocus();
+        money->selectAll();
+        pressKey(money, Qt::Key_Delete);
         other->setFocus();
         QCOMPARE(money->value(), 0.0);
         QCOMPARE(money->text(), QString());
@@ -235,10 +257,18 @@ private slots:
         c.show();
         QVERIFY(QTest::qWaitForWindowExposed(&c));
         QSignalSpy keys(&c, &EditableCombo::keyReleased);
-        QTest::keyRelease(c.lineEdit(), Qt::Key_Return);
+        focusAsClicked(&c);
+        pressKey(&c, Qt::Key_Return);
         QCOMPARE(keys.count(), 1);
         QCOMPARE(keys.at(0).at(0).toInt(), int(Qt::Key_Return));
         QCOMPARE(keys.at(0).at(1).toBool(), false);
+        c.addItems({"А", "Б"});
+        pressKey(&c, Qt::Key_Down, Qt::AltModifier);  // the drop-down opens
+        QVERIFY(c.view()->isVisible());
+        pressKey(&c, Qt::Key_Delete);
+        QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Delete));
+        QCOMPARE(keys.last().at(1).toBool(), true);
+        pressKey(&c, Qt::Key_Escape);
     }
 
     void warningMarks() {

@@ -1,0 +1,839 @@
+#!/usr/bin/env python3
+"""The clerk's keyboard, end to end: the real quendral program on a private Xvfb display, typed
+into with xdotool as a person types (click a field, type, Tab, Enter, Delete, Ctrl+V from the
+clipboard), saving through the real save dialog and printing through the real print dialog, the
+certificate file, the settings store and the databases read back afterwards.
+
+The program is told where its controls stand through QUENDRAL_SCREEN_MAP (a file it rewrites
+whenever the screen changes): the test's eyes. Everything else goes through the X server.
+
+Usage: keyboard_e2e.py --bin build/bin/quendral [case ...]
+The PostgreSQL case runs when QUENDRAL_TEST_PG holds a connection string (scripts/test.sh sets
+it); it fails when that server cannot be reached.
+"""
+
+import argparse
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+TIMEOUT = 20.0
+MAIN = "main window"
+MAIN_TITLE_MARK = "(печать ЛН по приказу 347-н)"  # the main window's title ends so
+MARK_RGB = (240, 202, 166)  # background of a marked field
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}: {actual!r}, expected {expected!r}")
+
+
+def ini_string(text):
+    out = text.replace("\\", "\\\\").replace('"', '\\"').replace("\r", "\\r").replace("\n", "\\n")
+    return '"' + out + '"'
+
+
+def write_ini(path, sections):
+    """sections: {section: {name: str | int}} in the program's settings file format."""
+    lines = []
+    for section, values in sections.items():
+        lines.append(f"[{section}]")
+        for name, value in values.items():
+            lines.append(f"{name}=int:{value}" if isinstance(value, int) else f"{name}={ini_string(value)}")
+        lines.append("")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+
+
+def read_ini(path):
+    """{section: {name: value}} with strings unescaped."""
+    result, section = {}, None
+    if not os.path.exists(path):
+        return result
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                section = result.setdefault(line[1:-1], {})
+            elif "=" in line and section is not None:
+                name, raw = line.split("=", 1)
+                if raw.startswith('"'):
+                    raw = raw[1:-1]
+                    value, i = "", 0
+                    while i < len(raw):
+                        c = raw[i]
+                        if c == "\\" and i + 1 < len(raw):
+                            i += 1
+                            value += {"r": "\r", "n": "\n", "t": "\t"}.get(raw[i], raw[i])
+                        else:
+                            value += c
+                        i += 1
+                    section[name] = value
+                else:
+                    section[name] = raw
+    return result
+
+
+def read_certificate(path):
+    with open(path, "rb") as f:
+        text = f.read().decode("cp1251")
+    check(text.endswith("\r\n"), f"{path}: lines end in CR LF")
+    fields = {}
+    for line in text.split("\r\n")[:-1]:
+        name, value = line.split(":", 1)
+        fields[name] = value
+    return fields
+
+
+class Display:
+    """A private X server on a display number it picks itself."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x900x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.add_cyrillic_keys()
+
+    def add_cyrillic_keys(self):
+        """Puts the Russian letters on free key codes, as a Russian keyboard has them, so that
+        xdotool types them with keys of the map instead of remapping a key code for each letter
+        (which loses letters when the program reads a key after the next remapping)."""
+        env = dict(os.environ, DISPLAY=self.name)
+        table = subprocess.run(["xmodmap", "-pke"], env=env, capture_output=True, text=True,
+                               check=True).stdout
+        # Key codes without a symbol, then those of multimedia keys that no test presses.
+        free, media = [], []
+        for line in table.splitlines():
+            code, symbols = line.split("=", 1)
+            symbols = symbols.split()
+            if not symbols:
+                free.append(int(code.split()[1]))
+            elif symbols[0].startswith("XF86"):
+                media.append(int(code.split()[1]))
+        free += media
+        letters = ["a", "be", "ve", "ghe", "de", "ie", "io", "zhe", "ze", "i", "shorti", "ka",
+                   "el", "em", "en", "o", "pe", "er", "es", "te", "u", "ef", "ha", "tse", "che",
+                   "sha", "shcha", "hardsign", "yeru", "softsign", "e", "yu", "ya"]
+        check(len(free) >= len(letters), "free key codes for the Russian letters")
+        lines = [f"keycode {code} = Cyrillic_{l} Cyrillic_{l.upper()}"
+                 for code, l in zip(free, letters)]
+        subprocess.run(["xmodmap", "-"], env=env, input="\n".join(lines), text=True, check=True)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class Program:
+    """One run of the real program, with settings of its own."""
+
+    def __init__(self, binary, display, root, settings=None):
+        self.display = display
+        self.root = root
+        self.home = os.path.join(root, "home")
+        self.config = os.path.join(root, "config")
+        self.map_path = os.path.join(root, "screen.map")
+        self.ini_path = os.path.join(self.config, "Quendral", "Quendral.ini")
+        os.makedirs(self.home, exist_ok=True)
+        if os.path.exists(self.map_path):
+            os.remove(self.map_path)  # what an earlier start showed
+        if settings:
+            write_ini(self.ini_path, settings)
+        env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        env.update({
+            "DISPLAY": display.name,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": root,
+            "QUENDRAL_SCREEN_MAP": self.map_path,
+            "LC_ALL": "C.UTF-8",
+            # No print queue: the print dialog offers printing into a PDF file.
+            "CUPS_SERVER": os.path.join(root, "no-cups.sock"),
+        })
+        self.env = env
+        self.log = open(os.path.join(root, "quendral.log"), "wb")
+        self.proc = subprocess.Popen([binary], cwd=os.path.dirname(binary), env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.wait_for(lambda: self.window(MAIN) is not None, "the main window")
+        self.wait_for(lambda: self.control("btnSave") is not None, "the button bar")
+
+    # --- the screen as the program shows it -------------------------------------------------
+    def screen(self):
+        try:
+            with open(self.map_path, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        windows = []
+        for line in lines:
+            if line.startswith("window "):
+                windows.append((line[7:], []))
+            elif windows:
+                parts = line.split(" ", 6)
+                if len(parts) < 6:
+                    continue
+                text = parts[6] if len(parts) > 6 else ""
+                text = text.replace("\\n", "\n").replace("\\\\", "\\")
+                windows[-1][1].append({"name": parts[0], "class": parts[1],
+                                       "rect": tuple(int(v) for v in parts[2:6]), "text": text})
+        return windows
+
+    def window(self, title_prefix):
+        """The controls of the window whose title begins so (MAIN: the main window)."""
+        for title, controls in self.screen():
+            if (title_prefix == MAIN and MAIN_TITLE_MARK in title) or (
+                    title_prefix != MAIN and title.startswith(title_prefix)):
+                return controls
+        return None
+
+    def titles(self):
+        return [t for t, _ in self.screen()]
+
+    def control(self, name, window=MAIN):
+        for c in self.window(window) or []:
+            if c["name"] == name:
+                return c
+        return None
+
+    def text(self, name):
+        c = self.control(name)
+        check(c is not None, f"{name} is not on the screen")
+        return c["text"]
+
+    def wait_for(self, condition, what, timeout=TIMEOUT):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.proc.poll() is not None:
+                raise Failure(f"the program ended (code {self.proc.returncode}) waiting for {what}")
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise Failure(f"timed out waiting for {what}; windows: {self.titles()}")
+
+    def wait_text(self, name, expected):
+        try:
+            self.wait_for(lambda: (self.control(name) or {}).get("text") == expected,
+                          f"{name} to show {expected!r}", timeout=5)
+        except Failure:
+            raise Failure(f"{name} shows {self.text(name)!r}, expected {expected!r}")
+
+    # --- a person's hands -------------------------------------------------------------------
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True)
+
+    def click_at(self, rect):
+        x, y, w, h = rect
+        self.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+        time.sleep(0.15)
+
+    def click(self, name, window=MAIN):
+        """Clicks a control; a field on another page is reached by clicking the page's tab."""
+        if window == MAIN and self.control(name) is None:
+            for tab in [c for c in self.window(MAIN) if c["name"] == "tab"]:
+                self.click_at(tab["rect"])
+                try:
+                    self.wait_for(lambda: self.control(name), name, timeout=1)
+                    break
+                except Failure:
+                    pass
+        c = self.wait_for(lambda: self.control(name, window), f"{name} on the screen")
+        self.click_at(c["rect"])
+
+    def click_button(self, window, text):
+        """Clicks the button of a dialog or message box that reads text (accelerator aside)."""
+        c = self.wait_for(lambda: next((c for c in self.window(window) or []
+                                        if c["class"] == "QPushButton"
+                                        and c["text"].replace("&", "") == text), None),
+                          f"button {text!r} in {window!r}")
+        self.click_at(c["rect"])
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "40", *keys)
+        time.sleep(0.1)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "60", text)
+        time.sleep(0.1)
+
+    def fill(self, name, text):
+        """Clicks a field, selects what it holds and types over it."""
+        self.click(name)
+        self.key("ctrl+a")
+        self.type(text)
+
+    def pick(self, name, prefix):
+        """Clicks a drop-down list open, types the start of an item and takes it with Enter."""
+        self.click(name)
+        self.wait_for(lambda: "" in self.titles(), f"the list of {name} to open", timeout=5)
+        self.type(prefix)
+        self.key("Return")
+        self.wait_for(lambda: "" not in self.titles(), f"the list of {name} to close", timeout=5)
+
+    def open_drop_down(self, name):
+        """Clicks an editable list and opens its drop-down with Alt+Down."""
+        self.click(name)
+        self.wait_for(lambda: "" not in self.titles(), "no drop-down open", timeout=5)
+        self.key("alt+Down")
+        self.wait_for(lambda: "" in self.titles(), f"the drop-down of {name}", timeout=5)
+        time.sleep(0.2)
+
+    def highlight(self, *keys, expected):
+        """Moves the highlight in the open drop-down with keys until it is on expected."""
+        self.key(*keys)
+        self.wait_for(lambda: any(c["class"] != "QComboBoxPrivateContainer" and c["text"] == expected
+                                  for c in self.window("") or [] if c["name"] == "-"),
+                      f"{expected!r} highlighted", timeout=5)
+
+    def clipboard(self, text=None):
+        if text is None:
+            return subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                  capture_output=True, check=True).stdout.decode("utf-8")
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
+                       input=text.encode("utf-8"), check=True)
+        time.sleep(0.1)
+
+    def marked(self, name):
+        """The field is drawn with the mark of a wrong entry (its background colour)."""
+        x, y, w, h = self.control(name)["rect"]
+        pnm = subprocess.run("xwd -root -silent | xwdtopnm 2>/dev/null", shell=True,
+                             env=self.env, capture_output=True, check=True).stdout
+        # Binary PPM: "P6\n<width> <height>\n<maxval>\n" then RGB triples, two bytes a sample
+        # (high byte first) when maxval is above 255.
+        header, fields = [], 0
+        pos = 0
+        while fields < 4:
+            end = pnm.index(b"\n", pos)
+            line = pnm[pos:end].split(b"#")[0].split()
+            header += line
+            fields = len(header)
+            pos = end + 1
+        width, wide = int(header[1]), int(header[3]) > 255
+        pixels = pnm[pos:]
+        step = 6 if wide else 3
+        count = 0
+        for row in range(y + 2, y + h - 2):
+            for col in range(x + 2, x + min(w, 60)):
+                i = (row * width + col) * step
+                rgb = tuple(pixels[i:i + 6:2]) if wide else tuple(pixels[i:i + 3])
+                if rgb == MARK_RGB:
+                    count += 1
+        return count > 50
+
+    # --- the program's dialogs --------------------------------------------------------------
+    def save_as(self, path):
+        self.click("btnSave")
+        self.file_dialog("Сохранить листок нетрудоспособности", path)
+        self.wait_for(lambda: os.path.exists(path), f"{path} to be written")
+
+    def open_file(self, path):
+        self.click("btnLoad")
+        self.file_dialog("Открыть листок нетрудоспособности", path)
+
+    def file_dialog(self, title, path):
+        edit = self.wait_for(lambda: next((c for c in self.window(title) or []
+                                           if c["name"] == "fileNameEdit"), None),
+                             f"the dialog {title!r}")
+        self.click_at(edit["rect"])
+        self.key("ctrl+a")
+        self.type(path)
+        self.key("Return")
+        self.wait_for(lambda: self.window(title) is None, f"the dialog {title!r} to close")
+
+    def message(self, title="Ошибка!"):
+        """The text of the message box with this title, once it is shown."""
+        box = self.wait_for(lambda: self.window(title), f"the message box {title!r}")
+        return next((c["text"] for c in box if c["name"] == "qt_msgbox_label"), "")
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.click("btnClose")
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+DOCTOR_BOXES = ["cbxWorkFree_1_Doctor_1", "cbxWorkFree_1_Doctor_2", "cbxWorkFree_2_Doctor_1",
+                "cbxWorkFree_2_Doctor_2", "cbxWorkFree_3_Doctor_1", "cbxWorkFree_3_Doctor_2",
+                "cbxDoctor_Name"]
+POST_BOXES = ["cbxWorkFree_1_DoctorSpec_1", "cbxWorkFree_1_DoctorSpec_2",
+              "cbxWorkFree_2_DoctorSpec_1", "cbxWorkFree_2_DoctorSpec_2",
+              "cbxWorkFree_3_DoctorSpec_1", "cbxWorkFree_3_DoctorSpec_2"]
+BOTH_PARTS = {"DB\\Config": {"FillType": 2}}
+
+
+def case_lists_in_settings_store(ctx):
+    """Enter adds to every editable list and stores it; "@" never gets in; Delete on the open
+    drop-down removes the highlighted entry; the day counts alike."""
+    p = ctx.program(BOTH_PARTS)
+    doctors = ["АБРАМОВ А.А.", "БОРИСОВ Б.Б.", "ВАСИЛЬЕВ В.В.", "ГРИГОРЬЕВ Г.Г.", "ДМИТРИЕВ Д.Д.",
+               "ЕГОРОВ Е.Е.", "ЖУКОВ Ж.Ж."]
+    for box, name in zip(DOCTOR_BOXES, doctors):
+        typed = name.lower()
+        typed = typed[:2] + "@" + typed[2:]
+        p.fill(box, typed)
+        p.key("Return")
+        p.wait_text(box, name)
+    posts = ["ВРАЧ ОБЩЕЙ ПРАКТИКИ", "ГИНЕКОЛОГ", "ДЕРМАТОЛОГ", "ЛОР", "ТЕРАПЕВТ", "ХИРУРГ"]
+    for box, post in zip(POST_BOXES, reversed(posts)):
+        p.fill(box, "@" + post.lower())
+        p.key("Return")
+    p.fill("cbxPatientWorkPlaceName", "ооо @ромашка")
+    p.key("Return")
+    p.fill("cbxEmployer", "зао василек@")
+    p.key("Return")
+    p.wait_text("cbxEmployer", "ЗАО ВАСИЛЕК")
+    for period, days in ((1, "5"), (2, "10 дней"), (3, "14")):
+        p.fill(f"cbxSickDays_{period}", days)
+        p.key("Return")
+    store = read_ini(p.ini_path).get("MedOrgSettings", {})
+    equal(store.get("Doctors"), "".join(d + "\r\n" for d in doctors), "stored doctors")
+    equal(store.get("DoctorPositions"), "".join(x + "\r\n" for x in posts), "stored posts")
+    equal(store.get("Employers"), "ЗАО ВАСИЛЕК\r\nООО РОМАШКА\r\n", "stored employers")
+    equal(store.get("SickDays"), "10 дней\r\n14\r\n5\r\n", "stored day counts")
+
+    # Delete with the drop-down closed does nothing; open, it removes the highlighted entry.
+    p.click("cbxDoctor_Name")
+    p.key("Delete")
+    equal(read_ini(p.ini_path)["MedOrgSettings"].get("Doctors"),
+          "".join(d + "\r\n" for d in doctors), "doctors after Delete with the list closed")
+    p.open_drop_down("cbxDoctor_Name")
+    p.highlight("Home", "Down", expected="БОРИСОВ Б.Б.")
+    p.key("Delete", "Escape")
+    store = read_ini(p.ini_path).get("MedOrgSettings", {})
+    equal(store.get("Doctors"), "".join(d + "\r\n" for d in doctors if d != "БОРИСОВ Б.Б."),
+          "doctors after Delete")
+    p.open_drop_down("cbxSickDays_2")
+    p.highlight("Home", expected="10 дней")
+    p.key("Delete", "Escape")
+    equal(read_ini(p.ini_path)["MedOrgSettings"].get("SickDays"), "14\r\n5\r\n",
+          "day counts after Delete")
+    p.close()
+
+    # The next start offers what was stored, in every box of the list.
+    p = ctx.program()
+    p.open_drop_down("cbxWorkFree_3_Doctor_2")
+    p.key("End", "Return")
+    p.wait_text("cbxWorkFree_3_Doctor_2", "ЖУКОВ Ж.Ж.")
+    p.close()
+
+
+def sql_admin(backend, statement):
+    """Runs SQL on the test database beside the program; returns the rows as lists."""
+    if backend["driver"] == "sqlite":
+        with sqlite3.connect(backend["path"]) as db:
+            rows = db.execute(statement).fetchall()
+            db.commit()
+            return [list(r) for r in rows]
+    env = dict(os.environ, PGPASSWORD=backend.get("Password", ""))
+    out = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1",
+                          "-h", backend["Host"], "-p", backend["Port"], "-U", backend["User"],
+                          "-d", backend["Database"], "-c", statement],
+                         env=env, capture_output=True, text=True)
+    if out.returncode != 0:
+        raise Failure(f"psql: {out.stderr.strip()}")
+    return [line.split("|") for line in out.stdout.splitlines() if line]
+
+
+def lists_in_database(ctx, backend, connection):
+    """Database mode: Enter runs the insert template, Delete on the open drop-down the delete
+    template, and the lists reload from the database."""
+    suffix = str(os.getpid())
+    doctors, posts, employers = (f"e2e_doctors_{suffix}", f"e2e_posts_{suffix}",
+                                 f"e2e_employers_{suffix}")
+    for t in (doctors, posts, employers):
+        sql_admin(backend, f"DROP TABLE IF EXISTS {t}")
+        sql_admin(backend, f"CREATE TABLE {t} (name VARCHAR(100))")
+    sql_admin(backend, f"INSERT INTO {doctors} VALUES ('ПЕТРОВ П.П.')")
+    queries = {
+        "5": f"SELECT name FROM {doctors} ORDER BY name\r\n",
+        "6": f"INSERT INTO {doctors} VALUES ('{{ЛН_ФИОВрача}}')\r\n",
+        "7": f"DELETE FROM {doctors} WHERE name = '{{ЛН_ФИОВрача}}'\r\n",
+        "8": f"SELECT name FROM {posts} ORDER BY name\r\n",
+        "9": f"INSERT INTO {posts} VALUES ('{{Освобождение1_ДолжВрача1}}')\r\n",
+        "10": f"DELETE FROM {posts} WHERE name = '{{Освобождение1_ДолжВрача1}}'\r\n",
+        "11": f"SELECT name FROM {employers} ORDER BY name\r\n",
+        "12": f"INSERT INTO {employers} VALUES ('{{МестоРаботы_Название}}')\r\n",
+    }
+    p = ctx.program({"DB\\Config": {"FillType": 2, "SaveType": 1, "TryToConnectADO": 1,
+                                   "ConnectionString": connection},
+                     "DB\\Queries": queries})
+    p.fill("cbxDoctor_Name", "андреев@ а.а.")
+    p.key("Return")
+    p.fill("cbxWorkFree_1_DoctorSpec_1", "лор")
+    p.key("Return")
+    p.fill("cbxEmployer", "завод")
+    p.key("Return")
+    time.sleep(0.3)
+    check("Ошибка" not in " ".join(p.titles()), f"no error box: {p.titles()}")
+    equal(sql_admin(backend, f"SELECT name FROM {doctors} ORDER BY name"),
+          [["АНДРЕЕВ А.А."], ["ПЕТРОВ П.П."]], "doctors in the database")
+    equal(sql_admin(backend, f"SELECT name FROM {posts}"), [["ЛОР"]], "posts in the database")
+    equal(sql_admin(backend, f"SELECT name FROM {employers}"), [["ЗАВОД"]],
+          "employers in the database")
+
+    # The other boxes of the list were reloaded: the new doctor is offered there too.
+    p.open_drop_down("cbxWorkFree_2_Doctor_1")
+    p.key("Home", "Return")
+    p.wait_text("cbxWorkFree_2_Doctor_1", "АНДРЕЕВ А.А.")
+
+    # Delete on the open drop-down runs the delete template for the highlighted entry.
+    p.open_drop_down("cbxDoctor_Name")
+    p.highlight("Home", "Down", expected="ПЕТРОВ П.П.")
+    p.key("Delete", "Escape")
+    equal(sql_admin(backend, f"SELECT name FROM {doctors}"), [["АНДРЕЕВ А.А."]],
+          "doctors after Delete")
+    p.close()
+    for t in (doctors, posts, employers):
+        sql_admin(backend, f"DROP TABLE {t}")
+
+
+def case_lists_in_sqlite(ctx):
+    path = os.path.join(ctx.root, "lists.sqlite")
+    lists_in_database(ctx, {"driver": "sqlite", "path": path}, f"Driver=QSQLITE;Database={path}")
+
+
+def case_lists_in_postgresql(ctx):
+    connection = os.environ.get("QUENDRAL_TEST_PG")
+    if not connection:
+        print("  skipped: QUENDRAL_TEST_PG is not set (scripts/test.sh starts a server)")
+        return "skipped"
+    backend = dict(part.split("=", 1) for part in connection.split(";") if "=" in part)
+    backend["driver"] = "psql"
+    lists_in_database(ctx, backend, connection)
+
+
+def case_digit_fields_keep_delete_and_shortcuts(ctx):
+    p = ctx.program()
+    p.fill("edListNumber", "12a3б4 5")
+    p.wait_text("edListNumber", "12345")
+    p.key("BackSpace")  # a typed control character: discarded here
+    p.wait_text("edListNumber", "12345")
+    p.key("Home", "Delete")
+    p.wait_text("edListNumber", "2345")
+    p.key("ctrl+a", "ctrl+c")
+    equal(p.clipboard(), "2345", "clipboard after Ctrl+C")
+    p.key("ctrl+x")
+    p.wait_text("edListNumber", "")
+    p.key("ctrl+z")
+    p.wait_text("edListNumber", "2345")
+    p.key("End", "ctrl+v")
+    p.wait_text("edListNumber", "23452345")
+    # Pasted text passes unfiltered.
+    p.clipboard("12-34")
+    p.click("edListNumber")
+    p.key("ctrl+a", "ctrl+v")
+    p.wait_text("edListNumber", "12-34")
+    # "@" in the text fields, upper case as typed.
+    p.fill("edPatientSurName", "ив@нова")
+    p.wait_text("edPatientSurName", "ИВНОВА")
+    path = os.path.join(p.home, "digits.txt")
+    p.save_as(path)
+    saved = read_certificate(path)
+    equal(saved["edListNumber"], "12-34", "saved number")
+    equal(saved["edPatientSurName"], "ИВНОВА", "saved surname")
+    p.close()
+
+
+def case_dates_refuse_what_is_no_date(ctx):
+    p = ctx.program()
+    p.fill("dtGivingDate", "31.02.2012")
+    p.key("Tab")
+    p.wait_text("dtGivingDate", "31.02.2012")
+    check(p.marked("dtGivingDate"), "an impossible date is marked")
+    p.fill("dtPatientBirthDay", "abc")  # letters are refused as typed
+    p.wait_text("dtPatientBirthDay", "")
+    p.type("01-02-1980")
+    p.key("Tab")
+    p.wait_text("dtPatientBirthDay", "01.02.1980")
+    check(not p.marked("dtPatientBirthDay"), "a date is not marked")
+
+    path = os.path.join(p.home, "dates.txt")
+    p.click("btnSave")
+    text = p.message()
+    equal(text, 'Ошибка при вводе данных:\n"Дата выдачи ЛН" (вкладка "Пациент"): "31.02.2012" '
+                'не является верной датой.\n\nИсправьте значения и повторите.', "message")
+    p.key("Return")
+    p.wait_for(lambda: p.window("Ошибка!") is None, "the message box to close")
+    check(p.window("Сохранить") is None, "no save dialog for an impossible date")
+    # The focus is back in the date: the clerk types the right one over it.
+    p.key("ctrl+a")
+    p.type("26/04/2011")
+    p.key("Tab")
+    p.wait_text("dtGivingDate", "26.04.2011")
+    check(not p.marked("dtGivingDate"), "the corrected date is not marked")
+    p.fill("dtWorkStartDate", "1.5.2011")
+    p.save_as(path)
+    saved = read_certificate(path)
+    equal(saved["dtGivingDate"], "26.04.2011", "saved date of issue")
+    equal(saved["dtPatientBirthDay"], "01.02.1980", "saved birth date")
+    equal(saved["dtWorkStartDate"], "01.05.2011", "saved start of work")
+    equal(saved["dtStationeryStartDate"], "", "an empty date stays empty")
+    p.close()
+
+
+def case_numbers_refuse_letters_and_read_both_separators(ctx):
+    p = ctx.program(BOTH_PARTS)
+    p.fill("edMeanEarnings", "12abc")
+    p.wait_text("edMeanEarnings", "12")
+    p.fill("edMeanDailyEarnings", "1234.56")
+    p.fill("edEmployerPayment", "1234,5")
+    p.fill("edInsuredPeriodYears", "150")  # beyond 99 years
+    p.clipboard("12abc")
+    p.click("edTotalPayment")
+    p.key("ctrl+v", "Tab")
+    p.wait_text("edMeanDailyEarnings", "1\u00a0234 руб, 56 коп")
+    p.wait_text("edEmployerPayment", "1\u00a0234 руб, 50 коп")
+    p.wait_text("edTotalPayment", "12abc")
+    p.wait_text("edInsuredPeriodYears", "150")
+    check(p.marked("edTotalPayment"), "a pasted non-number is marked")
+    check(p.marked("edInsuredPeriodYears"), "years out of range are marked")
+
+    p.click("btnPrint")
+    text = p.message()
+    equal(text, 'Ошибка при вводе данных:\n"Страховой стаж" (вкладка "Работодатель"): "150" не '
+                'является верным числом (целое число от 0 до 99);\n"ИТОГО начислено" (вкладка '
+                '"Работодатель"): "12abc" не является верным числом.\n\nИсправьте значения и '
+                'повторите.', "message")
+    p.key("Return")
+    p.wait_for(lambda: p.window("Ошибка!") is None, "the message box to close")
+    check(p.window("Печать") is None, "nothing printed with a wrong amount")
+    p.key("ctrl+a")
+    p.type("15")
+    p.fill("edTotalPayment", "2469.06")
+    p.key("Tab")
+    check(not p.marked("edTotalPayment"), "the corrected amount is not marked")
+    path = os.path.join(p.home, "numbers.txt")
+    p.save_as(path)
+    saved = read_certificate(path)
+    equal([saved[n] for n in ("edMeanEarnings", "edMeanDailyEarnings", "edEmployerPayment",
+                              "edTotalPayment", "edInsuredPeriodYears")],
+          ["12", "1234,56", "1234,5", "2469,06", "15"], "saved numbers")
+    p.close()
+
+
+# One certificate as a clerk types it, field by field, in the order of the blank.
+FULL_TYPED = [
+    ("edListNumber", "123456789012"),
+    ("dtGivingDate", "26.04.2011"),
+    ("edPatientSurName", "иванова"),
+    ("edPatientName", "анна"),
+    ("edPatientSecondName", "петровна"),
+    ("dtPatientBirthDay", "01/02/1980"),
+    ("edHistoryNumber", "123"),
+    ("cbxPatientWorkPlaceName", "ооо ромашка"),
+    ("dtWorkFree_1_StartDate", "26.04.2011"),
+    ("cbxSickDays_1", "5"),
+    ("cbxWorkFree_1_DoctorSpec_1", "терапевт"),
+    ("cbxWorkFree_1_Doctor_1", "петров п.п."),
+    ("dtWorkStartDate", "01-05-2011"),
+    ("cbxDoctor_Name", "петров п.п."),
+    ("edEmployerRegNum1", "1234567890"),
+    ("edEmployerSubCode", "12345"),
+    ("edINN", "123456789012"),
+    ("edSNILS", "12345678901"),
+    ("dtEmpWorkStartDate", "01.01.2000"),
+    ("edInsuredPeriodYears", "11"),
+    ("edInsuredPeriodMonths", "3"),
+    ("dtPaymentStartDate", "26.04.2011"),
+    ("dtPaymentEndDate", "30.04.2011"),
+    ("edMeanEarnings", "1234.56"),
+    ("edMeanDailyEarnings", "410,5"),
+    ("edEmployerPayment", "1231,5"),
+    ("edFSSPayment", "821"),
+    ("edTotalPayment", "2052,5"),
+    ("cbxDirector", "сидоров с.с."),
+    ("cbxAccountantGeneral", "кузнецова к.к."),
+]
+FULL_PICKED = [
+    ("cbxListType", "П", "Первичный"),
+    ("cbxDisabilityCode1", "01", "01. Заболевание"),
+    ("cbxPatientWorkplace", "О", "Основное"),
+    ("cbxIsRegistered", "Н", "Нет "),
+    ("cbxEmployerType", "О", "Основное"),
+]
+FULL_SAVED = {
+    "edListNumber": "123456789012", "dtGivingDate": "26.04.2011", "edPatientSurName": "ИВАНОВА",
+    "edPatientName": "АННА", "edPatientSecondName": "ПЕТРОВНА", "cbxSex": "Женский",
+    "dtPatientBirthDay": "01.02.1980", "edHistoryNumber": "А123",
+    "cbxPatientWorkPlaceName": "ООО РОМАШКА", "cbxEmployer": "ООО РОМАШКА",
+    "dtWorkFree_1_StartDate": "26.04.2011", "cbxSickDays_1": "5",
+    "dtWorkFree_1_EndDate": "30.04.2011", "cbxWorkFree_1_DoctorSpec_1": "ТЕРАПЕВТ",
+    "cbxWorkFree_1_Doctor_1": "ПЕТРОВ П.П.", "dtWorkStartDate": "01.05.2011",
+    "cbxDoctor_Name": "ПЕТРОВ П.П.", "edEmployerRegNum1": "1234567890",
+    "edEmployerSubCode": "12345", "edINN": "123456789012", "edSNILS": "12345678901",
+    "dtEmpWorkStartDate": "01.01.2000", "edInsuredPeriodYears": "11",
+    "edInsuredPeriodMonths": "3", "dtPaymentStartDate": "26.04.2011",
+    "dtPaymentEndDate": "30.04.2011", "edMeanEarnings": "1234,56",
+    "edMeanDailyEarnings": "410,5", "edEmployerPayment": "1231,5", "edFSSPayment": "821",
+    "edTotalPayment": "2052,5", "cbxDirector": "СИДОРОВ С.С.",
+    "cbxAccountantGeneral": "КУЗНЕЦОВА К.К.", "cbxListType": "Первичный",
+    "cbxDisabilityCode1": "01. Заболевание", "cbxPatientWorkplace": "Основное",
+    "cbxIsRegistered": "Нет ", "cbxEmployerType": "Основное",
+}
+
+
+def case_full_certificate_typed_saved_reopened_printed(ctx):
+    settings = {"DB\\Config": {"FillType": 2},
+                "MedOrgSettings": {"MedOrgName": "ГБУЗ ГОРОДСКАЯ ПОЛИКЛИНИКА № 1",
+                                   "MedOrgAddress": "Г. МОСКВА, УЛ. ЛЕНИНА, 1",
+                                   "LpuOGRN": "1027700132195"}}
+    p = ctx.program(settings)
+    for name, text in FULL_TYPED:
+        p.fill(name, text)
+    for name, prefix, _ in FULL_PICKED:
+        p.pick(name, prefix)
+    p.key("Tab")
+    first = os.path.join(p.home, "ЛН ИВАНОВА.txt")
+    p.save_as(first)
+    saved = read_certificate(first)
+    for name, value in FULL_SAVED.items():
+        equal(saved.get(name), value, f"saved {name}")
+    check(len(saved) == 90, f"90 fields saved, not {len(saved)}")
+
+    # "Новый ЛН" clears the window; "Реестр ЛН" reads the file back; saved again, it is the same.
+    p.click("btnReset")
+    p.wait_text("edPatientSurName", "") if p.control("edPatientSurName") else None
+    p.open_file(first)
+    second = os.path.join(p.home, "again.txt")
+    p.save_as(second)
+    with open(first, "rb") as a, open(second, "rb") as b:
+        check(a.read() == b.read(), "the reopened certificate saves as it was typed")
+
+    # Printed through the real print dialog into a PDF file.
+    pdf = os.path.join(p.home, "ЛН.pdf")
+    p.click("btnPrint")
+    dialog = p.wait_for(lambda: p.window("Печать") or (p.window("Ошибка!") and "box"),
+                        "the print dialog")
+    if dialog == "box":
+        raise Failure("the check refused the typed certificate: " + p.message())
+    edit = p.wait_for(lambda: next((c for c in p.window("Печать") or []
+                                    if c["name"] == "filename"), None), "the output file field")
+    p.click_at(edit["rect"])
+    p.key("ctrl+a")
+    p.type(pdf)
+    p.key("Return")
+    p.wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000, "the PDF file")
+    p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
+    time.sleep(0.5)
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    cells = "".join(text.split())
+    for expected in ("ИВАНОВА", "АННА", "ПЕТРОВНА", "123456789012", "ТЕРАПЕВТ", "ПЕТРОВ",
+                     "1027700132195", "12345678901"):
+        check(expected in cells, f"{expected} printed on the page")
+    p.close()
+
+
+CASES = [
+    case_lists_in_settings_store,
+    case_lists_in_sqlite,
+    case_lists_in_postgresql,
+    case_digit_fields_keep_delete_and_shortcuts,
+    case_dates_refuse_what_is_no_date,
+    case_numbers_refuse_letters_and_read_both_separators,
+    case_full_certificate_typed_saved_reopened_printed,
+]
+
+
+class Context:
+    def __init__(self, binary, display, root):
+        self.binary, self.display, self.root = binary, display, root
+        self.programs = []
+        self.config = None
+
+    def program(self, settings=None):
+        """A program start; the settings store is kept from one start to the next of a case
+        unless new settings are given."""
+        if self.programs and settings is None:
+            settings_to_write = None
+        else:
+            settings_to_write = settings or {}
+            shutil.rmtree(os.path.join(self.root, "config"), ignore_errors=True)
+        p = Program(self.binary, self.display, self.root, settings_to_write)
+        self.programs.append(p)
+        return p
+
+    def close(self):
+        for p in self.programs:
+            if p.proc.poll() is None:
+                p.proc.kill()
+                p.proc.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("cases", nargs="*")
+    args = parser.parse_args()
+    binary = os.path.abspath(args.bin)
+    for tool in ("Xvfb", "xdotool", "xclip", "xmodmap", "xwd", "xwdtopnm", "pdftotext"):
+        if not shutil.which(tool):
+            print(f"{tool} is missing (scripts/deps.sh installs it)")
+            return 1
+    display = Display()
+    passed = failed = skipped = 0
+    try:
+        for case in CASES:
+            if args.cases and case.__name__ not in args.cases:
+                continue
+            root = tempfile.mkdtemp(prefix="quendral-e2e-")
+            ctx = Context(binary, display, root)
+            started = time.time()
+            try:
+                result = case(ctx)
+                if result == "skipped":
+                    skipped += 1
+                    print(f"SKIP   {case.__name__}")
+                else:
+                    passed += 1
+                    print(f"PASS   {case.__name__} ({time.time() - started:.1f} s)")
+                shutil.rmtree(root, ignore_errors=True)
+            except Exception as e:  # one case failing does not stop the others
+                failed += 1
+                print(f"FAIL!  {case.__name__}: {e}")
+                if not isinstance(e, Failure):
+                    traceback.print_exc()
+                if ctx.programs:
+                    last = ctx.programs[-1]
+                    print(f"       windows then: {last.titles()}; files kept in {root}")
+                    for title in last.titles():
+                        if MAIN_TITLE_MARK not in title:
+                            print(f"       {title!r} says: {last.message(title)!r}")
+            finally:
+                ctx.close()
+    finally:
+        display.stop()
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
