@@ -11,6 +11,7 @@ QUENDRAL_BUILD_DIR=build-asan CMAKE_BUILD_TYPE=Debug ./scripts/build.sh \
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
 
 . ./scripts/db_servers.sh
 db_servers_start
