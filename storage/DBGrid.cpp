@@ -25,6 +25,7 @@
 #include "Prompts.h"
 #include "RegisterModel.h"
 #include "Registry.h"
+#include "WindowPlace.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     layout->addWidget(StatusBar);
 
     resize(kFirstWidth, kFirstHeight);
+    keepOnScreen(this);
     updateNavigator();
 }
 
@@ -591,6 +593,7 @@ void TfrmDBGrid::restorePlace() {
     RegistryIni reg;
     if (!reg.valueExists(kPlaceSection, QStringLiteral("Width"))) {
         resize(kFirstWidth, kFirstHeight);
+        keepOnScreen(this);
         return;
     }
     const int width = reg.readInteger(kPlaceSection, QStringLiteral("Width"), kFirstWidth);
@@ -598,6 +601,7 @@ void TfrmDBGrid::restorePlace() {
     resize(std::max(width, minimumSizeHint().width()), std::max(height, 200));
     move(reg.readInteger(kPlaceSection, QStringLiteral("Left"), x()),
          reg.readInteger(kPlaceSection, QStringLiteral("Top"), y()));
+    keepOnScreen(this);
 }
 
 void TfrmDBGrid::savePlace() {
