@@ -435,6 +435,10 @@ void TfrmConfig::showPrinter() {
     QString name = target.displayName();
     if (name.isEmpty()) name = sp.printer().printerName();
     // A destination without a page of its own (printing into a PDF file) has no pixels to show.
+    if (name.isEmpty()) {
+        pnlPrinter->setText(QStringLiteral("Принтер не выбран"));
+        return;
+    }
     if (target.pageWidthPx() <= 0 || target.pageHeightPx() <= 0) {
         pnlPrinter->setText(name);
         return;
