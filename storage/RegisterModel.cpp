@@ -198,6 +198,7 @@ public:
         ok_ = fetch(0, kBlock, -1, &first_);
     }
     ~CursorReading() override {
+        if (!db_.isOpen()) return;  // the session is gone, and the cursor with it
         if (inTransaction_) {
             db_.rollback();  // the cursor goes with its transaction
         } else if (declared_) {
@@ -678,6 +679,7 @@ bool RegisterModel::loadBlock(int row) {
     QVector<RegisterRow> rows;
     if (!reading_->read(b * kBlockRows, kBlockRows, -1, &rows)) return false;
     remember(b, rows);
+    touched();
     return true;
 }
 
@@ -736,7 +738,7 @@ bool RegisterModel::reopen(QString* why) {
     bool answers = false;
     {
         QSqlQuery ping(db_);
-        answers = ping.exec(trivialQuery(db_));
+        answers = db_.isOpen() && ping.exec(trivialQuery(db_));
     }
     if (!answers) {
         try {

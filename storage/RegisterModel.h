@@ -77,7 +77,10 @@ public:
 
     // --- Tuning (tests)
     void setCacheLimit(int blocks) { cacheLimit_ = std::max(1, blocks); }
-    void setSettleDelay(int ms) { settleDelayMs_ = ms; }
+    void setSettleDelay(int ms) {
+        settleDelayMs_ = ms;
+        if (settleTimer_.isActive()) settleTimer_.start(ms);
+    }
 
     // --- Editing
     bool isEditable() const { return editable_; }

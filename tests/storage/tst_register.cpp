@@ -132,7 +132,7 @@ class TestRegister : public QObject {
     static constexpr int kTies = 3000;
 
     // kTies certificates of one issue date, inserted out of key order, surnames "фамилия<id>";
-    // returns the statement that selects them, without an order.
+    // returns the table.
     QString makeTies(AdminConnection& admin) {
         const QString ties = tableName("ties");
         admin.drop(ties);
@@ -150,7 +150,7 @@ class TestRegister : public QObject {
             insert.exec();
         }
         admin.db().commit();
-        return "SELECT id, surname, issued FROM " + ties;
+        return ties;
     }
 
     // The first column of every row of one plain full read of the statement.
@@ -553,7 +553,8 @@ private slots:
         SKIP_WITHOUT_SERVER(connection);
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
-        const QString sql = makeTies(admin) + " ORDER BY issued";
+        const QString sql =
+            "SELECT id, surname, issued FROM " + makeTies(admin) + " ORDER BY issued";
         const QList<int> plain = plainRead(admin, sql);
         QCOMPARE(QSet<int>(plain.begin(), plain.end()).size(), kTies);
         clearMatchingList();
@@ -686,7 +687,8 @@ private slots:
         if (connection.isEmpty()) QSKIP("QUENDRAL_TEST_PG is not set (scripts/test.sh starts one)");
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
-        const QString sql = makeTies(admin) + " ORDER BY issued";
+        const QString sql =
+            "SELECT id, surname, issued FROM " + makeTies(admin) + " ORDER BY issued";
         const QList<int> plain = plainRead(admin, sql);
         clearMatchingList();
         setTemplate(tplSelectView, sql);
@@ -715,6 +717,7 @@ private slots:
             QCOMPARE(state(pid), QStringLiteral("idle"));
             QTest::qWait(2500);
             QCOMPARE(state(pid), QStringLiteral("idle"));
+            QVERIFY(m->fetchUntil(kTies - 1));
             for (int r = 0; r < kTies; ++r) QCOMPARE(id(r), plain.at(r));
             QCOMPARE(m->reopenCount(), 0);
 
@@ -729,6 +732,7 @@ private slots:
             QCOMPARE(m->reopenCount(), 1);
             QCOMPARE(w->Grid->currentIndex().row(), 1200);
             QVERIFY(m->rowCount() > 2500);
+            QVERIFY(m->fetchUntil(kTies - 1));
             QList<int> ids;
             for (int r = 0; r < kTies; ++r) ids << id(r);
             QCOMPARE(ids, plain);
