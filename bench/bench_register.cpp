@@ -293,11 +293,7 @@ void registerFigures() {
     for (const auto& s : servers)
         if (!qEnvironmentVariableIsEmpty(s[1])) backends << &server(s[0], s[1]);
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
-        benchmark::RegisterBenchmark(name.c_str(), f)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(false);
+        benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond);
     };
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();

@@ -75,9 +75,14 @@ void writeValue(QDataStream& out, const QVariant& v) {
         return;
     }
     switch (type) {
-        case QMetaType::QString:
-            out << quint8(kText) << v.toString().toUtf8();
+        case QMetaType::QString: {
+            // The characters as they are held, copied rather than converted.
+            const QString text = v.toString();
+            out << quint8(kText) << qint32(text.size());
+            out.writeRawData(reinterpret_cast<const char*>(text.constData()),
+                             int(text.size() * sizeof(QChar)));
             return;
+        }
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -107,9 +112,16 @@ QVariant readValue(QDataStream& in) {
             return QVariant(QMetaType(type));
         }
         case kText: {
-            QByteArray utf8;
-            in >> utf8;
-            return QString::fromUtf8(utf8);
+            qint32 size = 0;
+            in >> size;
+            if (size < 0 || in.status() != QDataStream::Ok) return QVariant();
+            QString text(size, Qt::Uninitialized);
+            if (in.readRawData(reinterpret_cast<char*>(text.data()), int(size * sizeof(QChar))) !=
+                int(size * sizeof(QChar))) {
+                in.setStatus(QDataStream::ReadPastEnd);
+                return QVariant();
+            }
+            return text;
         }
         case kInteger: {
             qint32 type = 0;

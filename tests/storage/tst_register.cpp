@@ -356,10 +356,12 @@ private slots:
         setTemplate(tplSelectView, QStringLiteral("SELEC * FORM nowhere {Пациент_Фамилия}\r\n"));
         ScriptedPrompter prompts;
         int rows = -1, columns = -1;
+        QString status;
         prompts.modalHandlers << [&](QDialog* d) {
             rows = grid(d)->dataSet()->rowCount();
             columns = grid(d)->dataSet()->columnCount();
             QCOMPARE(grid(d)->searchColumn(), -1);
+            status = grid(d)->statusPanel(1)->text();
             grid(d)->btnClose->click();
         };
         main()->btnLoad->click();
@@ -367,9 +369,38 @@ private slots:
         QCOMPARE(rows, 0);
         QCOMPARE(columns, 0);
         QVERIFY(prompts.messages.isEmpty());
+        // No message box, but the status bar names the failure.
+        QVERIFY2(status.startsWith(QStringLiteral("Запрос не выполнен: ")) && status.size() > 20,
+                 qPrintable(status));
         // The connection goes on working.
         QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(),
                  QStringLiteral("one"));
+    }
+
+    // What follows the end of a template (semicolons, comments) is dropped, on every engine;
+    // quotes are respected.
+    void templateTailIsDropped_data() { addBackendRows(); }
+    void templateTailIsDropped() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString made = tableName("tail");
+        admin.drop(made);
+        ExecAdoQuery("CREATE TABLE " + made + " (note VARCHAR(40)); -- made\r\n");
+        ExecAdoQuery("INSERT INTO " + made +
+                     " VALUES ('-- не комментарий; /*');;\r\n/* end */\r\n");
+        setTemplate(tplSelectView, "SELECT note FROM " + made + "; -- one row\r\n");
+        ScriptedPrompter prompts;
+        QString shown;
+        prompts.modalHandlers << [&](QDialog* d) {
+            shown = grid(d)->dataSet()->data(grid(d)->dataSet()->index(0, 0)).toString();
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        QCOMPARE(shown, QStringLiteral("-- не комментарий; /*"));
+        admin.drop(made);
     }
 
     void emptyResultMarksNoSearchColumn_data() { addBackendRows(); }
@@ -553,8 +584,8 @@ private slots:
         SKIP_WITHOUT_SERVER(connection);
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
-        const QString sql =
-            "SELECT id, surname, issued FROM " + makeTies(admin) + " ORDER BY issued";
+        const QString table = makeTies(admin);
+        const QString sql = "SELECT id, surname, issued FROM " + table + " ORDER BY issued";
         const QList<int> plain = plainRead(admin, sql);
         QCOMPARE(QSet<int>(plain.begin(), plain.end()).size(), kTies);
         clearMatchingList();
@@ -571,6 +602,10 @@ private slots:
             QCOMPARE(m->rowCount(), RegisterModel::kBlockRows);
             QVERIFY(!m->atEnd());
             QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("01.03.2024"));
+            // While the user only looks, the reading lets go of the database: others write.
+            QTRY_VERIFY(m->readingSettled());
+            QCOMPARE(admin.exec("UPDATE " + table + " SET surname = surname WHERE id = 1"),
+                     QString());
             while (m->rowCount() < 700 && m->canFetchMore()) m->fetchMore();
             for (int r = 0; r < 700; ++r) QCOMPARE(id(r), plain.at(r));
             w->navButton(TfrmDBGrid::nbLast)->click();
