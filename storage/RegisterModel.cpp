@@ -66,7 +66,7 @@ QVector<bool> sqliteDateColumns(const QSqlQuery& query, int count) {
 }
 
 // --- The spool's form of a value: a kind byte, then the value.
-enum : quint8 { kNull, kText, kInteger, kReal, kOther };
+enum : quint8 { kNull, kText, kInteger, kReal, kOther, kUtf8 };
 
 void writeValue(QDataStream& out, const QVariant& v) {
     const int type = v.metaType().id();
@@ -123,6 +123,17 @@ QVariant readValue(QDataStream& in) {
             }
             return text;
         }
+        case kUtf8: {
+            qint32 size = 0;
+            in >> size;
+            if (size < 0 || in.status() != QDataStream::Ok) return QVariant();
+            QByteArray utf8(size, Qt::Uninitialized);
+            if (in.readRawData(utf8.data(), size) != size) {
+                in.setStatus(QDataStream::ReadPastEnd);
+                return QVariant();
+            }
+            return QString::fromUtf8(utf8);
+        }
         case kInteger: {
             qint32 type = 0;
             qint64 n = 0;
@@ -140,6 +151,38 @@ QVariant readValue(QDataStream& in) {
             QVariant v;
             in >> v;
             return v;
+        }
+    }
+}
+
+void skipValue(QDataStream& in) {
+    quint8 kind = kOther;
+    in >> kind;
+    switch (kind) {
+        case kNull:
+            in.skipRawData(4);
+            break;
+        case kText: {
+            qint32 size = 0;
+            in >> size;
+            if (size > 0) in.skipRawData(int(size * sizeof(QChar)));
+            break;
+        }
+        case kUtf8: {
+            qint32 size = 0;
+            in >> size;
+            if (size > 0) in.skipRawData(size);
+            break;
+        }
+        case kInteger:
+            in.skipRawData(12);
+            break;
+        case kReal:
+            in.skipRawData(8);
+            break;
+        default: {
+            QVariant v;
+            in >> v;
         }
     }
 }
@@ -312,7 +355,9 @@ private:
 };
 
 // The statement stepped forward once; each row read is spooled into a temporary file, block by
-// block, so rows read once are read again from there and the program's memory stays flat.
+// block, so rows read once are read again from there and the program's memory stays flat. A
+// SQLite statement is stepped by the program itself after its first row, its values written to
+// the spool as SQLite holds them, without a value object for each.
 class SpoolReading : public RegisterReading {
 public:
     SpoolReading(const QSqlDatabase& db, const QString& sql)
@@ -329,13 +374,22 @@ public:
         fields_ = query_.record();
         fields_.clearValues();
         columns_ = fields_.count();
-        if (db.driverName() == QLatin1String("QSQLITE"))
+        if (db.driverName() == QLatin1String("QSQLITE")) {
             dateColumns_ = sqliteDateColumns(query_, columns_);
+            const QVariant handle = query_.result() ? query_.result()->handle() : QVariant();
+            if (qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+                sqlite_ = *static_cast<sqlite3_stmt* const*>(handle.constData());
+            const QVariant connection = db.driver()->handle();
+            if (qstrcmp(connection.typeName(), "sqlite3*") == 0)
+                sqliteDb_ = *static_cast<sqlite3* const*>(connection.constData());
+            if (!sqliteDb_) sqlite_ = nullptr;
+        }
         if (!spool_.open()) {
             error_ = QStringLiteral("Не удалось создать временный файл для строк реестра: %1")
                          .arg(spool_.errorString());
             return;
         }
+        startBlock();
         ok_ = read(0, kBlock, -1, &first_);
     }
     int known() const override { return spooled_; }
@@ -345,17 +399,10 @@ public:
         const int end = std::min(first + count, spooled_);
         for (int row = first; row < end;) {
             const int b = row / kBlock;
-            QVector<RegisterRow> decoded;
-            const QVector<RegisterRow>* block = &tail_;
-            if (b < offsets_.size()) {
-                if (!decode(b, &decoded)) return false;
-                block = &decoded;
-            }
+            QVector<RegisterRow> block;
+            if (!decode(b, column, &block)) return false;
             const int stop = std::min(end, (b + 1) * kBlock);
-            for (; row < stop; ++row) {
-                const RegisterRow& r = block->at(row - b * kBlock);
-                rows->append(column >= 0 ? RegisterRow{r.at(column)} : r);
-            }
+            for (; row < stop; ++row) rows->append(block.at(row - b * kBlock));
         }
         return true;
     }
@@ -368,6 +415,62 @@ public:
     bool settled() const override { return done_ || broken_; }
 
 private:
+    void startBlock() {
+        tailOut_.reset();
+        tailBytes_.clear();
+        tailRows_ = 0;
+        tailOut_ = std::make_unique<QDataStream>(&tailBytes_, QIODevice::WriteOnly);
+        tailOut_->setVersion(QDataStream::Qt_6_0);
+    }
+    // Puts the next row of the result into the spool; false at its end or on a failure.
+    bool nextRow() {
+        QDataStream& out = *tailOut_;
+        if (sqlite_ && firstTaken_) {
+            const int rc = sqlite3_step(sqlite_);
+            if (rc == SQLITE_DONE) return false;
+            if (rc != SQLITE_ROW) {
+                failed(QString::fromUtf8(sqlite3_errmsg(sqliteDb_)));
+                return false;
+            }
+            for (int c = 0; c < columns_; ++c) {
+                switch (sqlite3_column_type(sqlite_, c)) {
+                    case SQLITE_INTEGER:
+                        out << quint8(kInteger) << qint32(QMetaType::LongLong)
+                            << qint64(sqlite3_column_int64(sqlite_, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        out << quint8(kReal) << sqlite3_column_double(sqlite_, c);
+                        break;
+                    case SQLITE_TEXT: {
+                        // Kept as SQLite gives it; made a text only when it is shown.
+                        const char* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(sqlite_, c));
+                        const int bytes = sqlite3_column_bytes(sqlite_, c);
+                        out << quint8(kUtf8) << qint32(bytes);
+                        out.writeRawData(text, bytes);
+                        break;
+                    }
+                    case SQLITE_BLOB: {
+                        const char* blob =
+                            static_cast<const char*>(sqlite3_column_blob(sqlite_, c));
+                        out << quint8(kOther)
+                            << QVariant(QByteArray(blob, sqlite3_column_bytes(sqlite_, c)));
+                        break;
+                    }
+                    default:
+                        out << quint8(kNull) << qint32(fields_.field(c).metaType().id());
+                }
+            }
+            return true;
+        }
+        if (!query_.next()) {
+            if (query_.lastError().isValid()) failed(errorText(query_.lastError(), QString()));
+            return false;
+        }
+        firstTaken_ = true;
+        for (int c = 0; c < columns_; ++c) writeValue(out, query_.value(c));
+        return true;
+    }
     // Spools rows until there are upTo of them or the result ends. While a long run of rows is
     // spooled the window is painted, which may read rows already spooled, never step.
     bool step(int upTo) {
@@ -375,81 +478,88 @@ private:
         stepping_ = true;
         const bool longRun = upTo - spooled_ > kScanRows;
         while (!done_ && spooled_ < upTo) {
-            if (!query_.next()) {
-                if (query_.lastError().isValid()) {
-                    stepping_ = false;
-                    return failed(errorText(query_.lastError(), QString()));
-                }
+            if (!nextRow()) {
+                if (broken_) break;
                 done_ = true;
                 query_.finish();
                 break;
             }
-            RegisterRow row(columns_);
-            for (int c = 0; c < columns_; ++c) row[c] = query_.value(c);
-            tail_.append(row);
+            ++tailRows_;
             ++spooled_;
-            if (tail_.size() == kBlock && !flush()) {
-                stepping_ = false;
-                return false;
-            }
+            if (tailRows_ == kBlock && !flush()) break;
             if (longRun && spooled_ % kScanRows == 0) keepWindowPainted();
         }
         stepping_ = false;
-        return true;
+        return !broken_ || spooled_ >= upTo;
     }
     bool flush() {
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out.setVersion(QDataStream::Qt_6_0);
-            for (const RegisterRow& row : std::as_const(tail_))
-                for (const QVariant& v : row) writeValue(out, v);
-        }
-        if (!spool_.seek(end_) || spool_.write(bytes) != bytes.size())
+        if (!spool_.seek(end_) || spool_.write(tailBytes_) != tailBytes_.size())
             return failed(QStringLiteral("Не удалось записать временный файл строк реестра: %1")
                               .arg(spool_.errorString()));
         offsets_.append(end_);
-        end_ += bytes.size();
-        tail_.clear();
+        end_ += tailBytes_.size();
+        startBlock();
         return true;
     }
-    bool decode(int b, QVector<RegisterRow>* rows) {
-        if (b == decodedBlock_) {
+    // The rows of a block (with a column, that value only).
+    bool decode(int b, int column, QVector<RegisterRow>* rows) {
+        if (column < 0 && b == decodedBlock_) {
             *rows = decoded_;
             return true;
         }
-        const qint64 at = offsets_.at(b);
-        const qint64 size = (b + 1 < offsets_.size() ? offsets_.at(b + 1) : end_) - at;
         QByteArray bytes;
-        if (spool_.seek(at)) bytes = spool_.read(size);
-        if (bytes.size() != size)
-            return failed(QStringLiteral("Не удалось прочитать временный файл строк реестра: %1")
-                              .arg(spool_.errorString()));
+        int count = kBlock;
+        if (b < offsets_.size()) {
+            const qint64 at = offsets_.at(b);
+            const qint64 size = (b + 1 < offsets_.size() ? offsets_.at(b + 1) : end_) - at;
+            if (spool_.seek(at)) bytes = spool_.read(size);
+            if (bytes.size() != size)
+                return failed(
+                    QStringLiteral("Не удалось прочитать временный файл строк реестра: %1")
+                        .arg(spool_.errorString()));
+        } else {
+            bytes = tailBytes_;
+            count = tailRows_;
+        }
         QDataStream in(bytes);
         in.setVersion(QDataStream::Qt_6_0);
         QVector<RegisterRow> out;
-        out.reserve(kBlock);
-        for (int r = 0; r < kBlock; ++r) {
-            RegisterRow row(columns_);
-            for (int c = 0; c < columns_; ++c) row[c] = readValue(in);
+        out.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            RegisterRow row(column < 0 ? columns_ : 1);
+            for (int c = 0; c < columns_; ++c) {
+                if (column < 0)
+                    row[c] = readValue(in);
+                else if (c == column)
+                    row[0] = readValue(in);
+                else
+                    skipValue(in);
+            }
             out.append(row);
         }
         if (in.status() != QDataStream::Ok)
             return failed(QStringLiteral("Временный файл строк реестра повреждён"));
-        decoded_ = out;
-        decodedBlock_ = b;
+        if (column < 0 && b < offsets_.size()) {
+            decoded_ = out;
+            decodedBlock_ = b;
+        }
         *rows = out;
         return true;
     }
 
     QSqlQuery query_;
     QTemporaryFile spool_;
+    sqlite3_stmt* sqlite_ = nullptr;
+    sqlite3* sqliteDb_ = nullptr;
+    bool firstTaken_ = false;
     int columns_ = 0;
     int spooled_ = 0;
     bool done_ = false;
     bool stepping_ = false;
-    QVector<RegisterRow> tail_;  // rows after the last full block
-    QVector<qint64> offsets_;    // where each full block starts in the spool
+    QByteArray tailBytes_;  // the rows after the last full block
+    int tailRows_ = 0;
+    std::unique_ptr<QDataStream> tailOut_;
+    QVector<qint64> offsets_;  // where each full block starts in the spool
     qint64 end_ = 0;
     int decodedBlock_ = -1;
     QVector<RegisterRow> decoded_;
