@@ -820,6 +820,7 @@ bool RegisterModel::extendTo(int lastRow, bool now) {
         }
         return true;
     };
+    const bool wasBusy = std::exchange(busy_, true);
     bool ok;
     if (now) {
         ok = withReading(rows_, op);
@@ -827,6 +828,7 @@ bool RegisterModel::extendTo(int lastRow, bool now) {
         ok = !reading_->broken() && op();
         if (!ok) queueRecovery(rows_);
     }
+    busy_ = wasBusy;
     if (ok && reading_) growTo(reading_->known());
     touched();
     return ok;
@@ -915,6 +917,12 @@ void RegisterModel::queueRecovery(int firstRow) const {
 }
 
 void RegisterModel::recover() {
+    if (busy_) {
+        // A long read paints the window between its steps: the reading is not replaced
+        // under it, the recovery waits for its end.
+        QTimer::singleShot(10, this, [this] { recover(); });
+        return;
+    }
     recoveryQueued_ = false;
     if (!reading_) return;
     const int row = std::min(failedRow_, std::max(0, rows_ - 1));
@@ -932,9 +940,9 @@ bool RegisterModel::fetchUntil(int row) {
 
 int RegisterModel::fetchAll() {
     if (reading_) {
-        busy_ = true;
+        const bool wasBusy = std::exchange(busy_, true);
         const bool ok = withReading(rows_, [this] { return reading_->reach(-1); });
-        busy_ = false;
+        busy_ = wasBusy;
         if (ok && reading_) {
             growTo(reading_->known());
             if (rows_ > 0) {
@@ -972,10 +980,10 @@ int RegisterModel::findPrefix(int column, const QString& text, int after) {
     if (column < 0 || column >= fields_.count() || !reading_) return -1;
     const int start = after < 0 ? 0 : resultRow(after) + 1;
     bool ok = true;
-    busy_ = true;
+    const bool wasBusy = std::exchange(busy_, true);
     int found = scan(column, text, start, -1, &ok);
     if (ok && found < 0 && start > 0) found = scan(column, text, 0, start, &ok);
-    busy_ = false;
+    busy_ = wasBusy;
     touched();
     if (!ok || found < 0) return -1;
     const int row = modelRow(found);
