@@ -282,20 +282,22 @@ void createRegisterTables(QSqlDatabase& db, const ReadyRegister& reg, const QStr
         }
         const RegisterTable t = createdTable(statement);
         const QString what = t.name.isEmpty()
-                                 ? QStringLiteral("сервер не выполнил команду\n%1").arg(statement)
-                                 : QStringLiteral("сервер не создал таблицу %1").arg(t.name);
+                                 ? QStringLiteral("не выполнена команда\n%1").arg(statement)
+                                 : QStringLiteral("не удалось создать таблицу %1").arg(t.name);
         const QString sqlFile = dialectFileBase(reg.dialect) + ".sql";
         if (isPermissionError(error))
             raiseError(kFailed +
                        QStringLiteral("у пользователя \"%1\" нет права создавать таблицы (%2).\n\n"
                                       "Создайте таблицы от имени владельца базы данных (файл "
-                                      "%3 из каталога share/quendral/register программы) и "
-                                      "повторите: программа предложит использовать их.\n\n"
-                                      "Ответ сервера: %4")
+                                      "%3 из каталога share/quendral/register программы), "
+                                      "выдайте этому пользователю права SELECT, INSERT, UPDATE и "
+                                      "DELETE на них и повторите: программа предложит "
+                                      "использовать их.\n\n"
+                                      "Ответ базы данных: %4")
                            .arg(db.userName(), where, sqlFile, errorText(error)));
         raiseError(
             kFailed +
-            QStringLiteral("%1 (%2).\n\nОтвет сервера: %3").arg(what, where, errorText(error)));
+            QStringLiteral("%1 (%2).\n\nОтвет базы данных: %3").arg(what, where, errorText(error)));
     }
 }
 
@@ -362,7 +364,7 @@ bool prepareReadyRegister(const QString& connectionString, ReadyRegister* out,
         QSqlQuery q(db);
         if (!q.exec(reg.templates.at(tplSelectView)))
             raiseError(kFailed + QStringLiteral("таблица реестра не читается (%1).\n\nОтвет "
-                                                "сервера: %2")
+                                                "базы данных: %2")
                                      .arg(where, errorText(q.lastError())));
     }
     *out = reg;

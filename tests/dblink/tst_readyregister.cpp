@@ -373,6 +373,8 @@ private slots:
         AdminConnection admin(connection);
         QVERIFY2(admin.ok(), qPrintable(admin.error()));
         dropRegister(admin);
+        admin.drop("quendral_other");
+        keepOwnTemplates();
         ScriptedPrompter prompts;
         prompts.messageAnswers << mbYes;
         runReadyRegister(prompts, connection);
@@ -436,6 +438,24 @@ private slots:
                  qPrintable(prompts.messages.at(1).text));
         QVERIFY(ownTemplatesKept());
         dropRegister(admin);
+
+        // A statement that fails half-way (the name of an index taken by another table): the
+        // tables made before it are gone again.
+        QCOMPARE(admin.exec("CREATE TABLE quendral_other (x INTEGER)"), QString());
+        QCOMPARE(admin.exec("CREATE INDEX quendral_register_surname ON quendral_other (x)"),
+                 QString());
+        prompts.messages.clear();
+        prompts.messageAnswers << mbYes;
+        runReadyRegister(prompts, connection);
+        QCOMPARE(prompts.messages.size(), 2);
+        QVERIFY2(prompts.messages.at(1).text.startsWith(
+                     "Готовый реестр не создан: не выполнена команда\nCREATE INDEX "
+                     "quendral_register_surname ON quendral_register (patient_surname) ("),
+                 qPrintable(prompts.messages.at(1).text));
+        QVERIFY(prompts.messages.at(1).text.contains("Ответ базы данных: "));
+        for (const QString& t : kTables) QVERIFY2(!admin.tableExists(t), qPrintable(t));
+        QVERIFY(ownTemplatesKept());
+        admin.drop("quendral_other");
 
         // A connection that fails.
         ConnectionParams bad = parseConnectionString(connection);
