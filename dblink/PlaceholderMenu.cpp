@@ -1,78 +1,68 @@
-#include "ColumnMenu.h"
+#include "PlaceholderMenu.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QMenu>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "MatchingList.h"
 
-QList<int> menuColumnBreaks(int itemCount, int itemHeightPx, int screenHeightPx) {
-    QList<int> breaks;
-    int columns = 1;
-    for (int i = 1; i < itemCount; ++i) {
-        if (itemHeightPx * i / columns >= screenHeightPx) {
-            breaks.append(i);
-            ++columns;
+namespace {
+// "{Пациент_Фамилия}" -> "Пациент"; a name without "_" is a group of its own.
+QString groupOf(const QString& placeholder) {
+    const QString name = placeholder.mid(1, placeholder.size() - 2);
+    const int bar = name.indexOf(QLatin1Char('_'));
+    return bar > 0 ? name.left(bar) : name;
+}
+}  // namespace
+
+PlaceholderMenu::PlaceholderMenu(QWidget* parent) : QMenu(parent) {}
+
+QAction* PlaceholderMenu::addItem(QMenu* menu, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setData(text);
+    connect(action, &QAction::triggered, this, [this, text] { emit itemChosen(text); });
+    items_.append(text);
+    return action;
+}
+
+void PlaceholderMenu::setItems(const QStringList& placeholders, const QStringList& loadedFields) {
+    clear();
+    qDeleteAll(findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+    items_.clear();
+    for (int i = 0; i < placeholders.size();) {
+        const QString group = groupOf(placeholders.at(i));
+        int end = i + 1;
+        while (end < placeholders.size() && groupOf(placeholders.at(end)) == group) ++end;
+        if (end - i == 1) {
+            addItem(this, placeholders.at(i));
+        } else {
+            QMenu* sub = new QMenu(group, this);
+            sub->setObjectName(QStringLiteral("popup_") + group);
+            for (int k = i; k < end; ++k) addItem(sub, placeholders.at(k));
+            addMenu(sub);
         }
+        i = end;
     }
-    return breaks;
-}
-
-ColumnMenu::ColumnMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
-    setFrameShape(QFrame::StyledPanel);
-    setLayout(new QHBoxLayout);
-    layout()->setContentsMargins(2, 2, 2, 2);
-    layout()->setSpacing(0);
-}
-
-int ColumnMenu::systemMenuItemHeight() {
-    QMenu menu;
-    QAction* action = menu.addAction(QStringLiteral("Xg"));
-    const int h = menu.actionGeometry(action).height();
-    return h > 0 ? h : menu.fontMetrics().height() + 4;
-}
-
-void ColumnMenu::setItems(const QStringList& items, int screenHeightPx) {
-    qDeleteAll(buttons_);
-    buttons_.clear();
-    while (QLayoutItem* item = layout()->takeAt(0)) delete item;  // the column layouts
-    items_ = items;
-    columns_.clear();
-    const QList<int> breaks =
-        menuColumnBreaks(items.size(), systemMenuItemHeight(), screenHeightPx);
-    QVBoxLayout* column = nullptr;
-    for (int i = 0; i < items.size(); ++i) {
-        if (!column || breaks.contains(i)) {
-            if (column) column->addStretch();
-            column = new QVBoxLayout;
-            column->setSpacing(0);
-            static_cast<QHBoxLayout*>(layout())->addLayout(column);
-            columns_.append(QStringList());
-        }
-        auto* button = new QPushButton(items.at(i), this);
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 12px;"));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const QString text = items.at(i);
-        connect(button, &QPushButton::clicked, this, [this, text] {
-            hide();
-            emit itemChosen(text);
-        });
-        column->addWidget(button);
-        buttons_.append(button);
-        columns_.last().append(text);
+    addSeparator();
+    QMenu* loaded = new QMenu(QStringLiteral("Прочитанная строка"), this);
+    loaded->setObjectName(QStringLiteral("popup_loaded"));
+    loaded->setToolTipsVisible(true);
+    QAction* note = loaded->addAction(
+        QStringLiteral("Значения строки, прочитанной из реестра кнопкой «Прочитать»:"));
+    note->setEnabled(false);
+    if (loadedFields.isEmpty()) {
+        QAction* none = loaded->addAction(QStringLiteral(
+            "(имена полей появятся, когда шаблон «Чтение списка ЛН» прочитан из базы)"));
+        none->setEnabled(false);
     }
-    if (column) column->addStretch();
+    for (const QString& field : loadedFields) {
+        QAction* a = addItem(loaded, QString::fromUtf8(kLoadedPrefix) + field + QLatin1Char('}'));
+        a->setToolTip(QStringLiteral("Значение поля %1 прочитанной строки, например ключ для "
+                                     "условия обновления: WHERE %1 = {Загружено_%1}")
+                          .arg(field));
+    }
+    addMenu(loaded);
 }
 
-QPushButton* ColumnMenu::itemButton(const QString& text) const {
-    for (QPushButton* b : buttons_)
-        if (b->text() == text) return b;
+QAction* PlaceholderMenu::itemAction(const QString& text) const {
+    // The actions of a submenu are its children.
+    for (QAction* a : findChildren<QAction*>())
+        if (a->data().toString() == text && !a->menu()) return a;
     return nullptr;
-}
-
-void ColumnMenu::popup(const QPoint& globalPos) {
-    adjustSize();
-    move(globalPos);
-    show();
 }

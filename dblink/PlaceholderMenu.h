@@ -1,42 +1,30 @@
 #pragma once
 
-#include <QFrame>
-#include <QList>
+#include <QMenu>
 #include <QStringList>
 
-class QPushButton;
-
-// Where a long pop-up menu starts its columns. Items are added in order; the item with index i
-// (i items already in the menu) starts a new column when itemHeightPx * i / columns, in whole
-// pixels, reaches or exceeds the screen height, and the column count then grows by one.
-// Returns the indices of the items that start a new column (never 0).
-QList<int> menuColumnBreaks(int itemCount, int itemHeightPx, int screenHeightPx);
-
-// A pop-up menu whose items stand in columns broken as menuColumnBreaks says. (Qt's own menus
-// choose their columns themselves, so the program lays them out here.) Choosing an item closes
-// the menu and emits itemChosen with the item's text.
-class ColumnMenu : public QFrame {
+// The insertion menu of the template editors: the placeholders grouped into submenus by the
+// part of their name before "_" ("Пациент", "ЛН", "Освобождение1", ...), a placeholder alone in
+// its group standing in the menu itself, and last the submenu "Прочитанная строка" with
+// "{Загружено_<поле>}" for the fields of the register's list. So every item is reachable with
+// the mouse and the arrow keys on a screen of 1024 x 768 and smaller. Choosing an item emits
+// itemChosen with its text.
+class PlaceholderMenu : public QMenu {
     Q_OBJECT
 public:
-    explicit ColumnMenu(QWidget* parent = nullptr);
+    explicit PlaceholderMenu(QWidget* parent = nullptr);
 
-    // Height of one item of the system's menus, in pixels.
-    static int systemMenuItemHeight();
-
-    // Replaces the items, breaking columns for the given screen height.
-    void setItems(const QStringList& items, int screenHeightPx);
+    // Replaces the items: the placeholders in their order, and the field names of the loaded
+    // row's submenu (none known: a note says where they come from).
+    void setItems(const QStringList& placeholders, const QStringList& loadedFields);
     QStringList items() const { return items_; }
-    // The items of each column, left to right.
-    QList<QStringList> columns() const { return columns_; }
-    QPushButton* itemButton(const QString& text) const;
-    // Shows the menu at a point of the screen.
-    void popup(const QPoint& globalPos);
+    // The action that inserts the text, nullptr when there is none.
+    QAction* itemAction(const QString& text) const;
 
 signals:
     void itemChosen(const QString& text);
 
 private:
+    QAction* addItem(QMenu* menu, const QString& text);
     QStringList items_;
-    QList<QStringList> columns_;
-    QList<QPushButton*> buttons_;
 };
