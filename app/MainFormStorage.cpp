@@ -90,6 +90,9 @@ void TfrmMain::UpdateListInDatabase() {
 void TfrmMain::ShowQuendrals() {
     // "Прочитать" of the register window then loads a whole certificate.
     RegisterTarget = this;
+    // An empty list template is a configuration not yet complete, and is named as such.
+    requireConnection();
+    requireTemplate(tplSelectView);
     registerWindow()->OpenAdoQuery(templateText(tplSelectView));
 }
 

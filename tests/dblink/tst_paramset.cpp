@@ -638,13 +638,19 @@ private slots:
             d->templateEditor(tplInsertQuendral)->setPlainText("INSERT INTO t VALUES (1)");
             QCOMPARE(d->lbConfigState->text(), QStringLiteral("Настройка реестра завершена."));
         });
-        // The main window names the empty template instead of sending an empty command.
+        // The main window names the empty template instead of sending an empty command, and
+        // opens no empty register.
         setTemplateLines(tplInsertQuendral, {});
         main()->btnSave->click();
         QCOMPARE(prompts.messages.last().text,
                  QStringLiteral("Настройка базы данных не завершена: шаблон «Внесение нового ЛН "
                                 "в БД» пуст. Впишите запрос в окне «Настройка БД» на вкладке "
                                 "«Запросы...»."));
+        setTemplateLines(tplSelectView, {});
+        main()->btnLoad->click();
+        QVERIFY(prompts.messages.last().text.startsWith(
+            QStringLiteral("Настройка базы данных не завершена: шаблон «Чтение списка ЛН» пуст.")));
+        QVERIFY(!prompts.modalWindows.contains("frmDBGrid"));
         SaveType = 0;
     }
 
