@@ -511,19 +511,16 @@ bool TfrmParamSet::hasUnsavedChanges() const {
 QString TfrmParamSet::configurationGaps() const {
     QStringList gaps;
     if (!sharedConnection() || !sharedConnection()->isConnected())
-        gaps << QStringLiteral(
-            "база данных не подключена (вкладка «Настройка баз данных»: "
-            "«Автоматически подключиться к ADO», строка подключения, "
-            "«Сохранить»)");
+        gaps << QStringLiteral("база данных не подключена");
     QStringList empty;
     for (int index : {int(tplSelectView), int(tplInsertQuendral), int(tplUpdateQuendral)})
         if (editors_.at(index)->toPlainText().trimmed().isEmpty())
             empty << QStringLiteral("«") + templateDefs().at(index).caption + QStringLiteral("»");
     if (!empty.isEmpty())
-        gaps << QStringLiteral("пусты шаблоны ") + empty.join(QStringLiteral(", ")) +
-                    QStringLiteral(" (вкладка «Запросы...»)");
-    if (matchRows().isEmpty())
-        gaps << QStringLiteral("список соответствий пуст (вкладка «Соответствия...»)");
+        gaps << (empty.size() == 1 ? QStringLiteral("пуст шаблон ")
+                                   : QStringLiteral("пусты шаблоны ")) +
+                    empty.join(QStringLiteral(", "));
+    if (matchRows().isEmpty()) gaps << QStringLiteral("список соответствий пуст");
     return gaps.join(QStringLiteral("; "));
 }
 
@@ -533,10 +530,15 @@ void TfrmParamSet::updateConfigState() {
     if (gaps.isEmpty()) {
         lbConfigState->setText(QStringLiteral("Настройка реестра завершена."));
         lbConfigState->setStyleSheet(QStringLiteral("color: green;"));
+        lbConfigState->setToolTip(QString());
     } else {
         lbConfigState->setText(QStringLiteral("Настройка не завершена: ") + gaps +
                                QLatin1Char('.'));
         lbConfigState->setStyleSheet(QStringLiteral("color: #804000;"));
+        lbConfigState->setToolTip(QStringLiteral(
+            "Подключение: вкладка «Настройка баз данных», «Автоматически подключиться к ADO», "
+            "строка подключения («Создать...»), затем «Сохранить».\nШаблоны: вкладка "
+            "«Запросы...».\nСоответствия полей ЛН и полей БД: вкладка «Соответствия...»."));
     }
 }
 
@@ -549,7 +551,11 @@ void TfrmParamSet::showConnectionText() {
     const QString shown = btnShowPassword->isChecked() ? connectionString_
                                                        : maskConnectionPassword(connectionString_);
     showingConnection_ = true;
-    if (edConnectionString->text() != shown) edConnectionString->setText(shown);
+    if (edConnectionString->text() != shown) {
+        edConnectionString->setText(shown);
+        // A string put in by the program is shown from its beginning, the driver first.
+        if (!edConnectionString->hasFocus()) edConnectionString->setCursorPosition(0);
+    }
     // A hidden password cannot be typed over: "Показать" opens the whole string for editing.
     edConnectionString->setReadOnly(shown != connectionString_);
     showingConnection_ = false;

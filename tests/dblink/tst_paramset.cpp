@@ -610,12 +610,10 @@ private slots:
         SaveType = 1;
         showWindow(prompts, [&](TfrmParamSet* d) {
             QCOMPARE(d->lbConfigState->text(),
-                     QStringLiteral(
-                         "Настройка не завершена: база данных не подключена (вкладка «Настройка "
-                         "баз данных»: «Автоматически подключиться к ADO», строка подключения, "
-                         "«Сохранить»); пусты шаблоны «Чтение списка ЛН», «Внесение нового ЛН в "
-                         "БД», «Обновление ЛН в БД» (вкладка «Запросы...»); список соответствий "
-                         "пуст (вкладка «Соответствия...»)."));
+                     QStringLiteral("Настройка не завершена: база данных не подключена; пусты "
+                                    "шаблоны «Чтение списка ЛН», «Внесение нового ЛН в БД», "
+                                    "«Обновление ЛН в БД»; список соответствий пуст."));
+            QVERIFY(d->lbConfigState->toolTip().contains(QStringLiteral("«Запросы...»")));
             // Connected with the list template still empty: the template is named.
             prompts.modalHandlers.append([file](QDialog* c) {
                 auto* dialog = static_cast<TfrmConnectionString*>(c);
@@ -632,7 +630,7 @@ private slots:
             d->templateEditor(tplSelectView)->setPlainText("SELECT 1 AS a");
             d->templateEditor(tplUpdateQuendral)->setPlainText("UPDATE t SET a = 1");
             QVERIFY(d->lbConfigState->text().contains(
-                QStringLiteral("пусты шаблоны «Внесение нового ЛН в БД» (вкладка «Запросы...»)")));
+                QStringLiteral("пуст шаблон «Внесение нового ЛН в БД»")));
             typeRow("{Пациент_Фамилия}", "", "", "'", "a");
             d->btnAddParam->click();
             d->templateEditor(tplInsertQuendral)->setPlainText("INSERT INTO t VALUES (1)");
