@@ -827,8 +827,15 @@ void TfrmParamSet::FillFieldList(int templateIndex) {
         raiseError(QStringLiteral("Шаблон «%1» пуст, и список имён полей из него не получить: "
                                   "впишите запрос на вкладке «Запросы...».")
                        .arg(templateDefs().at(templateIndex).caption));
-    const QStringList names =
-        queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))));
+    QStringList names;
+    try {
+        names = queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))));
+    } catch (const UserError& e) {
+        raiseError(QStringLiteral("Список имён полей из шаблона «%1» не получен: сервер базы "
+                                  "данных не выполнил его запрос. Проверьте текст шаблона на "
+                                  "вкладке «Запросы...».\n\nСообщение сервера:\n%2")
+                       .arg(templateDefs().at(templateIndex).caption, e.message()));
+    }
     cbxFieldName->addItems(names);
     setComboText(cbxFieldName, fieldText);
 }

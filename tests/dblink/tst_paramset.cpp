@@ -482,6 +482,8 @@ private slots:
         // A query the database refuses: its text in the error box.
         w()->templateEditor(tplSelectView)->setPlainText("SELECT * FROM no_such_table");
         QVERIFY(!runGuarded([this] { w()->FillFieldList(tplSelectView); }));
+        QVERIFY(prompts.messageTexts().last().startsWith(
+            QStringLiteral("Список имён полей из шаблона «Чтение списка ЛН» не получен")));
         QVERIFY(prompts.messageTexts().last().contains("no_such_table"));
         QCOMPARE(w()->cbxFieldName->count(), 0);
     }
@@ -780,6 +782,10 @@ private slots:
         QCOMPARE(w()->edDefaultDatabase->text(), file);
         QCOMPARE(w()->cbxFieldName->count(), 2);
         QCOMPARE(w()->cbxFieldName->itemText(0), QStringLiteral("ln_number"));
+        // The fields of the list are the loaded row's placeholders of the insertion menu.
+        w()->BuildInsertionMenu();
+        QVERIFY(w()->popupMenu->itemAction(QStringLiteral("{Загружено_ln_number}")));
+        QVERIFY(w()->popupMenu->itemAction(QStringLiteral("{Загружено_ln_date}")));
 
         // Cancelled: the string stays, nothing reconnects.
         prompts.modalHandlers.append([](QDialog* d) {
