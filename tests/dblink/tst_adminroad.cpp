@@ -2,7 +2,7 @@
 // writes that change no row or several are said, the row read keeps its key for the update,
 // empty dates reach the server as NULL, server errors name the template and the field, a row's
 // values without a matching entry are named on loading and never written over unasked.
-// Every case on SQLite and PostgreSQL.
+// Every case on SQLite and on each server engine.
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -20,12 +20,6 @@
 #include "TestMain.h"
 
 namespace {
-
-void addSqliteAndPostgresRows() {
-    QTest::addColumn<QString>("connection");
-    QTest::newRow("sqlite") << sqliteConnectionString(QStringLiteral("road.sqlite"));
-    QTest::newRow("postgres") << postgresConnectionString();
-}
 
 const QString kNaiveUpdate = QStringLiteral(
     "UPDATE %1 SET num = {ЛН_ЭтотНомер}, surname = {Пациент_Фамилия},\r\n"
@@ -100,7 +94,7 @@ private slots:
         main()->ResetFields();
     }
 
-    void saveReadCorrectAndUpdate_data() { addSqliteAndPostgresRows(); }
+    void saveReadCorrectAndUpdate_data() { addBackendRows(); }
     void saveReadCorrectAndUpdate() {
         QFETCH(QString, connection);
         SKIP_WITHOUT_SERVER(connection);
@@ -123,8 +117,9 @@ private slots:
         readFirstRow(prompts);
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Warning);
-        QVERIFY2(prompts.messages.at(0).text.contains(
-                     QStringLiteral("их значения не перенесены в ЛН:\r\n  note\r\n")),
+        // Firebird names its fields in capitals.
+        QVERIFY2(prompts.messages.at(0).text.toLower().contains(
+                     QStringLiteral("их значения не перенесены в лн:\r\n  note\r\n")),
                  qPrintable(prompts.messages.at(0).text));
         QCOMPARE(form()->fieldText("edPatientSurName"), QStringLiteral("ИВАНОВ"));
 
@@ -203,7 +198,7 @@ private slots:
         admin.drop(table_);
     }
 
-    void serverErrorsNameTemplateAndField_data() { addSqliteAndPostgresRows(); }
+    void serverErrorsNameTemplateAndField_data() { addBackendRows(); }
     void serverErrorsNameTemplateAndField() {
         QFETCH(QString, connection);
         SKIP_WITHOUT_SERVER(connection);
@@ -225,10 +220,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("подставленное как NULL")), qPrintable(text));
         const int server = text.indexOf(QStringLiteral("\n\nСообщение сервера:\n"));
         QVERIFY(server > 0);
-        QVERIFY2(text.mid(server).contains(QStringLiteral("surname")), qPrintable(text));
+        QVERIFY2(text.mid(server).toLower().contains(QStringLiteral("surname")), qPrintable(text));
         QCOMPARE(rows(admin, "1 = 1"), 0);
 
-        if (!admin.isPostgres()) return;
+        // PostgreSQL's own driver tells where in the text the value it refused stands.
+        if (admin.driver() != QLatin1String("QPSQL")) return;
         // An empty date written as '' (an entry without NULL): the server points at the value.
         clearMatchingList();
         entry("{ЛН_ЭтотНомер}", "num", QString(), QString(), "'");
