@@ -961,8 +961,15 @@ void TfrmParamSet::btnSaveClick() {
     SaveQueries();
     SaveConfig();
     connectionTouched_ = false;
-    shown_ = snapshot();  // written: nothing is unsaved any more, also when connecting fails
-    ReadConfig();         // an error here leaves the window open, with everything already written
+    // Written: nothing is unsaved any more, also when connecting fails. An error of the
+    // connection leaves the window open, with everything already written.
+    try {
+        ReadConfig();
+    } catch (...) {
+        shown_ = snapshot();
+        throw;
+    }
+    shown_ = snapshot();
     accept();
 }
 

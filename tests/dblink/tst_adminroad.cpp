@@ -177,6 +177,8 @@ private slots:
         form()->setFieldText("edPatientName", QStringLiteral("ИВАН"));
         QCOMPARE(update(prompts), QStringList());
         QCOMPARE(rows(admin, "surname = 'СИДОРОВ' AND note = 'ИВАН'"), 1);
+        // Written again unchanged, the row still counts as the one changed (MariaDB too).
+        QCOMPARE(update(prompts), QStringList());
 
         // A new certificate has no row read: {Загружено_id} is NULL, the update finds nothing.
         main()->btnReset->click();
