@@ -60,6 +60,9 @@ void TfrmMain::SaveListToDatabase() {
     // No check comes first and nothing tests for a duplicate: the template decides. A write
     // that adds no row, or more than one, is said.
     ExecTemplateWrite(tplInsertQuendral);
+    // The form is now the new row, whose key the program does not know: an update must not
+    // find the row read before through its key.
+    clearLoadedRow();
 }
 
 void TfrmMain::UpdateListInDatabase() {

@@ -98,8 +98,9 @@ struct PlaceholderSpan {
 // spans when asked. Besides the 64 placeholders of the form, "{Загружено_<поле>}" stands for
 // the value of that field (letter case ignored) of the row last read from the register into
 // the form: an SQL literal of its type (a number bare, a text or a date between apostrophes,
-// NULL for an empty field, and NULL when no row has been read since the form was cleared), so
-// that an update can find the row it read even after the certificate's number was corrected.
+// NULL for an empty field, and NULL when no row has been read since the form was cleared or saved
+// as a new row), so that an update can find the row it read even after the certificate's number was
+// corrected.
 QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans = nullptr);
 
 // --- The row read into the form ---------------------------------------------------------------

@@ -180,7 +180,13 @@ private slots:
         // Written again unchanged, the row still counts as the one changed (MariaDB too).
         QCOMPARE(update(prompts), QStringList());
 
-        // A new certificate has no row read: {Загружено_id} is NULL, the update finds nothing.
+        // Saved as a new row, the form is no longer the row read: {Загружено_id} is NULL, the
+        // update finds nothing. The same for a new certificate.
+        main()->btnSave->click();
+        QCOMPARE(rows(admin, "surname = 'СИДОРОВ'"), 2);
+        said = update(prompts);
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said.at(0).contains(QStringLiteral("(изменено строк: 0)")));
         main()->btnReset->click();
         form()->setFieldText("edPatientSurName", QStringLiteral("НОВЫЙ"));
         said = update(prompts);
