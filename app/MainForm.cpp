@@ -69,6 +69,18 @@ QPixmap stripPicture() {
     return pix;
 }
 
+// The widest label of a page's first column.
+int labelColumnWidth(QWidget* page) {
+    auto* grid = qobject_cast<QGridLayout*>(page->layout());
+    int width = 0;
+    for (int i = 0; grid && i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        if (column == 0 && columns == 1) width = qMax(width, grid->itemAt(i)->sizeHint().width());
+    }
+    return width;
+}
+
 void setWidth(QWidget* w, int chars) {
     const int px = w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 16;
     w->setMinimumWidth(px);
@@ -153,6 +165,14 @@ void TfrmMain::FormCreate() {
     buildRegimenTab();
     buildExpertTab();
     buildEmployerTab();
+    // The two employer boxes (on the disability and the employer tab) are one value shown
+    // twice: their label columns share one width, so the boxes are equally wide.
+    {
+        QWidget* pages[] = {tabPage(FieldTab::Disability), tabPage(FieldTab::Employer)};
+        const int labels = qMax(labelColumnWidth(pages[0]), labelColumnWidth(pages[1]));
+        for (QWidget* page : pages)
+            static_cast<QGridLayout*>(page->layout())->setColumnMinimumWidth(0, labels);
+    }
 
     // Print option strip under the pages.
     cbNoRequisites = new QCheckBox(
@@ -368,7 +388,9 @@ void TfrmMain::buildDisabilityTab() {
     ++row;
     QLabel* registered = labelFor(QStringLiteral("cbxIsRegistered"), page);
     registered->setWordWrap(true);
-    grid->addWidget(registered, row, 0, 1, 3, right);
+    // Aligned inside its own rectangle, so the grid gives it the height of its lines.
+    registered->setAlignment(right);
+    grid->addWidget(registered, row, 0, 1, 3);
     grid->addWidget(f("cbxIsRegistered"), row, 3, Qt::AlignLeft);
     f("cbxIsRegistered")->setMinimumWidth(70);
     ++row;

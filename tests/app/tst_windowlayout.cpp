@@ -117,6 +117,23 @@ private slots:
         tabs->setCurrentIndex(0);
     }
 
+    // The employer is one value shown on two tabs, in two boxes of one width.
+    void employerBoxesAreEquallyWide() {
+        TfrmMain* main = appWindows().main;
+        QTabWidget* tabs = main->pageControl();
+        int widths[2] = {0, 0};
+        const FieldTab pages[2] = {FieldTab::Disability, FieldTab::Employer};
+        const char* boxes[2] = {"cbxPatientWorkPlaceName", "cbxEmployer"};
+        for (int i = 0; i < 2; ++i) {
+            tabs->setCurrentIndex(int(pages[i]));
+            QCoreApplication::processEvents();
+            widths[i] = main->field(QLatin1String(boxes[i]))->width();
+        }
+        tabs->setCurrentIndex(0);
+        QVERIFY(widths[0] > 100);
+        QCOMPARE(widths[1], widths[0]);
+    }
+
     // On every tab of the main window Tab follows the page as it is read.
     void mainWindowTabOrderFollowsThePage() {
         QTabWidget* tabs = appWindows().main->pageControl();
