@@ -189,4 +189,5 @@ protected:
 private:
     bool upper_ = false;
     KeyFilter filter_;
+    bool pickedWithEnter_ = false;  // Enter went down in the open drop-down
 };

@@ -105,7 +105,7 @@ class Display:
     def __init__(self):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x900x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x900x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -130,10 +130,13 @@ class Display:
         for line in table.splitlines():
             code, symbols = line.split("=", 1)
             symbols = symbols.split()
+            number = int(code.split()[1])
+            if number <= 8:
+                continue  # the lowest code is no key of its own for the keyboard library
             if not symbols:
-                free.append(int(code.split()[1]))
+                free.append(number)
             elif symbols[0].startswith("XF86"):
-                media.append(int(code.split()[1]))
+                media.append(number)
         free += media
         letters = ["a", "be", "ve", "ghe", "de", "ie", "io", "zhe", "ze", "i", "shorti", "ka",
                    "el", "em", "en", "o", "pe", "er", "es", "te", "u", "ef", "ha", "tse", "che",
@@ -204,11 +207,21 @@ class Program:
 
     def window(self, title_prefix):
         """The controls of the window whose title begins so (MAIN: the main window)."""
-        for title, controls in self.screen():
+        screen = self.screen()
+        for title, controls in screen:
+            if title == title_prefix:
+                return controls
+        for title, controls in screen:
             if (title_prefix == MAIN and MAIN_TITLE_MARK in title) or (
-                    title_prefix != MAIN and title.startswith(title_prefix)):
+                    title_prefix != MAIN and title.startswith(title_prefix)
+                    and MAIN_TITLE_MARK not in title):
                 return controls
         return None
+
+    def app_title(self):
+        """The program's name and version: the main window's title without its mark."""
+        return next(t for t in self.titles() if MAIN_TITLE_MARK in t).replace(
+            MAIN_TITLE_MARK, "").strip()
 
     def titles(self):
         return [t for t, _ in self.screen()]
@@ -303,11 +316,22 @@ class Program:
         time.sleep(0.2)
 
     def highlight(self, *keys, expected):
-        """Moves the highlight in the open drop-down with keys until it is on expected."""
-        self.key(*keys)
-        self.wait_for(lambda: any(c["class"] != "QComboBoxPrivateContainer" and c["text"] == expected
-                                  for c in self.window("") or [] if c["name"] == "-"),
-                      f"{expected!r} highlighted", timeout=5)
+        """Moves the highlight in the open drop-down with keys (a sequence that ends on the same
+        entry however often it is pressed, such as Home, Down) until it is on expected: keys
+        pressed before the list has taken the keyboard are pressed again."""
+        def highlighted():
+            return any(c["class"] != "QComboBoxPrivateContainer" and c["text"] == expected
+                       for c in self.window("") or [] if c["name"] == "-")
+        end = time.time() + 10
+        while True:
+            check("" in self.titles(), f"the drop-down is open to highlight {expected!r}")
+            self.key(*keys)
+            try:
+                self.wait_for(highlighted, f"{expected!r} highlighted", timeout=1.5)
+                return
+            except Failure:
+                if time.time() > end:
+                    raise
 
     def clipboard(self, text=None):
         if text is None:
@@ -740,6 +764,16 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     p.key("ctrl+a")
     p.type(pdf)
     p.key("Return")
+    # With the calibration of a fresh install the last line of the blank reaches past the A4
+    # sheet: the program says so and asks; the clerk prints all the same.
+    p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
+    question = p.app_title()  # the program's questions bear its name alone
+    if p.wait_for(lambda: "pdf" if os.path.exists(pdf) else question in p.titles(),
+                  "the PDF file or a question") is True:
+        text = p.message(question)
+        check(text.startswith("Калибровка принтера выводит знаки бланка за пределы листа A4"),
+              f"the question before printing: {text!r}")
+        p.click_button(question, "Да")
     p.wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000, "the PDF file")
     p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
     time.sleep(0.5)
