@@ -88,6 +88,17 @@ def read_ini(path):
     return result
 
 
+def pdf_complete(path):
+    """The file is a whole PDF: it ends with the end-of-file mark of its trailer."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            f.seek(max(0, f.tell() - 32))
+            return f.read().rstrip().endswith(b"%%EOF")
+    except FileNotFoundError:
+        return False
+
+
 def read_certificate(path):
     with open(path, "rb") as f:
         text = f.read().decode("cp1251")
@@ -255,6 +266,26 @@ class Program:
         except Failure:
             raise Failure(f"{name} shows {self.text(name)!r}, expected {expected!r}")
 
+    def settle(self, read, expected, what, timeout=10):
+        """Waits until read() gives expected (what the program does with a key happens after
+        xdotool has sent it); fails with the last value read."""
+        last = []
+
+        def reached():
+            last[:] = [read()]
+            return last[0] == expected
+        try:
+            self.wait_for(reached, what, timeout=timeout)
+        except Failure:
+            raise Failure(f"{what}: {last[0] if last else None!r}, expected {expected!r}")
+
+    def stored(self, name):
+        """A value of the section MedOrgSettings of the settings store."""
+        return read_ini(self.ini_path).get("MedOrgSettings", {}).get(name)
+
+    def wait_marked(self, name, marked, what):
+        self.settle(lambda: self.marked(name), marked, what)
+
     # --- a person's hands -------------------------------------------------------------------
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=True)
@@ -262,15 +293,18 @@ class Program:
     def click_at(self, rect):
         x, y, w, h = rect
         self.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
-        time.sleep(0.15)
+        time.sleep(0.05)
 
     def click(self, name, window=MAIN):
         """Clicks a control; a field on another page is reached by clicking the page's tab."""
-        if window == MAIN and self.control(name) is None:
+        # Page after page, a second round waiting longer for a busy program to show the page.
+        for wait in (1, 5):
+            if window != MAIN or self.control(name) is not None:
+                break
             for tab in [c for c in self.window(MAIN) if c["name"] == "tab"]:
                 self.click_at(tab["rect"])
                 try:
-                    self.wait_for(lambda: self.control(name), name, timeout=1)
+                    self.wait_for(lambda: self.control(name), name, timeout=wait)
                     break
                 except Failure:
                     pass
@@ -286,12 +320,12 @@ class Program:
         self.click_at(c["rect"])
 
     def key(self, *keys):
-        self.xdotool("key", "--delay", "40", *keys)
-        time.sleep(0.1)
+        self.xdotool("key", "--delay", "30", *keys)
+        time.sleep(0.05)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "60", text)
-        time.sleep(0.1)
+        self.xdotool("type", "--delay", "30", text)
+        time.sleep(0.05)
 
     def fill(self, name, text):
         """Clicks a field, selects what it holds and types over it."""
@@ -313,7 +347,6 @@ class Program:
         self.wait_for(lambda: "" not in self.titles(), "no drop-down open", timeout=5)
         self.key("alt+Down")
         self.wait_for(lambda: "" in self.titles(), f"the drop-down of {name}", timeout=5)
-        time.sleep(0.2)
 
     def highlight(self, *keys, expected):
         """Moves the highlight in the open drop-down with keys (a sequence that ends on the same
@@ -334,11 +367,14 @@ class Program:
                     raise
 
     def clipboard(self, text=None):
-        if text is None:
-            return subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
-                                  capture_output=True, check=True).stdout.decode("utf-8")
+        if text is None:  # None while nobody holds the clipboard
+            out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                 capture_output=True)
+            return out.stdout.decode("utf-8") if out.returncode == 0 else None
+        # xclip stays behind to hold the clipboard until someone else takes it.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
-                       input=text.encode("utf-8"), check=True)
+                       input=text.encode("utf-8"), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
         time.sleep(0.1)
 
     def marked(self, name):
@@ -437,28 +473,24 @@ def case_lists_in_settings_store(ctx):
     for period, days in ((1, "5"), (2, "10 дней"), (3, "14")):
         p.fill(f"cbxSickDays_{period}", days)
         p.key("Return")
-    store = read_ini(p.ini_path).get("MedOrgSettings", {})
-    equal(store.get("Doctors"), "".join(d + "\r\n" for d in doctors), "stored doctors")
-    equal(store.get("DoctorPositions"), "".join(x + "\r\n" for x in posts), "stored posts")
-    equal(store.get("Employers"), "ЗАО ВАСИЛЕК\r\nООО РОМАШКА\r\n", "stored employers")
-    equal(store.get("SickDays"), "10 дней\r\n14\r\n5\r\n", "stored day counts")
+    p.settle(lambda: p.stored("SickDays"), "10 дней\r\n14\r\n5\r\n", "stored day counts")
+    equal(p.stored("Doctors"), "".join(d + "\r\n" for d in doctors), "stored doctors")
+    equal(p.stored("DoctorPositions"), "".join(x + "\r\n" for x in posts), "stored posts")
+    equal(p.stored("Employers"), "ЗАО ВАСИЛЕК\r\nООО РОМАШКА\r\n", "stored employers")
 
-    # Delete with the drop-down closed does nothing; open, it removes the highlighted entry.
+    # Delete with the drop-down closed does nothing (else the list below would lack a second
+    # entry); open, it removes the highlighted entry.
     p.click("cbxDoctor_Name")
     p.key("Delete")
-    equal(read_ini(p.ini_path)["MedOrgSettings"].get("Doctors"),
-          "".join(d + "\r\n" for d in doctors), "doctors after Delete with the list closed")
     p.open_drop_down("cbxDoctor_Name")
     p.highlight("Home", "Down", expected="БОРИСОВ Б.Б.")
     p.key("Delete", "Escape")
-    store = read_ini(p.ini_path).get("MedOrgSettings", {})
-    equal(store.get("Doctors"), "".join(d + "\r\n" for d in doctors if d != "БОРИСОВ Б.Б."),
-          "doctors after Delete")
+    p.settle(lambda: p.stored("Doctors"),
+             "".join(d + "\r\n" for d in doctors if d != "БОРИСОВ Б.Б."), "doctors after Delete")
     p.open_drop_down("cbxSickDays_2")
     p.highlight("Home", expected="10 дней")
     p.key("Delete", "Escape")
-    equal(read_ini(p.ini_path)["MedOrgSettings"].get("SickDays"), "14\r\n5\r\n",
-          "day counts after Delete")
+    p.settle(lambda: p.stored("SickDays"), "14\r\n5\r\n", "day counts after Delete")
     p.close()
 
     # The next start offers what was stored, in every box of the list.
@@ -515,13 +547,12 @@ def lists_in_database(ctx, backend, connection):
     p.key("Return")
     p.fill("cbxEmployer", "завод")
     p.key("Return")
-    time.sleep(0.3)
+    p.settle(lambda: sql_admin(backend, f"SELECT name FROM {employers}"), [["ЗАВОД"]],
+             "employers in the database")
     check("Ошибка" not in " ".join(p.titles()), f"no error box: {p.titles()}")
     equal(sql_admin(backend, f"SELECT name FROM {doctors} ORDER BY name"),
           [["АНДРЕЕВ А.А."], ["ПЕТРОВ П.П."]], "doctors in the database")
     equal(sql_admin(backend, f"SELECT name FROM {posts}"), [["ЛОР"]], "posts in the database")
-    equal(sql_admin(backend, f"SELECT name FROM {employers}"), [["ЗАВОД"]],
-          "employers in the database")
 
     # The other boxes of the list were reloaded: the new doctor is offered there too.
     p.open_drop_down("cbxWorkFree_2_Doctor_1")
@@ -532,8 +563,8 @@ def lists_in_database(ctx, backend, connection):
     p.open_drop_down("cbxDoctor_Name")
     p.highlight("Home", "Down", expected="ПЕТРОВ П.П.")
     p.key("Delete", "Escape")
-    equal(sql_admin(backend, f"SELECT name FROM {doctors}"), [["АНДРЕЕВ А.А."]],
-          "doctors after Delete")
+    p.settle(lambda: sql_admin(backend, f"SELECT name FROM {doctors}"), [["АНДРЕЕВ А.А."]],
+             "doctors after Delete")
     p.close()
     for t in (doctors, posts, employers):
         sql_admin(backend, f"DROP TABLE {t}")
@@ -563,7 +594,7 @@ def case_digit_fields_keep_delete_and_shortcuts(ctx):
     p.key("Home", "Delete")
     p.wait_text("edListNumber", "2345")
     p.key("ctrl+a", "ctrl+c")
-    equal(p.clipboard(), "2345", "clipboard after Ctrl+C")
+    p.settle(p.clipboard, "2345", "clipboard after Ctrl+C")
     p.key("ctrl+x")
     p.wait_text("edListNumber", "")
     p.key("ctrl+z")
@@ -591,13 +622,13 @@ def case_dates_refuse_what_is_no_date(ctx):
     p.fill("dtGivingDate", "31.02.2012")
     p.key("Tab")
     p.wait_text("dtGivingDate", "31.02.2012")
-    check(p.marked("dtGivingDate"), "an impossible date is marked")
+    p.wait_marked("dtGivingDate", True, "an impossible date is marked")
     p.fill("dtPatientBirthDay", "abc")  # letters are refused as typed
     p.wait_text("dtPatientBirthDay", "")
     p.type("01-02-1980")
     p.key("Tab")
     p.wait_text("dtPatientBirthDay", "01.02.1980")
-    check(not p.marked("dtPatientBirthDay"), "a date is not marked")
+    p.wait_marked("dtPatientBirthDay", False, "a date is marked")
 
     path = os.path.join(p.home, "dates.txt")
     p.click("btnSave")
@@ -612,7 +643,7 @@ def case_dates_refuse_what_is_no_date(ctx):
     p.type("26/04/2011")
     p.key("Tab")
     p.wait_text("dtGivingDate", "26.04.2011")
-    check(not p.marked("dtGivingDate"), "the corrected date is not marked")
+    p.wait_marked("dtGivingDate", False, "the corrected date is marked")
     p.fill("dtWorkStartDate", "1.5.2011")
     p.save_as(path)
     saved = read_certificate(path)
@@ -637,8 +668,8 @@ def case_numbers_refuse_letters_and_read_both_separators(ctx):
     p.wait_text("edEmployerPayment", "1\u00a0234 руб, 50 коп")
     p.wait_text("edTotalPayment", "12abc")
     p.wait_text("edInsuredPeriodYears", "150")
-    check(p.marked("edTotalPayment"), "a pasted non-number is marked")
-    check(p.marked("edInsuredPeriodYears"), "years out of range are marked")
+    p.wait_marked("edTotalPayment", True, "a pasted non-number is marked")
+    p.wait_marked("edInsuredPeriodYears", True, "years out of range are marked")
 
     p.click("btnPrint")
     text = p.message()
@@ -653,7 +684,7 @@ def case_numbers_refuse_letters_and_read_both_separators(ctx):
     p.type("15")
     p.fill("edTotalPayment", "2469.06")
     p.key("Tab")
-    check(not p.marked("edTotalPayment"), "the corrected amount is not marked")
+    p.wait_marked("edTotalPayment", False, "the corrected amount is marked")
     path = os.path.join(p.home, "numbers.txt")
     p.save_as(path)
     saved = read_certificate(path)
@@ -774,9 +805,7 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
         check(text.startswith("Калибровка принтера выводит знаки бланка за пределы листа A4"),
               f"the question before printing: {text!r}")
         p.click_button(question, "Да")
-    p.wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000, "the PDF file")
-    p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
-    time.sleep(0.5)
+    p.wait_for(lambda: pdf_complete(pdf), "the PDF file written to its end")
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
     cells = "".join(text.split())
