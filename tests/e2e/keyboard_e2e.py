@@ -375,7 +375,7 @@ class Program:
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
                        input=text.encode("utf-8"), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
-        time.sleep(0.1)
+        self.settle(self.clipboard, text, "the clipboard")  # once xclip has taken it
 
     def marked(self, name):
         """The field is drawn with the mark of a wrong entry (its background colour)."""
