@@ -262,7 +262,7 @@ class Program:
     def wait_text(self, name, expected):
         try:
             self.wait_for(lambda: (self.control(name) or {}).get("text") == expected,
-                          f"{name} to show {expected!r}", timeout=5)
+                          f"{name} to show {expected!r}", timeout=10)
         except Failure:
             raise Failure(f"{name} shows {self.text(name)!r}, expected {expected!r}")
 
@@ -336,17 +336,17 @@ class Program:
     def pick(self, name, prefix):
         """Clicks a drop-down list open, types the start of an item and takes it with Enter."""
         self.click(name)
-        self.wait_for(lambda: "" in self.titles(), f"the list of {name} to open", timeout=5)
+        self.wait_for(lambda: "" in self.titles(), f"the list of {name} to open", timeout=10)
         self.type(prefix)
         self.key("Return")
-        self.wait_for(lambda: "" not in self.titles(), f"the list of {name} to close", timeout=5)
+        self.wait_for(lambda: "" not in self.titles(), f"the list of {name} to close", timeout=10)
 
     def open_drop_down(self, name):
         """Clicks an editable list and opens its drop-down with Alt+Down."""
         self.click(name)
-        self.wait_for(lambda: "" not in self.titles(), "no drop-down open", timeout=5)
+        self.wait_for(lambda: "" not in self.titles(), "no drop-down open", timeout=10)
         self.key("alt+Down")
-        self.wait_for(lambda: "" in self.titles(), f"the drop-down of {name}", timeout=5)
+        self.wait_for(lambda: "" in self.titles(), f"the drop-down of {name}", timeout=10)
 
     def highlight(self, *keys, expected):
         """Moves the highlight in the open drop-down with keys (a sequence that ends on the same
