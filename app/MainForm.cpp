@@ -22,6 +22,7 @@
 #include "Config.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
+#include "Icons.h"
 #include "LocaleFormats.h"
 #include "Prompts.h"
 #include "StartUp.h"
@@ -72,6 +73,28 @@ void setWidth(QWidget* w, int chars) {
     w->setMinimumWidth(px);
 }
 
+}  // namespace
+
+namespace {
+void setDateLabel(QLabel* label, const QString& text, bool bold) {
+    label->setText(text);
+    QFont f = label->font();
+    f.setBold(bold);
+    label->setFont(f);
+}
+
+// The date labels change their text and weight with the reason codes: each keeps from the start
+// the room of its largest form, so the page does not move when one turns bold on two lines.
+void reserveDateLabel(QLabel* label, const QStringList& forms) {
+    QFont bold = label->font();
+    bold.setBold(true);
+    QSize room;
+    for (const QString& text : forms)
+        for (const QFont& font : {label->font(), bold})
+            room = room.expandedTo(QFontMetrics(font).size(0, text));
+    const QMargins m = label->contentsMargins();
+    label->setMinimumSize(room.grownBy(m) + QSize(2 * label->margin(), 2 * label->margin()));
+}
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
@@ -143,7 +166,7 @@ void TfrmMain::FormCreate() {
     connect(cbNoRequisites, &QCheckBox::clicked, this, guarded([this] { cbNoRequisitesClick(); }));
     auto* optionStrip = new QWidget(this);
     optionStrip->setObjectName(QStringLiteral("pnlOptions"));
-    optionStrip->setFixedHeight(18);
+    optionStrip->setFixedHeight(qMax(18, cbNoRequisites->sizeHint().height()));
     auto* optionLayout = new QHBoxLayout(optionStrip);
     optionLayout->setContentsMargins(0, 0, 4, 0);
     optionLayout->addStretch();
@@ -353,6 +376,10 @@ void TfrmMain::buildDisabilityTab() {
     lbDate1->setObjectName(QStringLiteral("lbDate1"));
     lbDate2 = labelFor(QStringLiteral("dtDate2"), page);
     lbDate2->setObjectName(QStringLiteral("lbDate2"));
+    reserveDateLabel(lbDate1, {lbDate1->text(), QStringLiteral("Предполагаемая\nдата родов"),
+                               QStringLiteral("Дата начала\nпутевки"),
+                               QStringLiteral("Дата изменения\nпричины нетруд-ти")});
+    reserveDateLabel(lbDate2, {lbDate2->text(), QStringLiteral("Дата окончания\nпутевки")});
     grid->addWidget(lbDate1, row, 0, right);
     grid->addWidget(f("dtDate1"), row, 1, Qt::AlignLeft);
     grid->addWidget(lbDate2, row, 2, right);
@@ -375,7 +402,9 @@ void TfrmMain::buildDisabilityTab() {
                           "cbxCarePatient_1_Code", "edCarePatient_1_Name"}) {
         QLabel* header = labelFor(QLatin1String(n), care);
         header->setWordWrap(true);
-        cg->addWidget(header, 0, col++, Qt::AlignBottom | Qt::AlignLeft);
+        // Aligned inside its own rectangle, so the grid gives it the height of its lines.
+        header->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
+        cg->addWidget(header, 0, col++);
     }
     for (int person = 1; person <= 2; ++person) {
         const QString p = QString::number(person);
@@ -589,47 +618,50 @@ void TfrmMain::buildEmployerTab() {
     employer->addWidget(f("cbxEmployer"), 1);
     employer->addWidget(btnEmployerDB2);
     grid->addLayout(employer, 0, 1, 1, 3);
+    // The rows follow the blank's order of filling, which is also the Tab order below: each
+    // row is read left to right, then the next.
     put("cbxEmployerType", 1, 0);
-    put("edEmployerSubCode", 1, 2);
-
-    label("edEmployerRegNum1", 2, 0);
+    label("edEmployerRegNum1", 1, 2);
     auto* regNum = new QHBoxLayout;
     regNum->setSpacing(4);
     regNum->addWidget(f("edEmployerRegNum1"));
     regNum->addWidget(labelFor(QStringLiteral("edEmployerRegNum2"), page));
     regNum->addWidget(f("edEmployerRegNum2"));
-    grid->addLayout(regNum, 2, 1);
-    put("edSNILS", 2, 2);
-    put("edINN", 3, 0);
-    put("dtFormA1ActDate", 3, 2);
+    regNum->addStretch();
+    grid->addLayout(regNum, 1, 3);
+    put("edEmployerSubCode", 2, 0);
+    put("edINN", 2, 2);
+    put("edSNILS", 3, 0);
 
     put("cbxCondition1", 4, 0, 3);
     put("cbxCondition2", 5, 0, 3);
     put("cbxCondition3", 6, 0, 3);
 
-    put("dtEmpWorkStartDate", 7, 0);
-    label("edInsuredPeriodYears", 7, 2);
-    grid->addLayout(pair(f("edInsuredPeriodYears"), QString(), f("edInsuredPeriodMonths")), 7, 3);
-    label("dtPaymentStartDate", 8, 0);
-    auto* payment = pair(f("dtPaymentStartDate"), QString(), f("dtPaymentEndDate"));
-    payment->insertWidget(1, labelFor(QStringLiteral("dtPaymentEndDate"), page));
-    grid->addLayout(payment, 8, 1);
+    put("dtFormA1ActDate", 7, 0);
+    put("dtEmpWorkStartDate", 7, 2);
+    label("edInsuredPeriodYears", 8, 0);
+    grid->addLayout(pair(f("edInsuredPeriodYears"), QString(), f("edInsuredPeriodMonths")), 8, 1);
     label("edUninsuredPeriodYears", 8, 2);
     grid->addLayout(pair(f("edUninsuredPeriodYears"), QString(), f("edUninsuredPeriodMonths")), 8,
                     3);
+    label("dtPaymentStartDate", 9, 0);
+    auto* payment = pair(f("dtPaymentStartDate"), QString(), f("dtPaymentEndDate"));
+    payment->insertWidget(1, labelFor(QStringLiteral("dtPaymentEndDate"), page));
+    payment->addStretch();
+    grid->addLayout(payment, 9, 1, 1, 3);
 
-    put("edMeanEarnings", 9, 0);
-    put("edMeanDailyEarnings", 9, 2);
-    put("edEmployerPayment", 10, 0);
-    put("edFSSPayment", 10, 2);
-    put("edTotalPayment", 11, 0);
+    put("edMeanEarnings", 10, 0);
+    put("edMeanDailyEarnings", 10, 2);
+    put("edEmployerPayment", 11, 0);
+    put("edFSSPayment", 11, 2);
+    put("edTotalPayment", 12, 0);
     if (auto* total = page->findChild<QLabel*>(QStringLiteral("lbl_edTotalPayment"))) {
         QFont bold = total->font();
         bold.setBold(true);
         total->setFont(bold);
     }
-    put("cbxDirector", 12, 0);
-    put("cbxAccountantGeneral", 12, 2);
+    put("cbxDirector", 13, 0);
+    put("cbxAccountantGeneral", 13, 2);
 
     for (const char* n : {"edEmployerRegNum1", "edEmployerRegNum2"}) setWidth(f(n), 10);
     for (const char* n : {"edInsuredPeriodYears", "edInsuredPeriodMonths", "edUninsuredPeriodYears",
@@ -638,7 +670,7 @@ void TfrmMain::buildEmployerTab() {
     for (const char* n : {"dtPaymentStartDate", "dtPaymentEndDate"}) setWidth(f(n), 10);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(13, 1);
+    grid->setRowStretch(14, 1);
 
     tabChain_ << f("cbxEmployer") << f("cbxEmployerType") << f("edEmployerRegNum1")
               << f("edEmployerRegNum2") << f("edEmployerSubCode") << f("edINN") << f("edSNILS")
@@ -677,24 +709,24 @@ QWidget* TfrmMain::buildButtonBar() {
         b->setAutoDefault(false);
         layout->addWidget(b);
     };
-    auto iconButton = [&](QPushButton*& b, const char* name, QStyle::StandardPixmap icon,
+    auto iconButton = [&](QPushButton*& b, const char* name, const QIcon& icon,
                           const QString& hint) {
         button(b, name, QString(), hint);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(icon);
         b->setFixedWidth(32);
     };
+    auto stock = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
     button(btnSave, "btnSave", QStringLiteral("Сохранить"), QString());
     button(btnUpdate, "btnUpdate", QStringLiteral("Обновить"), QString());
     button(btnLoad, "btnLoad", QStringLiteral("Реестр ЛН"), QString());
     button(btnReset, "btnReset", QStringLiteral("Новый ЛН"), QString());
     layout->addSpacing(8);
-    iconButton(btnConfig, "btnConfig", QStyle::SP_FileDialogDetailedView,
+    iconButton(btnConfig, "btnConfig", stock(QStyle::SP_FileDialogDetailedView),
                QStringLiteral("Настройка программы"));
-    iconButton(btnAbout, "btnAbout", QStyle::SP_MessageBoxInformation,
+    iconButton(btnAbout, "btnAbout", stock(QStyle::SP_MessageBoxInformation),
                QStringLiteral("О программе..."));
-    iconButton(btnSupport, "btnSupport", QStyle::SP_DialogHelpButton,
-               QStringLiteral("Служба поддержки"));
-    iconButton(btnPreview, "btnPreview", QStyle::SP_FileDialogContentsView,
+    iconButton(btnSupport, "btnSupport", icons::support(), QStringLiteral("Служба поддержки"));
+    iconButton(btnPreview, "btnPreview", stock(QStyle::SP_FileDialogContentsView),
                QStringLiteral("Предварительный просмотр"));
     layout->addStretch();
     button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());
@@ -849,15 +881,6 @@ void TfrmMain::cbxPatientWorkplaceChange() {
     field(QStringLiteral("edListAdditionalNumber"))
         ->setEnabled(fieldItemIndex(QStringLiteral("cbxPatientWorkplace")) == 2);
 }
-
-namespace {
-void setDateLabel(QLabel* label, const QString& text, bool bold) {
-    label->setText(text);
-    QFont f = label->font();
-    f.setBold(bold);
-    label->setFont(f);
-}
-}  // namespace
 
 void TfrmMain::cbxDisabilityCode1Change() {
     setDateLabel(lbDate1, QStringLiteral("Дата 1"), false);

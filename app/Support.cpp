@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
+#include "Icons.h"
 #include "RtfReader.h"
 
 TfrmSupport::TfrmSupport(QWidget* parent) : QDialog(parent) {
@@ -16,6 +17,7 @@ TfrmSupport::TfrmSupport(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    setWindowIcon(icons::support());
     noteWindowCreated(QStringLiteral("TfrmSupport"));
 
     reSupport = new QTextBrowser(this);

@@ -1,20 +1,27 @@
-// The register window on a large register: opening it (the query, the first rows, the window
-// shown with its columns measured) and opening it to find the last row by a surname prefix.
-// Each figure is taken on 100 000 certificates, its floor on 1 000: a window that reads only
-// what it shows opens in about the same time on both; a search that reaches the last row reads
-// every row before it.
+// The register window on a register of a million certificates (QUENDRAL_BENCH_ROWS to change
+// it), each figure against a floor measured in the same run:
+//  - RegisterOpen: the window opened, its first screen shown; floor: the same on 1 000;
+//  - RegisterLastRow: opened and moved to the last row; floor: a plain read of the whole
+//    result by the engine's client (every row, every value), what any reading of it costs;
+//  - RegisterSearchLastRow: opened and the last row found by a surname prefix; floor: the
+//    surname column alone read by the engine's client and compared;
+//  - RegisterScroll: every row of the million shown once, block after block; the program's
+//    peak memory while it scrolls is printed (it stays flat: rows are kept in a bounded
+//    number of blocks, the rest in the reading). Floor: the same on 1 000.
 //
 // SQLite always; each server engine whose variable names a server (QUENDRAL_TEST_PG, _MYSQL,
 // _IBASE, _ODBC; scripts/bench.sh starts them).
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cstdio>
 #include <map>
 
 #include "BenchMain.h"
@@ -29,16 +36,25 @@
 
 namespace {
 
-constexpr int kColumns = 40;
-constexpr int kLarge = 100000;
+constexpr int kColumns = 20;
 constexpr int kSmall = 1000;
+
+int largeRows() {
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_ROWS", &ok);
+    return ok && rows > kSmall ? rows : 1000000;
+}
 
 QString tableFor(int rows) {
     return QStringLiteral("bench_register_%1").arg(rows);
 }
 
+QString listTemplate(int rows) {
+    return QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(tableFor(rows));
+}
+
 // A register table of the size: a key, a surname (the last one "ЯКОВЛЕВ", the only one starting
-// with "ЯК") and further text columns, made by the database itself.
+// with "ЯК"), an issue date and further text columns, made by the database itself.
 bool makeTable(QSqlDatabase& db, int rows, QString* error) {
     const QString driver = db.driverName();
     const bool pg = driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
@@ -59,11 +75,16 @@ bool makeTable(QSqlDatabase& db, int rows, QString* error) {
         return mysql ? QStringLiteral("CONCAT('%1', %2)").arg(prefix, i)
                      : QStringLiteral("'%1' || %2").arg(prefix, i);
     };
-    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), "surname VARCHAR(40)"};
-    QStringList values{i, QStringLiteral("CASE WHEN %1 = %2 THEN 'ЯКОВЛЕВ' ELSE %3 END")
-                              .arg(i)
-                              .arg(rows)
-                              .arg(text(QStringLiteral("ФАМИЛИЯ ")))};
+    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), "surname VARCHAR(40)",
+                        "issued DATE"};
+    QStringList values{i,
+                       QStringLiteral("CASE WHEN %1 = %2 THEN 'ЯКОВЛЕВ' ELSE %3 END")
+                           .arg(i)
+                           .arg(rows)
+                           .arg(text(QStringLiteral("ФАМИЛИЯ "))),
+                       QStringLiteral("'2024-03-01'")};
+    if (!mysql && !firebird && driver != QLatin1String("QSQLITE"))
+        values.last() = QStringLiteral("DATE '2024-03-01'");
     for (int c = 1; c <= kColumns; ++c) {
         columns << QStringLiteral("c%1 VARCHAR(40)").arg(c);
         values << text(QStringLiteral("ЗНАЧЕНИЕ %1 ").arg(c));
@@ -133,7 +154,7 @@ bool prepare(Backend& b) {
     }
     if (!b.ready) {
         QSqlDatabase db = sharedConnection()->database();
-        for (int rows : {kSmall, kLarge})
+        for (int rows : {kSmall, largeRows()})
             if (!makeTable(db, rows, &b.error)) return false;
         b.ready = true;
     }
@@ -145,46 +166,105 @@ TfrmDBGrid* window() {
     return appWindows().dbGrid;
 }
 
-void openRegister(benchmark::State& state, Backend& b, int rows) {
-    if (!prepare(b)) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    setTemplateLines(tplSelectView, {QStringLiteral("SELECT * FROM %1").arg(tableFor(rows)),
-                                     QStringLiteral("ORDER BY id")});
+// Opens the register window on the table, runs the action on it, closes it.
+void withRegister(int rows, const std::function<void(TfrmDBGrid*)>& action) {
+    setTemplateLines(tplSelectView, {listTemplate(rows)});
     ScriptedPrompter prompts;
-    int shownRows = 0;
-    for (auto _ : state) {
-        prompts.modalHandlers << [&](QDialog* d) {
-            shownRows = static_cast<TfrmDBGrid*>(d)->dataSet()->rowCount();
-            d->reject();
-        };
-        window()->OpenAdoQuery(templateText(tplSelectView));
-    }
-    state.counters["rows_read"] = shownRows;
+    prompts.modalHandlers << [&](QDialog* d) {
+        action(static_cast<TfrmDBGrid*>(d));
+        d->reject();
+    };
+    window()->OpenAdoQuery(templateText(tplSelectView));
 }
 
-void searchRegister(benchmark::State& state, Backend& b, int rows) {
-    if (!prepare(b)) {
-        state.SkipWithError(qPrintable(b.error));
-        return;
-    }
-    setTemplateLines(tplSelectView, {QStringLiteral("SELECT * FROM %1").arg(tableFor(rows)),
-                                     QStringLiteral("ORDER BY id")});
-    ScriptedPrompter prompts;
-    int found = -1;
+void openRegister(benchmark::State& state, Backend& b, int rows) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    int shown = 0;
+    for (auto _ : state)
+        withRegister(rows, [&](TfrmDBGrid* w) { shown = w->dataSet()->rowCount(); });
+    state.counters["rows_read"] = shown;
+}
+
+void lastRow(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    int current = -1;
+    for (auto _ : state)
+        withRegister(largeRows(), [&](TfrmDBGrid* w) {
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            current = w->Grid->currentIndex().row();
+        });
+    if (current != largeRows() - 1) state.SkipWithError("the last row was not reached");
+}
+
+// The engine's client reading the statement forwards, every value of every row.
+void plainRead(benchmark::State& state, Backend& b, const QString& sql, bool compare) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    int matched = 0;
     for (auto _ : state) {
-        prompts.modalHandlers << [&](QDialog* d) {
-            auto* w = static_cast<TfrmDBGrid*>(d);
+        QSqlQuery q(sharedConnection()->database());
+        q.setForwardOnly(true);
+        if (b.name != QLatin1String("sqlite")) q.exec(QStringLiteral("SET statement_timeout = 0"));
+        if (!q.exec(sql)) return state.SkipWithError(qPrintable(q.lastError().text()));
+        const int columns = q.record().count();
+        matched = 0;
+        while (q.next())
+            for (int c = 0; c < columns; ++c) {
+                const QString v = q.value(c).toString();
+                if (compare && v.startsWith(QStringLiteral("як"), Qt::CaseInsensitive)) ++matched;
+            }
+    }
+    if (compare && matched != 1) state.SkipWithError("the surname was not found once");
+}
+
+void searchRegister(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    int found = -1;
+    for (auto _ : state)
+        withRegister(largeRows(), [&](TfrmDBGrid* w) {
             w->UpdateGridView(1);
             w->edFind->setText(QStringLiteral("як"));
             w->edFindButton->click();
             found = w->Grid->currentIndex().row();
-            d->reject();
-        };
-        window()->OpenAdoQuery(templateText(tplSelectView));
-    }
-    if (found != rows - 1) state.SkipWithError("the search did not find the last row");
+        });
+    if (found != largeRows() - 1) state.SkipWithError("the search did not find the last row");
+}
+
+// Peak resident memory of the process in MiB; resetPeak() starts a new peak.
+double peakMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void scrollRegister(benchmark::State& state, Backend& b, int rows) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    double before = 0;
+    double peak = 0;
+    int seen = 0;
+    for (auto _ : state)
+        withRegister(rows, [&](TfrmDBGrid* w) {
+            RegisterModel* m = w->dataSet();
+            resetPeak();
+            before = peakMiB();
+            seen = 0;
+            for (int row = 0; m->fetchUntil(row); row += RegisterModel::kBlockRows / 8) {
+                if (!m->data(m->index(row, 1)).toString().isEmpty()) ++seen;
+                if (row % (RegisterModel::kBlockRows * 64) == 0) QApplication::processEvents();
+            }
+            peak = peakMiB();
+        });
+    state.counters["peak_MiB"] = peak;
+    state.counters["rows_seen"] = seen;
+    std::fprintf(stderr, "%s: scrolling %d rows: peak memory %.1f MiB (%.1f MiB before)\n",
+                 qPrintable(b.name), rows, peak, before);
 }
 
 Backend& sqlite() {
@@ -212,20 +292,25 @@ void registerFigures() {
                                 {"odbc", "QUENDRAL_TEST_ODBC"}};
     for (const auto& s : servers)
         if (!qEnvironmentVariableIsEmpty(s[1])) backends << &server(s[0], s[1]);
+    auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
+        benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond);
+    };
     for (Backend* b : backends) {
-        const std::string name = b->name.toStdString();
-        benchmark::RegisterBenchmark(("RegisterOpen/" + name).c_str(), [b](benchmark::State& s) {
-            openRegister(s, *b, kLarge);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RegisterOpen/" + name + "/floor").c_str(),
-                                     [b](benchmark::State& s) { openRegister(s, *b, kSmall); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RegisterSearchLastRow/" + name).c_str(),
-                                     [b](benchmark::State& s) { searchRegister(s, *b, kLarge); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("RegisterSearchLastRow/" + name + "/floor").c_str(),
-                                     [b](benchmark::State& s) { searchRegister(s, *b, kSmall); })
-            ->Unit(benchmark::kMillisecond);
+        const std::string n = b->name.toStdString();
+        add("RegisterOpen/" + n, [b](auto& s) { openRegister(s, *b, largeRows()); });
+        add("RegisterOpen/" + n + "/floor", [b](auto& s) { openRegister(s, *b, kSmall); });
+        add("RegisterLastRow/" + n, [b](auto& s) { lastRow(s, *b); });
+        add("RegisterLastRow/" + n + "/floor",
+            [b](auto& s) { plainRead(s, *b, listTemplate(largeRows()), false); });
+        add("RegisterSearchLastRow/" + n, [b](auto& s) { searchRegister(s, *b); });
+        add("RegisterSearchLastRow/" + n + "/floor", [b](auto& s) {
+            plainRead(
+                s, *b,
+                QStringLiteral("SELECT surname FROM %1 ORDER BY id").arg(tableFor(largeRows())),
+                true);
+        });
+        add("RegisterScroll/" + n, [b](auto& s) { scrollRegister(s, *b, largeRows()); });
+        add("RegisterScroll/" + n + "/floor", [b](auto& s) { scrollRegister(s, *b, kSmall); });
     }
 }
 

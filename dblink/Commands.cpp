@@ -14,6 +14,7 @@
 #include "LocaleFormats.h"
 #include "MatchingList.h"
 #include "Placeholders.h"
+#include "QueryTemplates.h"
 
 QString notConnectedMessage() {
     return QStringLiteral("Не подключена база данных! Проверьте настройки");
@@ -37,7 +38,8 @@ void ExecAdoQuery(const QString& templateText) {
     QSqlQuery command(sharedConnection()->database());
     // Firebird's driver says a statement succeeded when the commit after it failed (a
     // constraint checked at commit, a character set the server lacks): its error stays set.
-    if (!command.exec(ReformQuery(templateText)) || command.lastError().isValid())
+    if (!command.exec(statementWithoutTail(ReformQuery(templateText))) ||
+        command.lastError().isValid())
         raiseDatabaseError(command.lastError());
     command.finish();
 }
@@ -51,7 +53,8 @@ std::unique_ptr<QSqlQuery> newAdoQuery() {
 
 std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
     std::unique_ptr<QSqlQuery> query = newAdoQuery();
-    if (!query->exec(ReformQuery(templateText))) raiseDatabaseError(query->lastError());
+    if (!query->exec(statementWithoutTail(ReformQuery(templateText))))
+        raiseDatabaseError(query->lastError());
     if (!query->isSelect()) raiseError(QStringLiteral("Запрос не возвращает набор данных"));
     return query;
 }

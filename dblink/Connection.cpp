@@ -311,6 +311,26 @@ void testConnection(const QString& connectionString) {
     if (!error.isEmpty()) raiseError(error);
 }
 
+OwnConnection::OwnConnection(const QString& name, const QString& connectionString)
+    : name_(name), params_(parseConnectionString(connectionString)) {
+    requireDriver(params_.driver);
+    db_ = QSqlDatabase::addDatabase(params_.driver, name_);
+    try {
+        openDatabase(db_, params_, QString());
+    } catch (...) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throw;
+    }
+}
+
+OwnConnection::~OwnConnection() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
 QString SharedConnection::currentDatabase() const {
     if (!isConnected()) return QString();
     QSqlDatabase db = database();

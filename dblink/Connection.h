@@ -116,6 +116,24 @@ void destroySharedConnection();
 // RDB$DATABASE).
 QString trivialQuery(const QSqlDatabase& db);
 
+// A connection of its own, opened with the string the way the shared connection is (time-outs,
+// TLS checks, the same messages), for work that must not touch the shared connection. Closed
+// and removed from Qt's registry when the object ends. Raises UserError when it cannot connect.
+class OwnConnection {
+public:
+    OwnConnection(const QString& name, const QString& connectionString);
+    ~OwnConnection();
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+    QSqlDatabase& database() { return db_; }
+    const ConnectionParams& params() const { return params_; }
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+    ConnectionParams params_;
+};
+
 // Opens a connection of its own with the string and closes it again; raises UserError with the
 // database's text when it cannot connect. The shared connection is not touched.
 void testConnection(const QString& connectionString);

@@ -44,6 +44,11 @@ public:
     void edSQLDBDirButtonClick();
     void edConfigFileButtonClick();
     void cbxSaveConfigTypeChange();
+    // The ready-made register on the engine of a driver: a new SQLite file where the user
+    // chooses, or the database a connection string names. Creates its tables (or uses them
+    // when they are all there), then replaces the templates and the matching list, saves them
+    // with the connection settings and connects; nothing of the user's changes before that.
+    void btnReadyRegisterClick(const QString& driver);
 
     // --- Tab "Запросы..."
     void LoadQueries();
@@ -100,6 +105,7 @@ public:
     QComboBox* cbxSaveConfigType = nullptr;
     QLineEdit* edConfigFile = nullptr;
     QToolButton* edConfigFileButton = nullptr;
+    QToolButton* btnReadyRegister = nullptr;  // its menu offers one item per engine
 
     QTreeWidget* treeQuery = nullptr;
     QTabWidget* QueryPageControl = nullptr;

@@ -77,3 +77,37 @@ void saveTemplate(int index, const QStringList& lines) {
     RegistryIni reg;
     reg.writeString(QLatin1String(kQueriesSection), QString::number(index), textOfLines(lines));
 }
+
+QString statementWithoutTail(const QString& sql) {
+    // The end of the last character that belongs to the statement: not blank, not in a
+    // comment, not a semicolon.
+    int end = 0;
+    const int n = sql.size();
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;  // a doubled quote inside
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = std::min(j + 1, n);
+            end = i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n') && sql.at(i) != QLatin1Char('\r')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else {
+            if (!c.isSpace() && c != QLatin1Char(';')) end = i + 1;
+            ++i;
+        }
+    }
+    return sql.left(end);
+}

@@ -54,3 +54,9 @@ QString textOfLines(const QStringList& lines);
 bool loadTemplate(int index, QStringList* lines);
 // Writes template k; raises UserError when the store cannot be written.
 void saveTemplate(int index, const QStringList& lines);
+
+// The statement without what may follow its end: closing semicolons, and comments ("-- ..." to
+// the end of a line, "/* ... */") after the last of them, so that the statement runs on every
+// driver (Qt's SQLite driver refuses any text after a statement) and can stand inside another
+// one. Quotes ('...', "...") are respected; text in the middle is left as it is.
+QString statementWithoutTail(const QString& sql);

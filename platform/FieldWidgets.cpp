@@ -1,5 +1,7 @@
 #include "FieldWidgets.h"
 
+#include "Icons.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
@@ -9,6 +11,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -127,10 +130,8 @@ void FieldEdit::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
-    // The calendar button's arrow, decoded once for all date edits (each decoding reads image
-    // files).
-    static const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowDown);
-    QAction* drop = addAction(arrow, QLineEdit::TrailingPosition);
+    // The calendar button's picture, drawn once for all date edits.
+    QAction* drop = addAction(icons::calendar(), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Календарь (Alt+Стрелка вниз)"));
     connect(drop, &QAction::triggered, this, &DateEdit::showCalendar);
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -400,6 +401,25 @@ bool NumericEdit::commitText() {
 CodeListCombo::CodeListCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, qOverload<int>(&QComboBox::activated), this, &CodeListCombo::userChanged);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &CodeListCombo::fitDropDown);
+    connect(model(), &QAbstractItemModel::modelReset, this, &CodeListCombo::fitDropDown);
+}
+
+void CodeListCombo::fitDropDown() {
+    const QFontMetrics fm = view()->fontMetrics();
+    int text = 0;
+    for (int i = 0; i < count(); ++i) text = qMax(text, fm.horizontalAdvance(itemText(i)));
+    view()->setMinimumWidth(text + 2 * view()->frameWidth() +
+                            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 12);
+    // A short list (a word or two an item) is read whole in the closed box too; long
+    // descriptions are read in the drop-down list.
+    if (text > fontMetrics().averageCharWidth() * 40) return;
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(0, 0, 400, 24);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    setMinimumWidth(qMax(minimumWidth(), text + (opt.rect.width() - field.width()) + 2));
 }
 
 EditableCombo::EditableCombo(QWidget* parent) : QComboBox(parent) {

@@ -153,6 +153,10 @@ public:
     explicit CodeListCombo(QWidget* parent = nullptr);
     QString text() const { return currentIndex() < 0 ? QString() : currentText(); }
 
+private:
+    // The drop-down list is as wide as its longest item, however narrow the closed box.
+    void fitDropDown();
+
 signals:
     void userChanged();
 };

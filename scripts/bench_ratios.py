@@ -11,7 +11,9 @@ for path in sys.argv[1:]:
         if b.get("run_type") == "aggregate":
             continue
         unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-        times[b["name"]] = b["real_time"] * unit
+        # Of repeated runs of a figure the fastest counts.
+        t = b["real_time"] * unit
+        times[b["name"]] = min(t, times.get(b["name"], t))
 
 print(f"{'figure':58} {'time':>12} {'floor':>12} {'ratio':>8}")
 for name, t in sorted(times.items()):

@@ -104,6 +104,7 @@ EOF
     db_as postgres "$QUENDRAL_PG_BIN/psql" -h "$dir" -p "$port" -U postgres -d postgres \
         -v ON_ERROR_STOP=1 -q -c "CREATE ROLE quendral LOGIN PASSWORD '$password'" \
         -c "CREATE ROLE quendral_cert LOGIN" \
+        -c "CREATE ROLE quendral_reader LOGIN PASSWORD '$password'" \
         -c "CREATE DATABASE quendral_test OWNER quendral" >/dev/null || return 1
     echo "export $var='Driver=QPSQL;Host=127.0.0.1;Port=$port;Database=quendral_test;User=quendral;Password=$password'" \
         >"$dir.env"

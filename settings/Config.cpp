@@ -87,8 +87,8 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
 QLabel* panel(const char* name, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
+    // A sunken panel line, visible in every style (a styled panel frame is not drawn by all).
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setMinimumHeight(24);
     l->setContentsMargins(4, 0, 4, 0);
     return l;
@@ -146,11 +146,26 @@ void TfrmConfig::buildControls() {
         "edTestBoxWidth", QStringLiteral("Ширина рамки вокруг тестовой страницы, мм"), print);
     auto* sketch = new FrameSketch(print);
     auto* frameGrid = new QGridLayout;
-    frameGrid->addWidget(edPrintArea_TopMargin, 0, 1, Qt::AlignHCenter);
-    frameGrid->addWidget(edPrintArea_LeftMargin, 1, 0, Qt::AlignVCenter);
+    // Each measurement under its caption, placed where it is measured on the frame.
+    const auto captioned = [print](MillimetreEdit* edit, const QString& caption) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(1);
+        auto* label = new QLabel(caption, print);
+        label->setObjectName(QStringLiteral("lbl_") + edit->objectName());
+        label->setBuddy(edit);
+        box->addWidget(label, 0, Qt::AlignHCenter);
+        box->addWidget(edit, 0, Qt::AlignHCenter);
+        return box;
+    };
+    frameGrid->addLayout(captioned(edPrintArea_TopMargin, QStringLiteral("Отступ сверху")), 0, 1,
+                         Qt::AlignHCenter);
+    frameGrid->addLayout(captioned(edPrintArea_LeftMargin, QStringLiteral("Отступ слева")), 1, 0,
+                         Qt::AlignVCenter);
     frameGrid->addWidget(sketch, 1, 1, Qt::AlignCenter);
-    frameGrid->addWidget(edTestBoxHeight, 1, 2, Qt::AlignVCenter);
-    frameGrid->addWidget(edTestBoxWidth, 2, 1, Qt::AlignHCenter);
+    frameGrid->addLayout(captioned(edTestBoxHeight, QStringLiteral("Высота рамки")), 1, 2,
+                         Qt::AlignVCenter);
+    frameGrid->addLayout(captioned(edTestBoxWidth, QStringLiteral("Ширина рамки")), 2, 1,
+                         Qt::AlignHCenter);
 
     auto* cell = new QGroupBox(QStringLiteral(" Ячейка "), print);
     cell->setObjectName(QStringLiteral("gbCell"));
@@ -419,6 +434,15 @@ void TfrmConfig::showPrinter() {
     const PrintTarget target = sp.target();
     QString name = target.displayName();
     if (name.isEmpty()) name = sp.printer().printerName();
+    // A destination without a page of its own (printing into a PDF file) has no pixels to show.
+    if (name.isEmpty()) {
+        pnlPrinter->setText(QStringLiteral("Принтер не выбран"));
+        return;
+    }
+    if (target.pageWidthPx() <= 0 || target.pageHeightPx() <= 0) {
+        pnlPrinter->setText(name);
+        return;
+    }
     pnlPrinter->setText(QStringLiteral("%1 (%2x%3 px)")
                             .arg(name)
                             .arg(target.pageWidthPx())

@@ -25,6 +25,7 @@
 #include "Prompts.h"
 #include "RegisterModel.h"
 #include "Registry.h"
+#include "WindowPlace.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     layout->addWidget(StatusBar);
 
     resize(kFirstWidth, kFirstHeight);
+    keepOnScreen(this);
     updateNavigator();
 }
 
@@ -207,8 +209,29 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
             });
     connect(model_, &RegisterModel::stateChanged, this, [this] { updateNavigator(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateNavigator(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateNavigator(); });
+    // A reading opened again (or read again after a write) keeps the grid on its row.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keptRow_ = currentRow();
+        keptColumn_ = Grid->currentIndex().isValid() ? Grid->currentIndex().column() : 0;
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (keptRow_ >= 0 && model_->rowCount() > 0 && !moving_) {
+            moving_ = true;
+            Grid->setCurrentIndex(
+                model_->index(std::min(keptRow_, model_->rowCount() - 1), keptColumn_));
+            moving_ = false;
+        }
+        updateNavigator();
+        showSelectedValue();
+    });
+    // A reading lost for good is said once; the grid is empty by then.
+    connect(model_, &RegisterModel::readingFailed, this, [this](const QString& message) {
+        statusNote_ = message.section(QLatin1Char('\r'), 0, 0);
+        showSelectedValue();
+        showMessage(applicationTitle(), message, MsgIcon::Error, mbOk);
+    });
     searchColumn_ = -1;
+    statusNote_.clear();
     panel0_->clear();
     panel1_->clear();
     setEditing(false);
@@ -227,6 +250,10 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
                 if (lostConnection.isEmpty()) lostConnection = model_->error().trimmed();
                 if (lostConnection.isEmpty())
                     lostConnection = QStringLiteral("Сервер базы данных не отвечает.");
+            } else {
+                // No message box for a failing template: the window opens empty and its
+                // status bar names the failure.
+                statusNote_ = QStringLiteral("Запрос не выполнен: ") + model_->error().simplified();
             }
         } else {
             QFont bold = Grid->horizontalHeader()->font();
@@ -310,7 +337,8 @@ void TfrmDBGrid::FindValue(bool withMessage) {
     if (!model_ || searchColumn_ < 0 || searchColumn_ >= model_->columnCount()) return;
     const QString text = edFind->text();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int row = model_->findPrefix(searchColumn_, text);
+    // From the row after the current one on, then from the first row.
+    const int row = model_->findPrefix(searchColumn_, text, currentRow());
     QApplication::restoreOverrideCursor();
     if (row >= 0) {
         const int column = Grid->isColumnHidden(searchColumn_)
@@ -340,7 +368,10 @@ void TfrmDBGrid::GridCellClick() {
 
 void TfrmDBGrid::showSelectedValue() {
     const QModelIndex current = Grid->currentIndex();
-    panel1_->setText(model_ && current.isValid() ? model_->data(current).toString() : QString());
+    if (model_ && current.isValid())
+        panel1_->setText(model_->data(current).toString());
+    else
+        panel1_->setText(model_ && model_->rowCount() == 0 ? statusNote_ : QString());
 }
 
 int TfrmDBGrid::currentRow() const {
@@ -591,6 +622,7 @@ void TfrmDBGrid::restorePlace() {
     RegistryIni reg;
     if (!reg.valueExists(kPlaceSection, QStringLiteral("Width"))) {
         resize(kFirstWidth, kFirstHeight);
+        keepOnScreen(this);
         return;
     }
     const int width = reg.readInteger(kPlaceSection, QStringLiteral("Width"), kFirstWidth);
@@ -598,6 +630,7 @@ void TfrmDBGrid::restorePlace() {
     resize(std::max(width, minimumSizeHint().width()), std::max(height, 200));
     move(reg.readInteger(kPlaceSection, QStringLiteral("Left"), x()),
          reg.readInteger(kPlaceSection, QStringLiteral("Top"), y()));
+    keepOnScreen(this);
 }
 
 void TfrmDBGrid::savePlace() {

@@ -101,4 +101,8 @@ private:
     int searchColumn_ = -1;
     bool editingOn_ = false;
     bool moving_ = false;
+    int keptRow_ = -1;
+    int keptColumn_ = 0;
+    // What the status bar says when the grid has no row: why the query gave none.
+    QString statusNote_;
 };

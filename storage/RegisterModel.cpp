@@ -1,147 +1,40 @@
 #include "RegisterModel.h"
 
+#include <sqlite3.h>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <QTemporaryFile>
+#include <climits>
 
+#include "Connection.h"
 #include "Errors.h"
 #include "LocaleFormats.h"
+#include "QueryTemplates.h"
 
 namespace {
 
-// A query read forwards: the drivers then read rows as they are asked for. Rows before the
-// offset are passed over.
-class QueryRowSource : public RowSource {
-public:
-    QueryRowSource(const QSqlDatabase& db, const QString& sql, QString* error, int offset = 0)
-        : query_(db) {
-        // PostgreSQL reads a forward-only result row by row and gives it up as soon as another
-        // statement runs on the connection (the grid may read a block in between): its results
-        // come whole. The cursor keeps the large ones on the server.
-        query_.setForwardOnly(db.driverName() != QLatin1String("QPSQL"));
-        if (!query_.exec(sql)) {
-            *error = query_.lastError().text();
-            ok_ = false;
-        } else if (!query_.isSelect()) {
-            *error = QStringLiteral("Запрос не возвращает набор данных");
-            ok_ = false;
-        }
-        for (int n = 0; ok_ && n < offset && query_.next(); ++n) {
-        }
-    }
-    bool ok() const { return ok_; }
-    QSqlRecord fields() const override {
-        QSqlRecord r = query_.record();
-        r.clearValues();
-        return r;
-    }
-    bool fetch(int count, QVector<QVector<QVariant>>* rows) override {
-        const int columns = query_.record().count();
-        for (int n = 0; n < count; ++n) {
-            if (!query_.next()) return false;
-            QVector<QVariant> row(columns);
-            for (int c = 0; c < columns; ++c) row[c] = query_.value(c);
-            rows->append(row);
-        }
-        return true;
-    }
-    bool fetchColumn(int count, int column, QStringList* values) override {
-        for (int n = 0; n < count; ++n) {
-            if (!query_.next()) return false;
-            values->append(RegisterModel::displayText(query_.value(column)));
-        }
-        return true;
-    }
+constexpr int kBlock = RegisterModel::kBlockRows;
+// Rows read at once by a search, and by each step of the reading while the user only looks.
+constexpr int kScanRows = kBlock * 16;
 
-private:
-    QSqlQuery query_;
-    bool ok_ = true;
-};
+// Between the blocks of a long read the window goes on painting; the user's input waits.
+void keepWindowPainted() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
-// A cursor on a PostgreSQL server, inside a transaction of its own that ends with the cursor:
-// the server keeps the result, the program fetches it block by block; rows before the offset
-// are passed over on the server.
-class CursorRowSource : public RowSource {
-public:
-    static constexpr const char* kCursor = "quendral_register";
-
-    CursorRowSource(QSqlDatabase db, const QString& sql, int offset) : db_(std::move(db)) {
-        if (!db_.transaction()) return;
-        inTransaction_ = true;
-        QSqlQuery declare(db_);
-        if (!declare.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR\n%2\n")
-                              .arg(QLatin1String(kCursor), sql)))
-            return;
-        if (offset > 0 &&
-            !declare.exec(
-                QStringLiteral("MOVE FORWARD %1 IN %2").arg(offset).arg(QLatin1String(kCursor))))
-            return;
-        // The first block tells the fields. Each block is read whole, so that the driver may
-        // ask the server about the fields.
-        QSqlQuery first(db_);
-        if (!first.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
-                            .arg(RegisterModel::kBlockRows)
-                            .arg(QLatin1String(kCursor))))
-            return;
-        fields_ = first.record();
-        fields_.clearValues();
-        more_ = readAll(first, &pending_) == RegisterModel::kBlockRows;
-        ok_ = true;
-    }
-    ~CursorRowSource() override {
-        if (!inTransaction_) return;
-        if (!ok_) {
-            db_.rollback();
-            return;
-        }
-        // A commit also ends a transaction that a failing fetch has spoilt.
-        QSqlQuery(db_).exec(QStringLiteral("CLOSE %1").arg(QLatin1String(kCursor)));
-        db_.commit();
-    }
-    bool ok() const { return ok_; }
-    QSqlRecord fields() const override { return fields_; }
-    bool fetch(int count, QVector<QVector<QVariant>>* rows) override {
-        while (count > 0 && !pending_.isEmpty()) {
-            rows->append(pending_.takeFirst());
-            --count;
-        }
-        if (count == 0) return more_ || !pending_.isEmpty();
-        if (!more_) return false;
-        QSqlQuery q(db_);
-        if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2")
-                        .arg(count)
-                        .arg(QLatin1String(kCursor)))) {
-            more_ = false;
-            return false;
-        }
-        more_ = readAll(q, rows) == count;
-        return more_;
-    }
-
-private:
-    int readAll(QSqlQuery& q, QVector<QVector<QVariant>>* rows) {
-        const int columns = q.record().count();
-        int n = 0;
-        while (q.next()) {
-            QVector<QVariant> row(columns);
-            for (int c = 0; c < columns; ++c) row[c] = q.value(c);
-            rows->append(row);
-            ++n;
-        }
-        return n;
-    }
-
-    QSqlDatabase db_;
-    QSqlRecord fields_;
-    QVector<QVector<QVariant>> pending_;
-    bool inTransaction_ = false;
-    bool more_ = false;
-    bool ok_ = false;
-};
+QString errorText(const QSqlError& error, const QString& fallback) {
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? fallback : text;
+}
 
 // A name as the driver reported it, up to the NUL that ends it: Qt's ODBC driver takes the
 // whole buffer of the ODBC driver's answer (table names, the quote character), NUL and what
@@ -157,127 +50,595 @@ QString quoteName(const QSqlDatabase& db, const QString& name, QSqlDriver::Ident
     return quoted;
 }
 
-// Between the blocks of a long read the window goes on painting; the user's input waits.
-void keepWindowPainted() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+// The columns of a SQLite statement declared as dates (DATE, DATETIME, TIMESTAMP): SQLite
+// keeps their values as text, which the grid shows as dates.
+QVector<bool> sqliteDateColumns(const QSqlQuery& query, int count) {
+    QVector<bool> dates(count, false);
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return dates;
+    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    if (!statement) return dates;
+    for (int c = 0; c < count; ++c) {
+        const QByteArray type = QByteArray(sqlite3_column_decltype(statement, c)).toUpper();
+        dates[c] = type.contains("DATE") || type.contains("TIMESTAMP");
+    }
+    return dates;
 }
 
-constexpr int kScanRows = RegisterModel::kBlockRows * 16;
+// --- The spool's form of a value: a kind byte, then the value.
+enum : quint8 { kNull, kText, kInteger, kReal, kOther, kUtf8 };
+
+void writeValue(QDataStream& out, const QVariant& v) {
+    const int type = v.metaType().id();
+    if (v.isNull()) {
+        out << quint8(kNull) << qint32(type);
+        return;
+    }
+    switch (type) {
+        case QMetaType::QString: {
+            // The characters as they are held, copied rather than converted.
+            const QString text = v.toString();
+            out << quint8(kText) << qint32(text.size());
+            out.writeRawData(reinterpret_cast<const char*>(text.constData()),
+                             int(text.size() * sizeof(QChar)));
+            return;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            out << quint8(kInteger) << qint32(type) << qint64(v.toLongLong());
+            return;
+        case QMetaType::Double:
+            out << quint8(kReal) << v.toDouble();
+            return;
+        default:
+            out << quint8(kOther) << v;
+    }
+}
+
+QVariant readValue(QDataStream& in) {
+    quint8 kind = kOther;
+    in >> kind;
+    switch (kind) {
+        case kNull: {
+            qint32 type = 0;
+            in >> type;
+            return QVariant(QMetaType(type));
+        }
+        case kText: {
+            qint32 size = 0;
+            in >> size;
+            if (size < 0 || in.status() != QDataStream::Ok) return QVariant();
+            QString text(size, Qt::Uninitialized);
+            if (in.readRawData(reinterpret_cast<char*>(text.data()), int(size * sizeof(QChar))) !=
+                int(size * sizeof(QChar))) {
+                in.setStatus(QDataStream::ReadPastEnd);
+                return QVariant();
+            }
+            return text;
+        }
+        case kUtf8: {
+            qint32 size = 0;
+            in >> size;
+            if (size < 0 || in.status() != QDataStream::Ok) return QVariant();
+            QByteArray utf8(size, Qt::Uninitialized);
+            if (in.readRawData(utf8.data(), size) != size) {
+                in.setStatus(QDataStream::ReadPastEnd);
+                return QVariant();
+            }
+            return QString::fromUtf8(utf8);
+        }
+        case kInteger: {
+            qint32 type = 0;
+            qint64 n = 0;
+            in >> type >> n;
+            QVariant v(static_cast<qlonglong>(n));
+            v.convert(QMetaType(type));
+            return v;
+        }
+        case kReal: {
+            double d = 0;
+            in >> d;
+            return d;
+        }
+        default: {
+            QVariant v;
+            in >> v;
+            return v;
+        }
+    }
+}
+
+void skipValue(QDataStream& in) {
+    quint8 kind = kOther;
+    in >> kind;
+    switch (kind) {
+        case kNull:
+            in.skipRawData(4);
+            break;
+        case kText: {
+            qint32 size = 0;
+            in >> size;
+            if (size > 0) in.skipRawData(int(size * sizeof(QChar)));
+            break;
+        }
+        case kUtf8: {
+            qint32 size = 0;
+            in >> size;
+            if (size > 0) in.skipRawData(size);
+            break;
+        }
+        case kInteger:
+            in.skipRawData(12);
+            break;
+        case kReal:
+            in.skipRawData(8);
+            break;
+        default: {
+            QVariant v;
+            in >> v;
+        }
+    }
+}
 
 }  // namespace
 
-bool RowSource::fetchColumn(int count, int column, QStringList* values) {
-    QVector<QVector<QVariant>> rows;
-    const bool more = fetch(count, &rows);
-    for (const QVector<QVariant>& row : rows)
-        values->append(RegisterModel::displayText(row.value(column)));
-    return more;
-}
+// One reading of the statement: the rows of one result set, in its one order.
+class RegisterReading {
+public:
+    virtual ~RegisterReading() = default;
+    bool ok() const { return ok_; }
+    // The reading cannot go on (the last failure in error()).
+    bool broken() const { return broken_; }
+    QString error() const { return error_; }
+    QSqlRecord fields() const { return fields_; }
+    QVector<bool> dateColumns() const { return dateColumns_; }
+    QVector<RegisterRow> takeFirstBlock() { return std::exchange(first_, {}); }
+    // Rows known to exist; complete(): that is all of them.
+    virtual int known() const = 0;
+    virtual bool complete() const = 0;
+    // Rows [first, first + count) of the result, fewer at its end; with a column, rows of that
+    // value only. False when the reading failed.
+    virtual bool read(int first, int count, int column, QVector<RegisterRow>* rows) = 0;
+    // Makes the row known when the result has it (row < 0: every row, which counts them).
+    virtual bool reach(int row) = 0;
+    // One step of the work done while the user only looks; true while more remains.
+    virtual bool settle() = 0;
+    // Nothing of the reading holds the server any longer.
+    virtual bool settled() const = 0;
 
-RegisterModel::RegisterModel(QSqlDatabase db, QObject* parent)
-    : QAbstractTableModel(parent), db_(std::move(db)) {}
-
-RegisterModel::~RegisterModel() {
-    source_.reset();
-}
+protected:
+    bool failed(const QString& text) {
+        error_ = text;
+        broken_ = true;
+        return false;
+    }
+    bool ok_ = false;
+    bool broken_ = false;
+    QString error_;
+    QSqlRecord fields_;
+    QVector<bool> dateColumns_;
+    QVector<RegisterRow> first_;
+};
 
 namespace {
 
-// The statement as the inner part of another: without a closing semicolon, on lines of its own
-// (a comment on its last line ends there).
-QString innerStatement(const QString& sql) {
-    QString statement = sql.trimmed();
-    while (statement.endsWith(QLatin1Char(';'))) statement.chop(1);
-    return statement;
-}
+// A scrollable cursor on a PostgreSQL server. It is declared WITH HOLD inside a transaction of
+// its own, so that the first rows come at once; committing that transaction (settle()) makes
+// the server keep the rest of the result, and the cursor lives on without a transaction until
+// it is closed.
+class CursorReading : public RegisterReading {
+public:
+    CursorReading(QSqlDatabase db, const QString& sql) : db_(std::move(db)) {
+        static int serial = 0;
+        name_ = QStringLiteral("quendral_register_%1").arg(++serial);
+        if (!db_.transaction()) {
+            error_ = errorText(db_.lastError(), QStringLiteral("Транзакция не начата"));
+            return;
+        }
+        inTransaction_ = true;
+        QSqlQuery declare(db_);
+        if (!declare.exec(
+                QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR\n%2\n").arg(name_, sql))) {
+            error_ = errorText(declare.lastError(), QString());
+            return;
+        }
+        declared_ = true;
+        ok_ = fetch(0, kBlock, -1, &first_);
+    }
+    ~CursorReading() override {
+        if (!db_.isOpen()) return;  // the session is gone, and the cursor with it
+        if (inTransaction_) {
+            db_.rollback();  // the cursor goes with its transaction
+        } else if (declared_) {
+            QSqlQuery close(db_);
+            close.exec(QStringLiteral("CLOSE %1").arg(name_));
+        }
+    }
+    int known() const override { return known_; }
+    bool complete() const override { return complete_; }
+    bool read(int first, int count, int column, QVector<RegisterRow>* rows) override {
+        if (broken_) return false;
+        if (complete_ && first >= known_) return true;
+        return fetch(first, count, column, rows);
+    }
+    bool reach(int row) override {
+        if (broken_) return false;
+        if (complete_ || (row >= 0 && row < known_)) return true;
+        QSqlQuery q(db_);
+        if (row >= 0) {
+            if (!q.exec(QStringLiteral("MOVE ABSOLUTE %1 IN %2").arg(row + 1).arg(name_)))
+                return failedQuery(q);
+            if (q.numRowsAffected() == 1) {
+                known_ = row + 1;
+                position_ = row + 1;
+                return true;
+            }
+        }
+        // The end: the rows after the last known one are counted on the server.
+        if (!q.exec(QStringLiteral("MOVE ABSOLUTE %1 IN %2").arg(known_).arg(name_)) ||
+            !q.exec(QStringLiteral("MOVE FORWARD ALL IN %1").arg(name_)))
+            return failedQuery(q);
+        known_ += std::max(0, q.numRowsAffected());
+        complete_ = true;
+        position_ = -1;
+        return true;
+    }
+    bool settle() override {
+        if (!inTransaction_ || broken_) return false;
+        // Keeping the rest of the result may take longer than one command may.
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
+        inTransaction_ = false;
+        if (!db_.commit()) {
+            declared_ = false;
+            return failed(errorText(db_.lastError(), QStringLiteral("Транзакция не завершена")));
+        }
+        return false;
+    }
+    bool settled() const override { return !inTransaction_; }
 
-// The rows of the statement from the offset on (limit 0: all), where the database can say so.
-QString rowsFrom(const QSqlDatabase& db, const QString& sql, const QString& select, int offset,
-                 int limit) {
-    const QString inner =
-        QStringLiteral("SELECT %1 FROM (\n%2\n) AS quendral_rows").arg(select, innerStatement(sql));
-    if (db.driverName() == QLatin1String("QSQLITE"))
-        return inner +
-               QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit > 0 ? limit : -1).arg(offset);
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return inner + QStringLiteral(" OFFSET %1").arg(offset) +
-               (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
-    return QString();
+private:
+    bool failedQuery(const QSqlQuery& q) {
+        position_ = -1;
+        return failed(errorText(q.lastError(), QStringLiteral("Ошибка чтения курсора")));
+    }
+    // position_ is the row the next FETCH FORWARD gives (-1: not known).
+    bool fetch(int first, int count, int column, QVector<RegisterRow>* rows) {
+        QSqlQuery q(db_);
+        if (position_ != first) {
+            if (!q.exec(QStringLiteral("MOVE ABSOLUTE %1 IN %2").arg(first).arg(name_)))
+                return failedQuery(q);
+            position_ = first;
+        }
+        if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count).arg(name_)))
+            return failedQuery(q);
+        if (fields_.isEmpty()) {
+            fields_ = q.record();
+            fields_.clearValues();
+        }
+        const int columns = q.record().count();
+        int n = 0;
+        while (q.next()) {
+            if (column >= 0) {
+                rows->append(RegisterRow{q.value(column)});
+            } else {
+                RegisterRow row(columns);
+                for (int c = 0; c < columns; ++c) row[c] = q.value(c);
+                rows->append(row);
+            }
+            ++n;
+        }
+        known_ = std::max(known_, first + n);
+        if (n < count) {
+            complete_ = true;
+            position_ = -1;
+        } else {
+            position_ = first + n;
+        }
+        return true;
+    }
+
+    QSqlDatabase db_;
+    QString name_;
+    bool inTransaction_ = false;
+    bool declared_ = false;
+    bool complete_ = false;
+    int known_ = 0;
+    int position_ = 0;
+};
+
+// The statement stepped forward once; each row read is spooled into a temporary file, block by
+// block, so rows read once are read again from there and the program's memory stays flat. A
+// SQLite statement is stepped by the program itself after its first row, its values written to
+// the spool as SQLite holds them, without a value object for each.
+class SpoolReading : public RegisterReading {
+public:
+    SpoolReading(const QSqlDatabase& db, const QString& sql)
+        : query_(db), spool_(QDir::tempPath() + QStringLiteral("/quendral-register-XXXXXX")) {
+        query_.setForwardOnly(true);
+        if (!query_.exec(sql)) {
+            error_ = errorText(query_.lastError(), QString());
+            return;
+        }
+        if (!query_.isSelect()) {
+            error_ = QStringLiteral("Запрос не возвращает набор данных");
+            return;
+        }
+        fields_ = query_.record();
+        fields_.clearValues();
+        columns_ = fields_.count();
+        if (db.driverName() == QLatin1String("QSQLITE")) {
+            dateColumns_ = sqliteDateColumns(query_, columns_);
+            const QVariant handle = query_.result() ? query_.result()->handle() : QVariant();
+            if (qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+                sqlite_ = *static_cast<sqlite3_stmt* const*>(handle.constData());
+            const QVariant connection = db.driver()->handle();
+            if (qstrcmp(connection.typeName(), "sqlite3*") == 0)
+                sqliteDb_ = *static_cast<sqlite3* const*>(connection.constData());
+            if (!sqliteDb_) sqlite_ = nullptr;
+        }
+        if (!spool_.open()) {
+            error_ = QStringLiteral("Не удалось создать временный файл для строк реестра: %1")
+                         .arg(spool_.errorString());
+            return;
+        }
+        startBlock();
+        ok_ = read(0, kBlock, -1, &first_);
+    }
+    int known() const override { return spooled_; }
+    bool complete() const override { return done_; }
+    bool read(int first, int count, int column, QVector<RegisterRow>* rows) override {
+        if (!step(first + count)) return false;
+        const int end = std::min(first + count, spooled_);
+        for (int row = first; row < end;) {
+            const int b = row / kBlock;
+            QVector<RegisterRow> block;
+            if (!decode(b, column, &block)) return false;
+            const int stop = std::min(end, (b + 1) * kBlock);
+            for (; row < stop; ++row) rows->append(block.at(row - b * kBlock));
+        }
+        return true;
+    }
+    bool reach(int row) override { return step(row < 0 ? INT_MAX : row + 1); }
+    bool settle() override {
+        if (done_ || broken_) return false;
+        step(spooled_ + kScanRows);
+        return !done_ && !broken_;
+    }
+    bool settled() const override { return done_ || broken_; }
+
+private:
+    void startBlock() {
+        tailOut_.reset();
+        tailBytes_.clear();
+        tailRows_ = 0;
+        tailOut_ = std::make_unique<QDataStream>(&tailBytes_, QIODevice::WriteOnly);
+        tailOut_->setVersion(QDataStream::Qt_6_0);
+    }
+    // Puts the next row of the result into the spool; false at its end or on a failure.
+    bool nextRow() {
+        QDataStream& out = *tailOut_;
+        if (sqlite_ && firstTaken_) {
+            const int rc = sqlite3_step(sqlite_);
+            if (rc == SQLITE_DONE) return false;
+            if (rc != SQLITE_ROW) {
+                failed(QString::fromUtf8(sqlite3_errmsg(sqliteDb_)));
+                return false;
+            }
+            for (int c = 0; c < columns_; ++c) {
+                switch (sqlite3_column_type(sqlite_, c)) {
+                    case SQLITE_INTEGER:
+                        out << quint8(kInteger) << qint32(QMetaType::LongLong)
+                            << qint64(sqlite3_column_int64(sqlite_, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        out << quint8(kReal) << sqlite3_column_double(sqlite_, c);
+                        break;
+                    case SQLITE_TEXT: {
+                        // Kept as SQLite gives it; made a text only when it is shown.
+                        const char* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(sqlite_, c));
+                        const int bytes = sqlite3_column_bytes(sqlite_, c);
+                        out << quint8(kUtf8) << qint32(bytes);
+                        out.writeRawData(text, bytes);
+                        break;
+                    }
+                    case SQLITE_BLOB: {
+                        const char* blob =
+                            static_cast<const char*>(sqlite3_column_blob(sqlite_, c));
+                        out << quint8(kOther)
+                            << QVariant(QByteArray(blob, sqlite3_column_bytes(sqlite_, c)));
+                        break;
+                    }
+                    default:
+                        out << quint8(kNull) << qint32(fields_.field(c).metaType().id());
+                }
+            }
+            return true;
+        }
+        if (!query_.next()) {
+            if (query_.lastError().isValid()) failed(errorText(query_.lastError(), QString()));
+            return false;
+        }
+        firstTaken_ = true;
+        for (int c = 0; c < columns_; ++c) writeValue(out, query_.value(c));
+        return true;
+    }
+    // Spools rows until there are upTo of them or the result ends. While a long run of rows is
+    // spooled the window is painted, which may read rows already spooled, never step.
+    bool step(int upTo) {
+        if (stepping_ || done_ || spooled_ >= upTo) return !(broken_ && spooled_ < upTo);
+        stepping_ = true;
+        const bool longRun = upTo - spooled_ > kScanRows;
+        while (!done_ && spooled_ < upTo) {
+            if (!nextRow()) {
+                if (broken_) break;
+                done_ = true;
+                query_.finish();
+                break;
+            }
+            ++tailRows_;
+            ++spooled_;
+            if (tailRows_ == kBlock && !flush()) break;
+            if (longRun && spooled_ % kScanRows == 0) keepWindowPainted();
+        }
+        stepping_ = false;
+        return !broken_ || spooled_ >= upTo;
+    }
+    bool flush() {
+        if (!spool_.seek(end_) || spool_.write(tailBytes_) != tailBytes_.size())
+            return failed(QStringLiteral("Не удалось записать временный файл строк реестра: %1")
+                              .arg(spool_.errorString()));
+        offsets_.append(end_);
+        end_ += tailBytes_.size();
+        startBlock();
+        return true;
+    }
+    // The rows of a block (with a column, that value only).
+    bool decode(int b, int column, QVector<RegisterRow>* rows) {
+        if (column < 0 && b == decodedBlock_) {
+            *rows = decoded_;
+            return true;
+        }
+        QByteArray bytes;
+        int count = kBlock;
+        if (b < offsets_.size()) {
+            const qint64 at = offsets_.at(b);
+            const qint64 size = (b + 1 < offsets_.size() ? offsets_.at(b + 1) : end_) - at;
+            if (spool_.seek(at)) bytes = spool_.read(size);
+            if (bytes.size() != size)
+                return failed(
+                    QStringLiteral("Не удалось прочитать временный файл строк реестра: %1")
+                        .arg(spool_.errorString()));
+        } else {
+            bytes = tailBytes_;
+            count = tailRows_;
+        }
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_6_0);
+        QVector<RegisterRow> out;
+        out.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            RegisterRow row(column < 0 ? columns_ : 1);
+            for (int c = 0; c < columns_; ++c) {
+                if (column < 0)
+                    row[c] = readValue(in);
+                else if (c == column)
+                    row[0] = readValue(in);
+                else
+                    skipValue(in);
+            }
+            out.append(row);
+        }
+        if (in.status() != QDataStream::Ok)
+            return failed(QStringLiteral("Временный файл строк реестра повреждён"));
+        if (column < 0 && b < offsets_.size()) {
+            decoded_ = out;
+            decodedBlock_ = b;
+        }
+        *rows = out;
+        return true;
+    }
+
+    QSqlQuery query_;
+    QTemporaryFile spool_;
+    sqlite3_stmt* sqlite_ = nullptr;
+    sqlite3* sqliteDb_ = nullptr;
+    bool firstTaken_ = false;
+    int columns_ = 0;
+    int spooled_ = 0;
+    bool done_ = false;
+    bool stepping_ = false;
+    QByteArray tailBytes_;  // the rows after the last full block
+    int tailRows_ = 0;
+    std::unique_ptr<QDataStream> tailOut_;
+    QVector<qint64> offsets_;  // where each full block starts in the spool
+    qint64 end_ = 0;
+    int decodedBlock_ = -1;
+    QVector<RegisterRow> decoded_;
+};
+
+// "yyyy-mm-dd", optionally with a time of day: the text SQLite keeps for a date.
+bool parseIsoDateTime(const QString& text, QDate* date, QTime* time) {
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return false;
+    *date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    *time = m.captured(4).isEmpty()
+                ? QTime(0, 0)
+                : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    return date->isValid() && time->isValid();
 }
 
 }  // namespace
 
-// A statement of its own while the cursor's transaction is open: a failing one must not spoil
-// the transaction, so it runs behind a savepoint.
-std::unique_ptr<RowSource> RegisterModel::runBeside(const QString& sql, int offset) const {
-    const bool guard = dynamic_cast<CursorRowSource*>(source_.get()) != nullptr;
-    if (guard) QSqlQuery(db_).exec(QStringLiteral("SAVEPOINT quendral_rows"));
-    QString ignored;
-    auto query = std::make_unique<QueryRowSource>(db_, sql, &ignored, offset);
-    if (guard)
-        QSqlQuery(db_).exec(query->ok() ? QStringLiteral("RELEASE SAVEPOINT quendral_rows")
-                                        : QStringLiteral("ROLLBACK TO SAVEPOINT quendral_rows"));
-    if (!query->ok()) return nullptr;
-    return query;
+RegisterModel::RegisterModel(QSqlDatabase db, QObject* parent)
+    : QAbstractTableModel(parent), db_(std::move(db)) {
+    settleTimer_.setSingleShot(true);
+    connect(&settleTimer_, &QTimer::timeout, this, &RegisterModel::settle);
 }
 
-std::unique_ptr<RowSource> RegisterModel::makeSource(int offset, QString* error) {
+RegisterModel::~RegisterModel() {
+    reading_.reset();
+}
+
+std::unique_ptr<RegisterReading> RegisterModel::makeReading(QString* error) const {
+    const QString sql = statementWithoutTail(sql_);
     if (db_.driverName() == QLatin1String("QPSQL")) {
-        auto cursor = std::make_unique<CursorRowSource>(db_, innerStatement(sql_), offset);
+        auto cursor = std::make_unique<CursorReading>(db_, sql);
         if (cursor->ok()) return cursor;
-        // Not a statement a cursor can run (or a failing one): run it as it stands.
+        // Not a statement a cursor can run (or a failing one): it runs as it stands.
     }
-    if (offset > 0) {
-        const QString from = rowsFrom(db_, sql_, QStringLiteral("*"), offset, 0);
-        if (!from.isEmpty())
-            if (auto query = runBeside(from, 0)) return query;
+    auto spool = std::make_unique<SpoolReading>(db_, sql);
+    if (!spool->ok()) {
+        *error = spool->error();
+        return nullptr;
     }
-    auto query = std::make_unique<QueryRowSource>(db_, sql_, error, offset);
-    if (!query->ok()) return nullptr;
-    return query;
+    return spool;
 }
 
-std::unique_ptr<RowSource> RegisterModel::makeColumnSource(int column, int* sourceColumn) {
-    const QString name = fields_.fieldName(column);
-    int sameName = 0;
-    for (int c = 0; c < fields_.count(); ++c)
-        if (fields_.fieldName(c).compare(name, Qt::CaseInsensitive) == 0) ++sameName;
-    if (sameName == 1) {
-        const QString only = rowsFrom(db_, sql_, quoteName(db_, name, QSqlDriver::FieldName), 0, 0);
-        if (!only.isEmpty()) {
-            auto query = runBeside(only, 0);
-            if (query && query->fields().count() == 1) {
-                *sourceColumn = 0;
-                return query;
-            }
-        }
-    }
-    *sourceColumn = column;
-    return runBeside(sql_, 0);
+void RegisterModel::adopt(std::unique_ptr<RegisterReading> reading) {
+    reading_ = std::move(reading);
+    blocks_.clear();
+    fields_ = reading_->fields();
+    dateColumns_ = reading_->dateColumns();
+    dateColumns_.resize(fields_.count());
+    if (headers_.size() != fields_.count()) headers_.resize(fields_.count());
+    QVector<RegisterRow> first = reading_->takeFirstBlock();
+    if (!first.isEmpty()) remember(0, first);
+    rows_ = reading_->known();
+    touched();
 }
 
 bool RegisterModel::open(const QString& sql) {
     beginResetModel();
-    source_.reset();
+    settleTimer_.stop();
+    reading_.reset();
     sql_ = sql;
     open_ = false;
     error_.clear();
     fields_ = QSqlRecord();
-    rows_.clear();
+    dateColumns_.clear();
+    blocks_.clear();
+    rows_ = 0;
     headers_.clear();
     state_ = State::Browse;
     editRow_ = -1;
     editable_ = false;
     table_.clear();
     primaryKey_ = QSqlIndex();
-    source_ = makeSource(0, &error_);
-    if (source_) {
+    reopenCount_ = 0;
+    if (std::unique_ptr<RegisterReading> reading = makeReading(&error_)) {
         open_ = true;
-        fields_ = source_->fields();
-        headers_.resize(fields_.count());
-        QVector<QVector<QVariant>> rows;
-        if (!source_->fetch(kBlockRows, &rows)) source_.reset();
-        rows_ = rows;
+        adopt(std::move(reading));
         checkEditable();
     }
     endResetModel();
@@ -287,10 +648,12 @@ bool RegisterModel::open(const QString& sql) {
 
 void RegisterModel::close() {
     beginResetModel();
-    source_.reset();
+    settleTimer_.stop();
+    reading_.reset();
     open_ = false;
     fields_ = QSqlRecord();
-    rows_.clear();
+    blocks_.clear();
+    rows_ = 0;
     headers_.clear();
     state_ = State::Browse;
     editRow_ = -1;
@@ -330,15 +693,22 @@ void RegisterModel::checkEditable() {
 
 QSqlRecord RegisterModel::record(int row) const {
     QSqlRecord r = fields_;
-    if (row < 0 || row >= rows_.size()) return r;
+    if (row < 0 || row >= rowCount()) return r;
     for (int c = 0; c < r.count(); ++c) r.setValue(c, data(index(row, c), Qt::EditRole));
     return r;
 }
 
+bool RegisterModel::atEnd() const {
+    return !reading_ || (reading_->complete() && rows_ >= reading_->known());
+}
+
+bool RegisterModel::readingSettled() const {
+    return !reading_ || reading_->settled();
+}
+
 int RegisterModel::loadedRows() const {
     int n = 0;
-    for (const QVector<QVariant>& row : rows_)
-        if (!row.isEmpty()) ++n;
+    for (const Block& b : std::as_const(blocks_)) n += b.rows.size();
     return n;
 }
 
@@ -350,136 +720,274 @@ int RegisterModel::resultRow(int modelRow) const {
     return state_ == State::Insert && modelRow > editRow_ ? modelRow - 1 : modelRow;
 }
 
-void RegisterModel::appendBlock(int count) {
-    if (!source_) return;
-    QVector<QVector<QVariant>> rows;
-    const bool more = source_->fetch(count, &rows);
-    if (!rows.isEmpty()) {
-        beginInsertRows(QModelIndex(), rows_.size(), rows_.size() + rows.size() - 1);
-        rows_ += rows;
-        endInsertRows();
-    }
-    if (!more) source_.reset();
-}
+// --- The reading ---------------------------------------------------------------------------
 
-void RegisterModel::jumpTo(int row) {
-    const int have = resultRows();
-    if (row < have || !source_) return;
-    const int offset = std::max(have, row - row % kBlockRows);
-    source_.reset();
-    QString error;
-    source_ = makeSource(offset, &error);
-    if (!source_) return;
-    // The rows in between stand empty until the grid shows them.
-    if (offset > have) {
-        beginInsertRows(QModelIndex(), rows_.size(), rows_.size() + offset - have - 1);
-        rows_.resize(rows_.size() + offset - have);
-        endInsertRows();
-    }
-    while (source_ && resultRows() <= row) appendBlock(kBlockRows);
-}
-
-void RegisterModel::loadBlock(int row) const {
-    if (row < 0 || row >= rows_.size() || !rows_.at(row).isEmpty() || fields_.count() == 0) return;
-    auto* self = const_cast<RegisterModel*>(this);
-    const int start = resultRow(row) - resultRow(row) % kBlockRows;
-    QVector<QVector<QVariant>> block;
-    const QString from = rowsFrom(db_, sql_, QStringLiteral("*"), start, kBlockRows);
-    std::unique_ptr<RowSource> source;
-    if (!from.isEmpty()) source = runBeside(from, 0);
-    if (!source) source = runBeside(sql_, start);
-    if (source) source->fetch(kBlockRows, &block);
-    for (int i = 0; i < kBlockRows; ++i) {
-        const int m = self->modelRow(start + i);
-        if (m >= rows_.size()) break;
-        if (state_ == State::Insert && m == editRow_) continue;
-        if (!rows_.at(m).isEmpty()) continue;
-        // A row the result no longer gives reads as empty values.
-        rows_[m] = i < block.size() && block.at(i).size() == fields_.count()
-                       ? block.at(i)
-                       : QVector<QVariant>(fields_.count());
+void RegisterModel::remember(int block, QVector<RegisterRow> rows) const {
+    Block& b = blocks_[block];
+    b.rows = std::move(rows);
+    b.used = ++useCount_;
+    while (blocks_.size() > cacheLimit_) {
+        auto oldest = blocks_.begin();
+        for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
+            if (it->used < oldest->used) oldest = it;
+        blocks_.erase(oldest);
     }
 }
 
-bool RegisterModel::fetchUntil(int row) {
-    if (row < 0) return false;
-    if (row >= rows_.size() && source_) {
-        if (row - rows_.size() < 4 * kBlockRows)
-            while (source_ && row >= rows_.size()) appendBlock(kBlockRows);
-        else
-            jumpTo(resultRow(row));
+const RegisterRow* RegisterModel::rowAt(int row) const {
+    if (row < 0 || row >= rows_) return nullptr;
+    const int b = row / kBlockRows;
+    auto it = blocks_.find(b);
+    if (it == blocks_.end()) {
+        if (!reading_ || recoveryQueued_) return nullptr;
+        QVector<RegisterRow> rows;
+        if (!reading_->read(b * kBlockRows, kBlockRows, -1, &rows)) {
+            // Painting is no place to open the reading again.
+            queueRecovery(b * kBlockRows);
+            return nullptr;
+        }
+        touched();
+        if (rows.size() < kBlockRows && !reading_->complete()) {
+            // Part of a block (read while a long read paints the window): shown, not kept.
+            partial_ = std::move(rows);
+            const int i = row - b * kBlockRows;
+            return i < partial_.size() ? &partial_.at(i) : nullptr;
+        }
+        remember(b, rows);
+        it = blocks_.find(b);
     }
-    if (row >= rows_.size()) return false;
-    loadBlock(row);
+    it->used = ++useCount_;
+    const int i = row - b * kBlockRows;
+    return i < it->rows.size() ? &it->rows.at(i) : nullptr;
+}
+
+void RegisterModel::touched() const {
+    if (reading_ && !reading_->settled()) settleTimer_.start(settleDelayMs_);
+}
+
+void RegisterModel::settle() {
+    if (!reading_ || reading_->settled()) return;
+    if (busy_ || recoveryQueued_) {
+        settleTimer_.start(settleDelayMs_);
+        return;
+    }
+    busy_ = true;
+    const bool more = reading_->settle();
+    busy_ = false;
+    if (reading_->broken()) {
+        // A lost session is opened again; a reading that fails again here is left for the
+        // rows it has, the failure being said when the user reaches it.
+        if (!settleFailed_) {
+            settleFailed_ = true;
+            queueRecovery(std::max(0, rows_ - 1));
+        }
+        return;
+    }
+    settleFailed_ = false;
+    if (more) settleTimer_.start(0);
+}
+
+void RegisterModel::growTo(int rows) {
+    if (rows <= rows_) return;
+    const int at = rowCount();
+    beginInsertRows(QModelIndex(), at, at + rows - rows_ - 1);
+    rows_ = rows;
+    endInsertRows();
+}
+
+bool RegisterModel::loadBlock(int row) {
+    if (row < 0 || row >= rows_ || blocks_.contains(row / kBlockRows)) return true;
+    const int b = row / kBlockRows;
+    QVector<RegisterRow> rows;
+    if (!reading_->read(b * kBlockRows, kBlockRows, -1, &rows)) return false;
+    remember(b, rows);
+    touched();
     return true;
 }
 
+bool RegisterModel::extendTo(int lastRow, bool now) {
+    if (!reading_ || lastRow < rows_) return true;
+    auto op = [this, lastRow] {
+        if (lastRow - rows_ >= 4 * kBlockRows) return reading_->reach(lastRow);
+        // Near the rows shown: the blocks in between are read, the grid shows them next.
+        for (int b = rows_ / kBlockRows; b <= lastRow / kBlockRows; ++b) {
+            if (blocks_.contains(b)) continue;
+            QVector<RegisterRow> rows;
+            if (!reading_->read(b * kBlockRows, kBlockRows, -1, &rows)) return false;
+            const bool full = rows.size() == kBlockRows;
+            remember(b, rows);
+            if (!full) break;
+        }
+        return true;
+    };
+    const bool wasBusy = std::exchange(busy_, true);
+    bool ok;
+    if (now) {
+        ok = withReading(rows_, op);
+    } else {
+        ok = !reading_->broken() && op();
+        if (!ok) queueRecovery(rows_);
+    }
+    busy_ = wasBusy;
+    if (ok && reading_) growTo(reading_->known());
+    touched();
+    return ok;
+}
+
+bool RegisterModel::withReading(int firstRow, const std::function<bool()>& op) {
+    if (!reading_) return false;
+    if (!reading_->broken() && op()) return true;
+    const QString first = reading_->error();
+    QString why;
+    if (!reopen(&why)) {
+        fail(QStringLiteral("Чтение реестра прервано (строки с %1-й): %2\r\n\r\n"
+                            "Открыть запрос заново не удалось: %3")
+                 .arg(firstRow + 1)
+                 .arg(first, why));
+        return false;
+    }
+    if (op()) return true;
+    fail(QStringLiteral("Не удалось прочитать строки реестра с %1-й: %2")
+             .arg(firstRow + 1)
+             .arg(reading_ ? reading_->error() : first));
+    return false;
+}
+
+bool RegisterModel::reopen(QString* why) {
+    ++reopenCount_;
+    const int keep = rows_;
+    settleTimer_.stop();
+    reading_.reset();
+    // A server that went away (restarted, or ended the session) is connected to again.
+    bool answers = false;
+    {
+        QSqlQuery ping(db_);
+        answers = db_.isOpen() && ping.exec(trivialQuery(db_));
+    }
+    if (!answers) {
+        try {
+            SharedConnection* shared = sharedConnection();
+            if (shared &&
+                db_.connectionName() == QLatin1String(SharedConnection::kConnectionName)) {
+                shared->open();
+            } else {
+                db_.close();
+                if (!db_.open())
+                    raiseError(errorText(db_.lastError(), QStringLiteral("Нет связи с базой")));
+            }
+        } catch (const UserError& e) {
+            *why = e.message();
+            return false;
+        }
+    }
+    QString error;
+    std::unique_ptr<RegisterReading> fresh = makeReading(&error);
+    if (!fresh) {
+        *why = error;
+        return false;
+    }
+    beginResetModel();
+    adopt(std::move(fresh));
+    if (keep > rows_ && reading_->reach(keep - 1)) rows_ = std::min(keep, reading_->known());
+    endResetModel();
+    return true;
+}
+
+void RegisterModel::fail(const QString& message) {
+    beginResetModel();
+    settleTimer_.stop();
+    reading_.reset();
+    blocks_.clear();
+    rows_ = 0;
+    state_ = State::Browse;
+    editRow_ = -1;
+    error_ = message;
+    endResetModel();
+    emit stateChanged();
+    emit readingFailed(message);
+}
+
+void RegisterModel::queueRecovery(int firstRow) const {
+    if (recoveryQueued_) return;
+    recoveryQueued_ = true;
+    failedRow_ = firstRow;
+    auto* self = const_cast<RegisterModel*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->recover(); }, Qt::QueuedConnection);
+}
+
+void RegisterModel::recover() {
+    if (busy_) {
+        // A long read paints the window between its steps: the reading is not replaced
+        // under it, the recovery waits for its end.
+        QTimer::singleShot(10, this, [this] { recover(); });
+        return;
+    }
+    recoveryQueued_ = false;
+    if (!reading_) return;
+    const int row = std::min(failedRow_, std::max(0, rows_ - 1));
+    withReading(row, [this, row] { return loadBlock(row); });
+}
+
+bool RegisterModel::fetchUntil(int row) {
+    if (row < 0 || !reading_) return row >= 0 && row < rowCount();
+    if (row >= rowCount() && !extendTo(resultRow(row), true)) return false;
+    if (row >= rowCount()) return false;
+    if (state_ == State::Insert && row == editRow_) return true;
+    const int r = resultRow(row);
+    return withReading(r, [this, r] { return loadBlock(r); });
+}
+
 int RegisterModel::fetchAll() {
-    if (source_) {
-        int total = 0;
-        scanColumn(0, QString(), false, 0, &total);
-        if (total > 0) jumpTo(total - 1);
-        while (source_) {
-            appendBlock(kBlockRows * 16);
-            keepWindowPainted();
+    if (reading_) {
+        const bool wasBusy = std::exchange(busy_, true);
+        const bool ok = withReading(rows_, [this] { return reading_->reach(-1); });
+        busy_ = wasBusy;
+        if (ok && reading_) {
+            growTo(reading_->known());
+            if (rows_ > 0) {
+                const int last = rows_ - 1;
+                withReading(last, [this, last] { return loadBlock(last); });
+            }
         }
+        touched();
     }
-    if (!rows_.isEmpty()) loadBlock(rows_.size() - 1);
-    return rows_.size() - 1;
+    return rowCount() - 1;
 }
 
-int RegisterModel::scanColumn(int column, const QString& text, bool stopAtMatch, int from,
-                              int* total) {
-    int sourceColumn = 0;
-    std::unique_ptr<RowSource> source = makeColumnSource(column, &sourceColumn);
-    int n = 0;
-    bool more = source != nullptr;
-    while (more) {
-        QStringList values;
-        more = source->fetchColumn(kScanRows, sourceColumn, &values);
-        for (const QString& v : values) {
-            if (stopAtMatch && n >= from && v.startsWith(text, Qt::CaseInsensitive)) return n;
-            ++n;
+int RegisterModel::scan(int column, const QString& text, int first, int end, bool* ok) {
+    for (int row = first; end < 0 || row < end;) {
+        const int count = end < 0 ? kScanRows : std::min(kScanRows, end - row);
+        QVector<RegisterRow> values;
+        if (!withReading(row, [&] {
+                values.clear();
+                return reading_->read(row, count, column, &values);
+            })) {
+            *ok = false;
+            return -1;
         }
-        if (more) keepWindowPainted();
-    }
-    if (total) *total = n;
-    return -1;
-}
-
-int RegisterModel::findInCache(int column, const QString& text, int from) const {
-    for (int row = std::max(0, from); row < rows_.size(); ++row) {
-        loadBlock(row);
-        if (state_ == State::Insert && row == editRow_) continue;
-        if (displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive)) return row;
+        for (int i = 0; i < values.size(); ++i)
+            if (cellText(column, values.at(i).at(0)).startsWith(text, Qt::CaseInsensitive))
+                return row + i;
+        if (values.size() < count) break;
+        row += count;
+        keepWindowPainted();
     }
     return -1;
 }
 
-int RegisterModel::findPrefix(int column, const QString& text, int from) {
-    if (column < 0 || column >= fields_.count()) return -1;
-    from = std::max(0, from);
-    // All rows at hand: no database work.
-    if (!source_ && loadedRows() == rows_.size()) return findInCache(column, text, from);
-    // Else the column alone is searched in the database, and the row found is read.
-    const int found = scanColumn(column, text, true, resultRow(from), nullptr);
-    if (found < 0) return -1;
+int RegisterModel::findPrefix(int column, const QString& text, int after) {
+    if (column < 0 || column >= fields_.count() || !reading_) return -1;
+    const int start = after < 0 ? 0 : resultRow(after) + 1;
+    bool ok = true;
+    const bool wasBusy = std::exchange(busy_, true);
+    int found = scan(column, text, start, -1, &ok);
+    if (ok && found < 0 && start > 0) found = scan(column, text, 0, start, &ok);
+    busy_ = wasBusy;
+    touched();
+    if (!ok || found < 0) return -1;
     const int row = modelRow(found);
-    if (fetchUntil(row) &&
-        displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive))
-        return row;
-    // The result came back in another order (a sort with ties): read it in order instead.
-    for (int row = from;; ++row) {
-        if (row >= rows_.size()) {
-            if (!source_) return -1;
-            appendBlock(kScanRows);
-            if (row >= rows_.size()) return -1;
-            keepWindowPainted();
-        }
-        loadBlock(row);
-        if (state_ == State::Insert && row == editRow_) continue;
-        if (displayText(rows_.at(row).at(column)).startsWith(text, Qt::CaseInsensitive)) return row;
-    }
+    return fetchUntil(row) ? row : -1;
 }
 
 // --- Editing ------------------------------------------------------------------------------------
@@ -489,12 +997,15 @@ bool RegisterModel::isModified() const {
 }
 
 void RegisterModel::beginEdit(int row) {
-    if (!editable_ || row < 0 || row >= rows_.size()) return;
+    if (!editable_ || row < 0 || row >= rowCount()) return;
     if (state_ != State::Browse && editRow_ == row) return;
     if (state_ != State::Browse) post();
+    const RegisterRow* values = rowAt(resultRow(row));
+    if (!values) return;
     state_ = State::Edit;
     editRow_ = row;
-    buffer_ = rows_.at(row);
+    original_ = *values;
+    buffer_ = original_;
     changed_ = QVector<bool>(fields_.count(), false);
     emit stateChanged();
 }
@@ -502,12 +1013,12 @@ void RegisterModel::beginEdit(int row) {
 int RegisterModel::beginInsert(int row) {
     if (!editable_) return -1;
     if (state_ != State::Browse) post();
-    row = std::clamp(row, 0, int(rows_.size()));
+    row = std::clamp(row, 0, rowCount());
     beginInsertRows(QModelIndex(), row, row);
-    rows_.insert(row, QVector<QVariant>(fields_.count()));
-    endInsertRows();
     state_ = State::Insert;
     editRow_ = row;
+    endInsertRows();
+    original_.clear();
     buffer_ = QVector<QVariant>(fields_.count());
     changed_ = QVector<bool>(fields_.count(), false);
     emit stateChanged();
@@ -517,14 +1028,14 @@ int RegisterModel::beginInsert(int row) {
 void RegisterModel::cancel() {
     if (state_ == State::Browse) return;
     const int row = editRow_;
-    const State was = state_;
-    state_ = State::Browse;
-    editRow_ = -1;
-    if (was == State::Insert) {
+    if (state_ == State::Insert) {
         beginRemoveRows(QModelIndex(), row, row);
-        rows_.removeAt(row);
+        state_ = State::Browse;
+        editRow_ = -1;
         endRemoveRows();
     } else {
+        state_ = State::Browse;
+        editRow_ = -1;
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     emit stateChanged();
@@ -566,59 +1077,59 @@ void RegisterModel::post() {
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
         QStringList where;
-        const QVector<QVariant>& original = rows_.at(editRow_);
         for (int k = 0; k < primaryKey_.count(); ++k) {
             const int c = fields_.indexOf(primaryKey_.fieldName(k));
-            if (original.at(c).isNull()) {
+            if (original_.value(c).isNull()) {
                 where << column(c) + QStringLiteral(" IS NULL");
             } else {
                 where << column(c) + QStringLiteral(" = ?");
-                values << original.at(c);
+                values << original_.at(c);
             }
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                   .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     }
     write(sql, values, editRow_);
-    state_ = State::Browse;
-    editRow_ = -1;
-    emit stateChanged();
 }
 
 void RegisterModel::deleteRow(int row) {
-    if (!editable_ || row < 0 || row >= rows_.size()) return;
+    if (!editable_ || row < 0 || row >= rowCount()) return;
     if (state_ == State::Insert && row == editRow_) {
         cancel();
         return;
     }
     if (state_ != State::Browse) cancel();
+    const RegisterRow* found = rowAt(resultRow(row));
+    if (!found) return;
+    const RegisterRow values = *found;
     const QSqlRecord columns = db_.record(table_);
     QStringList where;
-    QVector<QVariant> values;
+    QVector<QVariant> keys;
     for (int k = 0; k < primaryKey_.count(); ++k) {
         const int c = fields_.indexOf(primaryKey_.fieldName(k));
         const int i = columns.indexOf(fields_.fieldName(c));
         const QString name = quoteName(db_, i >= 0 ? columns.fieldName(i) : fields_.fieldName(c),
                                        QSqlDriver::FieldName);
-        if (rows_.at(row).at(c).isNull()) {
+        if (values.at(c).isNull()) {
             where << name + QStringLiteral(" IS NULL");
         } else {
             where << name + QStringLiteral(" = ?");
-            values << rows_.at(row).at(c);
+            keys << values.at(c);
         }
     }
     write(QStringLiteral("DELETE FROM %1 WHERE %2")
               .arg(quoteName(db_, table_, QSqlDriver::TableName),
                    where.join(QStringLiteral(" AND "))),
-          values, row);
+          keys, row);
 }
 
 void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, int keepRow) {
-    // The reading stops while the table is written (a cursor's transaction would fail with a
-    // refused statement); afterwards the rows are read again.
-    const int readRows = rows_.size() - (state_ == State::Insert ? 1 : 0);
-    const bool wasAtEnd = !source_;
-    source_.reset();
+    // The reading ends while the table is written (a cursor's transaction would take the
+    // write in, a statement still stepping would hold the table); afterwards the rows are
+    // read again.
+    const int keep = rows_;
+    settleTimer_.stop();
+    reading_.reset();
     QSqlQuery command(db_);
     bool ok = command.prepare(sql);
     if (ok) {
@@ -629,9 +1140,14 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
     if (!ok) {
         const QString text = command.lastError().text().trimmed();
         command.finish();
-        if (!wasAtEnd) {
-            QString ignored;
-            source_ = makeSource(readRows, &ignored);
+        // The rows as they were, the row being written staying in its state.
+        QString error;
+        if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
+            beginResetModel();
+            adopt(std::move(fresh));
+            if (keep > rows_ && reading_->reach(keep - 1))
+                rows_ = std::min(keep, reading_->known());
+            endResetModel();
         }
         raiseError(text.isEmpty() ? QStringLiteral("Ошибка при записи в базу данных") : text);
     }
@@ -643,35 +1159,35 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
 
 void RegisterModel::reload(int keepRow) {
     beginResetModel();
-    source_.reset();
-    rows_.clear();
+    settleTimer_.stop();
+    reading_.reset();
+    blocks_.clear();
+    rows_ = 0;
     state_ = State::Browse;
     editRow_ = -1;
     QString error;
-    source_ = makeSource(0, &error);
-    if (source_) {
-        QVector<QVector<QVariant>> block;
-        if (!source_->fetch(kBlockRows, &block)) source_.reset();
-        rows_ = block;
+    if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
+        open_ = true;
+        error_.clear();
+        adopt(std::move(fresh));
     } else {
         error_ = error;
     }
     endResetModel();
-    if (keepRow >= rows_.size()) fetchUntil(keepRow);
+    if (keepRow >= rows_) fetchUntil(keepRow);
     emit stateChanged();
 }
 
 void RegisterModel::refresh() {
     if (!open_) return;
     if (state_ != State::Browse) cancel();
-    reload(rows_.size() - 1);
+    reload(rowCount() - 1);
 }
 
-// --- Model
-// ----------------------------------------------------------------------------------------
+// --- Model ----------------------------------------------------------------------------------
 
 int RegisterModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_.size();
+    return parent.isValid() ? 0 : rows_ + (state_ == State::Insert ? 1 : 0);
 }
 
 int RegisterModel::columnCount(const QModelIndex& parent) const {
@@ -697,21 +1213,34 @@ QString RegisterModel::displayText(const QVariant& value) {
     }
 }
 
-QVariant RegisterModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= fields_.count())
-        return QVariant();
-    const bool buffered = state_ != State::Browse && index.row() == editRow_;
-    if (!buffered) loadBlock(index.row());
-    const QVariant& value =
-        buffered ? buffer_.at(index.column()) : rows_.at(index.row()).at(index.column());
-    switch (role) {
-        case Qt::DisplayRole:
-            return displayText(value);
-        case Qt::EditRole:
-            return value;
-        default:
-            return QVariant();
+QString RegisterModel::cellText(int column, const QVariant& value) const {
+    if (column >= 0 && column < dateColumns_.size() && dateColumns_.at(column) &&
+        value.metaType().id() == QMetaType::QString && !value.isNull()) {
+        QDate date;
+        QTime time;
+        if (parseIsoDateTime(value.toString().trimmed(), &date, &time)) {
+            QString text = formatShortDate(dayNumberFromDate(date));
+            if (time != QTime(0, 0)) text += QLatin1Char(' ') + time.toString();
+            return text;
+        }
     }
+    return displayText(value);
+}
+
+QVariant RegisterModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= fields_.count())
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+    const bool buffered = state_ != State::Browse && index.row() == editRow_;
+    QVariant value;
+    if (buffered) {
+        value = buffer_.at(index.column());
+    } else {
+        const RegisterRow* row = rowAt(resultRow(index.row()));
+        if (!row) return QVariant();
+        value = row->at(index.column());
+    }
+    return role == Qt::DisplayRole ? QVariant(cellText(index.column(), value)) : value;
 }
 
 bool RegisterModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -739,7 +1268,7 @@ QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int
         if (state_ == State::Insert && section == editRow_) return QStringLiteral("*");
         return section + 1;
     }
-    if (section < 0 || section >= fields_.count()) return QVariant();
+    if (section < 0 || section >= fields_.count() || section >= headers_.size()) return QVariant();
     const QVariant v = headers_.at(section).value(role);
     if (!v.isValid() && role == Qt::DisplayRole) return fields_.fieldName(section);
     return v;
@@ -754,9 +1283,9 @@ bool RegisterModel::setHeaderData(int section, Qt::Orientation orientation, cons
 }
 
 bool RegisterModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && source_ != nullptr;
+    return !parent.isValid() && !atEnd() && !recoveryQueued_;
 }
 
 void RegisterModel::fetchMore(const QModelIndex& parent) {
-    if (!parent.isValid()) appendBlock(kBlockRows);
+    if (!parent.isValid()) extendTo(rows_ + kBlockRows - 1, false);
 }

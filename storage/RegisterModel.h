@@ -5,44 +5,48 @@
 #include <QSqlDatabase>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QVector>
+#include <functional>
 #include <memory>
 
-// The rows of one query of the register window, read from the database as the grid needs them:
-// opening reads one block, scrolling reads the next ones. A search or the last row reaches far
-// rows without reading those in between: the search reads only the searched column, and the
-// block around a far row is read on its own (a cursor moved on the server, or an offset);
-// rows skipped over are read when the grid shows them. On PostgreSQL the rows come through a
-// server-side cursor, so the client never holds more than it has shown.
+// The rows of one query of the register window. Each opening runs the statement once, and
+// every block the grid shows, every jump, every search and the row count come from that one
+// reading, so a sort with ties can never show a row twice or leave one out:
+//  - on PostgreSQL a scrollable cursor on the server (DECLARE ... SCROLL CURSOR WITH HOLD),
+//    moved with MOVE ABSOLUTE and read with FETCH; its transaction is committed as soon as the
+//    user only looks, which leaves the cursor's rows kept by the server and no transaction
+//    open;
+//  - on every other engine the statement stepped forward, each row read spooled into a
+//    temporary file, so rows read once are read again from there; while the user only looks
+//    the rest of the result is read into the spool and the statement ends.
+// The client keeps a bounded number of blocks in memory, whatever the size of the result.
+// A reading lost on the way (a server restart, a session ended by the server) is opened again
+// at the same row; when that fails too, the grid is emptied and the failure named once.
 //
 // The rows can be edited where every column of the result is a column of one table that has a
 // primary key, and the key is part of the result: one row at a time is in edit or insert state,
 // like a record of a data set, and posting it writes an UPDATE or INSERT of that table; deleting
 // writes a DELETE by the key. Any other result is read-only, and readOnlyReason() says why.
 
-// A source of result rows (a query, or a cursor on the server).
-class RowSource {
-public:
-    virtual ~RowSource() = default;
-    // The fields of the result (names, types, tables), without values.
-    virtual QSqlRecord fields() const = 0;
-    // Appends up to count rows; false once the result has no more rows (or failed).
-    virtual bool fetch(int count, QVector<QVector<QVariant>>* rows) = 0;
-    // The text of one column of up to count rows (the search reads no other column).
-    virtual bool fetchColumn(int count, int column, QStringList* values);
-};
+using RegisterRow = QVector<QVariant>;
+class RegisterReading;
 
 class RegisterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class State { Browse, Edit, Insert };
     static constexpr int kBlockRows = 256;
+    // Blocks kept in memory (the rest is read again from the reading).
+    static constexpr int kCachedBlocks = 64;
+    // Milliseconds without a read after which the reading is settled (see above).
+    static constexpr int kSettleDelayMs = 400;
 
     explicit RegisterModel(QSqlDatabase db, QObject* parent = nullptr);
     ~RegisterModel() override;
 
     // Runs the statement and reads its first block. Returns false, leaving the model empty
-    // without columns, when the statement fails or gives no rows to show; error() tells why.
+    // without columns, when the statement fails; error() tells why.
     bool open(const QString& sql);
     void close();
     bool isOpen() const { return open_; }
@@ -53,18 +57,30 @@ public:
     QSqlRecord record() const { return fields_; }
     QSqlRecord record(int row) const;
     // atEnd(): the rows of the model reach the end of the result.
-    bool atEnd() const { return !source_; }
-    // Rows of the model whose values have been read.
+    bool atEnd() const;
+    // Rows whose values the model holds in memory now.
     int loadedRows() const;
+    // Times the reading was opened again after it was lost.
+    int reopenCount() const { return reopenCount_; }
+    // Whether the reading still holds anything open on the server (a transaction, an
+    // unfinished statement).
+    bool readingSettled() const;
 
     // Makes the row part of the model, reading as little as needed; false when the result has
     // fewer rows.
     bool fetchUntil(int row);
     // Makes the last row of the result part of the model; returns it (-1: no rows).
     int fetchAll();
-    // The first row from `from` on whose value in the column starts with the text, letter case
-    // ignored; reads further blocks as it goes. -1 when none.
-    int findPrefix(int column, const QString& text, int from = 0);
+    // The first row after `after` (-1: from the first row) whose value in the column starts
+    // with the text, letter case ignored, then from the first row up to `after`: -1 when none.
+    int findPrefix(int column, const QString& text, int after = -1);
+
+    // --- Tuning (tests)
+    void setCacheLimit(int blocks) { cacheLimit_ = std::max(1, blocks); }
+    void setSettleDelay(int ms) {
+        settleDelayMs_ = ms;
+        if (settleTimer_.isActive()) settleTimer_.start(ms);
+    }
 
     // --- Editing
     bool isEditable() const { return editable_; }
@@ -85,7 +101,7 @@ public:
     void cancel();
     // Deletes the row from the table; raises UserError with the database's text.
     void deleteRow(int row);
-    // Runs the statement again, reading as many rows as were read before.
+    // Runs the statement again, as far as the rows shown before.
     void refresh();
 
     // --- QAbstractTableModel
@@ -104,30 +120,48 @@ public:
     // A value as the grid shows it: dates in the short date format, numbers with the system's
     // decimal separator, NULL as empty text.
     static QString displayText(const QVariant& value);
+    // The value of a column as the grid shows it: a date column of SQLite (a column declared
+    // DATE or DATETIME, whose values SQLite keeps as "yyyy-mm-dd" text) in the short date
+    // format as well.
+    QString cellText(int column, const QVariant& value) const;
 
 signals:
     // The row in edit or insert state changed, or the model left that state.
     void stateChanged();
+    // The reading was lost and could not be opened again; the model is empty now.
+    void readingFailed(const QString& message);
 
 private:
-    // Rows of the result from the offset on.
-    std::unique_ptr<RowSource> makeSource(int offset, QString* error);
-    // Only the column, from the first row on.
-    std::unique_ptr<RowSource> makeColumnSource(int column, int* sourceColumn);
-    std::unique_ptr<RowSource> runBeside(const QString& sql, int offset) const;
-    void appendBlock(int count);
-    // Rows of the model that stand for rows of the result (the one in insert state does not).
-    int resultRows() const { return rows_.size() - (state_ == State::Insert ? 1 : 0); }
+    struct Block {
+        QVector<RegisterRow> rows;
+        quint64 used = 0;
+    };
+    std::unique_ptr<RegisterReading> makeReading(QString* error) const;
+    // Takes the reading over: fields, first block, rows known.
+    void adopt(std::unique_ptr<RegisterReading> reading);
+    int resultRows() const { return rows_; }
     int modelRow(int resultRow) const;
     int resultRow(int modelRow) const;
-    // Extends the model to the row of the result and reads on from there.
-    void jumpTo(int resultRow);
-    // Reads the block of the result around an unread row of the model.
-    void loadBlock(int row) const;
-    // First row of the result whose column text starts with the text (-1: none), and the number
-    // of rows of the result; reads only that column.
-    int scanColumn(int column, const QString& text, bool stopAtMatch, int from, int* total);
-    int findInCache(int column, const QString& text, int from) const;
+    // The row of the result from the cache or the reading; nullptr when it cannot be read.
+    const RegisterRow* rowAt(int resultRow) const;
+    void remember(int block, QVector<RegisterRow> rows) const;
+    // Makes the result rows up to lastRow part of the model where the result has them.
+    // now: a lost reading is opened again at once (else after the current event).
+    bool extendTo(int lastRow, bool now);
+    // Reads the block of the row into memory unless it is there.
+    bool loadBlock(int resultRow);
+    void growTo(int rows);
+    // Runs an operation on the reading; when it fails, opens the reading again at the same
+    // row and runs it once more. False when it failed twice (the model is then emptied and
+    // readingFailed said why).
+    bool withReading(int firstRow, const std::function<bool()>& op);
+    bool reopen(QString* why);
+    void fail(const QString& message);
+    void queueRecovery(int firstRow) const;
+    void recover();
+    int scan(int column, const QString& text, int first, int end, bool* ok);
+    void touched() const;
+    void settle();
     void checkEditable();
     // Closes the reading, runs one writing statement, reads again; raises on failure.
     void write(const QString& sql, const QVector<QVariant>& values, int keepRow);
@@ -138,11 +172,22 @@ private:
     QString sql_;
     bool open_ = false;
     QString error_;
-    std::unique_ptr<RowSource> source_;
+    std::unique_ptr<RegisterReading> reading_;
     QSqlRecord fields_;
-    mutable QVector<QVector<QVariant>> rows_;  // an empty row: not read yet
-    int cursorCount_ = 0;
+    QVector<bool> dateColumns_;
+    int rows_ = 0;  // rows of the result that are rows of the model
+    mutable QHash<int, Block> blocks_;
+    mutable quint64 useCount_ = 0;
+    mutable QVector<RegisterRow> partial_;
+    int cacheLimit_ = kCachedBlocks;
     QVector<QHash<int, QVariant>> headers_;
+    mutable QTimer settleTimer_;
+    int settleDelayMs_ = kSettleDelayMs;
+    mutable bool recoveryQueued_ = false;
+    mutable int failedRow_ = 0;
+    int reopenCount_ = 0;
+    bool busy_ = false;
+    bool settleFailed_ = false;
 
     bool editable_ = false;
     QString readOnlyReason_;
@@ -151,6 +196,7 @@ private:
 
     State state_ = State::Browse;
     int editRow_ = -1;
+    RegisterRow original_;
     QVector<QVariant> buffer_;
     QVector<bool> changed_;
 };

@@ -6,15 +6,19 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "AppInfo.h"
 #include "CertificateFile.h"
 #include "Connection.h"
+#include "DBGrid.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
 #include "PrivateServer.h"
 #include "QueryTemplates.h"
+#include "RegisterModel.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
@@ -77,6 +81,43 @@ private slots:
         QCOMPARE(main()->fieldItems("cbxWorkFree_1_Doctor_1"), QStringList{"ПЕТРОВ П.П."});
     }
     void cleanupTestCase() { destroyApplicationWindows(); }
+
+    // The server goes away while the register window is open: reading on is tried once, the
+    // failure is said once, and the grid shows no row of the lost reading.
+    void registerLostForGoodIsSaidOnce() {
+        QSqlQuery fill(sharedConnection()->database());
+        QVERIFY(
+            fill.exec("INSERT INTO reg SELECT 'ФАМИЛИЯ' || g, g::text "
+                      "FROM generate_series(1, 600) AS g"));
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            auto* w = static_cast<TfrmDBGrid*>(d);
+            QCOMPARE(w->dataSet()->rowCount(), RegisterModel::kBlockRows);
+            QVERIFY2(server.stop(), qPrintable(server.log));
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            const QString text = prompts.messages.at(0).text;
+            QVERIFY2(text.startsWith(QStringLiteral("Чтение реестра прервано (строки с 257-й): ")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("\r\n\r\nОткрыть запрос заново не удалось: ")),
+                     qPrintable(text));
+            QCOMPARE(w->dataSet()->rowCount(), 0);
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            w->navButton(TfrmDBGrid::nbFirst)->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY2(server.start(), qPrintable(server.log));
+        SharedConnection* shared = sharedConnection();
+        shared->close();
+        shared->setConnectionString(
+            QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=%1;Database=postgres;User=postgres")
+                .arg(server.port));
+        shared->open();
+        QVERIFY(QSqlQuery(shared->database()).exec("DELETE FROM reg"));
+    }
 
     void everyOperationAnswersWithTheErrorBox() {
         main()->setFieldText("edPatientSurName", QStringLiteral("ИВАНОВ"));

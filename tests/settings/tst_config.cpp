@@ -325,7 +325,9 @@ private slots:
             QCOMPARE(c->cbxSaveType->currentIndex(), 1);
             QCOMPARE(c->cbxFillType->currentIndex(), 2);
             QCOMPARE(c->pnlFont->text(), QStringLiteral("Arial, 9 пт"));
-            QVERIFY(c->pnlPrinter->text().endsWith(QStringLiteral(" (0x0 px)")));
+            // A destination without pixels of its own is named without a "(0x0 px)".
+            QVERIFY(!c->pnlPrinter->text().isEmpty());
+            QVERIFY(!c->pnlPrinter->text().contains(QStringLiteral("0x0")));
             c->btnCancel->click();
         });
         QCOMPARE(prompts.modalWindows, QStringList{"frmConfig"});

@@ -129,6 +129,40 @@ class TestRegister : public QObject {
         return q.value(0).toInt();
     }
 
+    static constexpr int kTies = 3000;
+
+    // kTies certificates of one issue date, inserted out of key order, surnames "фамилия<id>";
+    // returns the table.
+    QString makeTies(AdminConnection& admin) {
+        const QString ties = tableName("ties");
+        admin.drop(ties);
+        const QString made = admin.exec(
+            "CREATE TABLE " + ties + " (id INTEGER PRIMARY KEY, surname VARCHAR(40), issued DATE)");
+        if (!made.isEmpty()) qWarning("%s", qPrintable(made));
+        admin.db().transaction();
+        QSqlQuery insert(admin.db());
+        insert.prepare("INSERT INTO " + ties + " VALUES (?, ?, ?)");
+        for (int i = 0; i < kTies; ++i) {
+            const int id = 1 + (i * 7919) % kTies;
+            insert.addBindValue(id);
+            insert.addBindValue(QStringLiteral("фамилия%1").arg(id));
+            insert.addBindValue(QDate(2024, 3, 1));
+            insert.exec();
+        }
+        admin.db().commit();
+        return ties;
+    }
+
+    // The first column of every row of one plain full read of the statement.
+    static QList<int> plainRead(AdminConnection& admin, const QString& sql) {
+        QList<int> ids;
+        QSqlQuery q(admin.db());
+        q.setForwardOnly(true);
+        if (q.exec(sql))
+            while (q.next()) ids << q.value(0).toInt();
+        return ids;
+    }
+
     static TfrmDBGrid* grid(QDialog* d) { return static_cast<TfrmDBGrid*>(d); }
 
 private slots:
@@ -322,10 +356,12 @@ private slots:
         setTemplate(tplSelectView, QStringLiteral("SELEC * FORM nowhere {Пациент_Фамилия}\r\n"));
         ScriptedPrompter prompts;
         int rows = -1, columns = -1;
+        QString status;
         prompts.modalHandlers << [&](QDialog* d) {
             rows = grid(d)->dataSet()->rowCount();
             columns = grid(d)->dataSet()->columnCount();
             QCOMPARE(grid(d)->searchColumn(), -1);
+            status = grid(d)->statusPanel(1)->text();
             grid(d)->btnClose->click();
         };
         main()->btnLoad->click();
@@ -333,9 +369,38 @@ private slots:
         QCOMPARE(rows, 0);
         QCOMPARE(columns, 0);
         QVERIFY(prompts.messages.isEmpty());
+        // No message box, but the status bar names the failure.
+        QVERIFY2(status.startsWith(QStringLiteral("Запрос не выполнен: ")) && status.size() > 20,
+                 qPrintable(status));
         // The connection goes on working.
         QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(),
                  QStringLiteral("one"));
+    }
+
+    // What follows the end of a template (semicolons, comments) is dropped, on every engine;
+    // quotes are respected.
+    void templateTailIsDropped_data() { addBackendRows(); }
+    void templateTailIsDropped() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString made = tableName("tail");
+        admin.drop(made);
+        ExecAdoQuery("CREATE TABLE " + made + " (note VARCHAR(40)); -- made\r\n");
+        ExecAdoQuery("INSERT INTO " + made +
+                     " VALUES ('-- не комментарий; /*');;\r\n/* end */\r\n");
+        setTemplate(tplSelectView, "SELECT note FROM " + made + "; -- one row\r\n");
+        ScriptedPrompter prompts;
+        QString shown;
+        prompts.modalHandlers << [&](QDialog* d) {
+            shown = grid(d)->dataSet()->data(grid(d)->dataSet()->index(0, 0)).toString();
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        QCOMPARE(shown, QStringLiteral("-- не комментарий; /*"));
+        admin.drop(made);
     }
 
     void emptyResultMarksNoSearchColumn_data() { addBackendRows(); }
@@ -509,69 +574,208 @@ private slots:
         admin.exec("DROP TABLE " + nokey);
     }
 
-    void rowsAreReadAsTheGridNeedsThem_data() { addBackendRows(); }
-    void rowsAreReadAsTheGridNeedsThem() {
+    // One day's certificates: every row shares the sort key of the list template. Scrolling,
+    // jumps far down and back, searches near the start, the middle and the end: every row is
+    // seen once, in the order of a plain full read, with blocks read again from the one
+    // reading (the memory holds three blocks here).
+    void tiesAreReadInOneOrder_data() { addBackendRows(); }
+    void tiesAreReadInOneOrder() {
         QFETCH(QString, connection);
         SKIP_WITHOUT_SERVER(connection);
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
-        const QString big = tableName("big");
-        admin.drop(big);
-        admin.exec("CREATE TABLE " + big + " (id INTEGER PRIMARY KEY, surname VARCHAR(40))");
-        admin.db().transaction();
-        QSqlQuery insert(admin.db());
-        insert.prepare("INSERT INTO " + big + " VALUES (?, ?)");
-        for (int i = 1; i <= 3000; ++i) {
-            insert.addBindValue(i);
-            insert.addBindValue(i == 2900 ? QStringLiteral("ЯКОВЛЕВ")
-                                          : QStringLiteral("ФАМИЛИЯ %1").arg(i));
-            QVERIFY(insert.exec());
-        }
-        admin.db().commit();
+        const QString table = makeTies(admin);
+        const QString sql = "SELECT id, surname, issued FROM " + table + " ORDER BY issued";
+        const QList<int> plain = plainRead(admin, sql);
+        QCOMPARE(QSet<int>(plain.begin(), plain.end()).size(), kTies);
         clearMatchingList();
-        setTemplate(tplSelectView, "SELECT id, surname FROM " + big + " ORDER BY id;");
+        // The clinic's habit: a closing semicolon and a comment.
+        setTemplate(tplSelectView, sql + "; -- the whole day\r\n");
         ScriptedPrompter prompts;
         prompts.modalHandlers << [&](QDialog* d) {
             TfrmDBGrid* w = grid(d);
-            // One block, not the whole result.
-            QCOMPARE(w->dataSet()->rowCount(), RegisterModel::kBlockRows);
-            QVERIFY(!w->dataSet()->atEnd());
+            RegisterModel* m = w->dataSet();
+            m->setCacheLimit(3);
+            auto id = [m](int row) { return m->data(m->index(row, 0), Qt::EditRole).toInt(); };
+            auto current = [w] { return w->Grid->currentIndex().row(); };
+            // One block at first, not the whole result; dates in the form's format.
+            QCOMPARE(m->rowCount(), RegisterModel::kBlockRows);
+            QVERIFY(!m->atEnd());
+            QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("01.03.2024"));
+            // While the user only looks, the reading lets go of the database: others write.
+            QTRY_VERIFY(m->readingSettled());
+            QCOMPARE(admin.exec("UPDATE " + table + " SET surname = surname WHERE id = 1"),
+                     QString());
+            while (m->rowCount() < 700 && m->canFetchMore()) m->fetchMore();
+            for (int r = 0; r < 700; ++r) QCOMPARE(id(r), plain.at(r));
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QCOMPARE(m->rowCount(), kTies);
+            QVERIFY(m->atEnd());
+            QCOMPARE(current(), kTies - 1);
+            QCOMPARE(id(kTies - 1), plain.last());
+            w->navButton(TfrmDBGrid::nbFirst)->click();
+            QCOMPARE(current(), 0);
+            QCOMPARE(id(0), plain.first());
+
+            // Each search goes on from the row after the current one, then from the first.
             clickTitle(w->Grid, 1);
-            w->edFind->setText(QStringLiteral("як"));
-            w->edFindButton->click();
-            QCOMPARE(w->Grid->currentIndex().row(), 2899);
-            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("ЯКОВЛЕВ"));
-            // The rows in between were not read; the grid reads them when it shows them.
-            QVERIFY2(w->dataSet()->loadedRows() < 1000,
-                     qPrintable(QString::number(w->dataSet()->loadedRows())));
-            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1000, 1)).toString(),
-                     QStringLiteral("ФАМИЛИЯ 1001"));
-            QCOMPARE(w->dataSet()->data(w->dataSet()->index(1000, 0)).toInt(), 1001);
-            // Not found: the message, and nothing more read than before.
-            const int loaded = w->dataSet()->loadedRows();
+            auto expected = [&](const QString& text) {
+                for (int k = 1; k <= kTies; ++k) {
+                    const int r = (current() + k) % kTies;
+                    if (QStringLiteral("фамилия%1")
+                            .arg(plain.at(r))
+                            .startsWith(text, Qt::CaseInsensitive))
+                        return r;
+                }
+                return -1;
+            };
+            w->Grid->setCurrentIndex(m->index(1500, 1));
+            for (const QString& text :
+                 {QStringLiteral("ФАМИЛИЯ%1").arg(plain.at(2996)),
+                  QStringLiteral("Фамилия%1").arg(plain.at(3)),
+                  QStringLiteral("фамилия%1").arg(plain.at(1499)), QStringLiteral("ФАМИЛИЯ1"),
+                  QStringLiteral("ФАМИЛИЯ1"), QStringLiteral("фамилия513")}) {
+                const int want = expected(text);
+                w->edFind->setText(text);
+                w->edFindButton->click();
+                QCOMPARE(current(), want);
+                QVERIFY(w->statusPanel(1)->text().startsWith(text, Qt::CaseInsensitive));
+            }
+            // Not found: the message, and nothing more held in memory than before.
+            const int loaded = m->loadedRows();
             w->edFind->setText(QStringLiteral("НЕТ ТАКОЙ"));
             w->edFindButton->click();
             QCOMPARE(prompts.messages.size(), 1);
-            QCOMPARE(w->dataSet()->loadedRows(), loaded);
-            QCOMPARE(w->Grid->currentIndex().row(), 2899);
+            QCOMPARE(m->loadedRows(), loaded);
             prompts.messages.clear();
-            w->navButton(TfrmDBGrid::nbLast)->click();
-            QCOMPARE(w->dataSet()->rowCount(), 3000);
-            QVERIFY(w->dataSet()->atEnd());
-            QCOMPARE(w->Grid->currentIndex().row(), 2999);
-            w->navButton(TfrmDBGrid::nbFirst)->click();
-            QCOMPARE(w->Grid->currentIndex().row(), 0);
-            w->navButton(TfrmDBGrid::nbNext)->click();
-            QCOMPARE(w->Grid->currentIndex().row(), 1);
+
+            // The whole result once more, block after block.
+            QList<int> ids;
+            for (int r = 0; r < kTies; ++r) ids << id(r);
+            QCOMPARE(ids, plain);
+            QCOMPARE(m->reopenCount(), 0);
             w->btnClose->click();
         };
         main()->btnLoad->click();
         QCOMPARE(prompts.modalWindows.size(), 1);
-        QVERIFY(prompts.messages.isEmpty());
-        // The server's cursor is closed with the window: the connection takes new work.
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        // The reading ends with the window: the connection takes new work.
         QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(),
                  QStringLiteral("one"));
-        admin.exec("DROP TABLE " + big);
+    }
+
+    // A row the database cannot give (an error while the rows are computed) is named once; the
+    // grid then shows no row rather than rows of a broken reading.
+    void unreadableRowIsNamed_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sqlite") << sqliteConnectionString()
+                                << "CASE WHEN id = 2000 THEN abs(-9223372036854775808) END"
+                                << "integer overflow";
+        QTest::newRow("postgres") << postgresConnectionString() << "1 / (id - 2000)"
+                                  << "division by zero";
+    }
+    void unreadableRowIsNamed() {
+        QFETCH(QString, connection);
+        QFETCH(QString, failing);
+        QFETCH(QString, error);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        setTemplate(
+            tplSelectView,
+            QStringLiteral("SELECT id, %1 AS v FROM %2 ORDER BY id").arg(failing, makeTies(admin)));
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            QCOMPARE(w->dataSet()->rowCount(), RegisterModel::kBlockRows);
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            const QString text = prompts.messages.at(0).text;
+            QVERIFY2(
+                text.startsWith(QStringLiteral("Не удалось прочитать строки реестра с 257-й: ")),
+                qPrintable(text));
+            QVERIFY2(text.contains(error), qPrintable(text));
+            QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+            QCOMPARE(w->dataSet()->rowCount(), 0);
+            QCOMPARE(w->statusPanel(1)->text(), text);
+            // Nothing more is read until the user refreshes: the last row gives nothing, and a
+            // search finds nothing.
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            w->edFind->setText(QStringLiteral("1"));
+            w->edFindButton->click();
+            QCOMPARE(prompts.messages.size(), 2);
+            QVERIFY(prompts.messages.at(1).text.endsWith(QStringLiteral(" не найдена!")));
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+    }
+
+    // The session is ended by the server (idle_in_transaction_session_timeout, as
+    // administrators set it): the window holds no transaction while the user only looks, and a
+    // reading lost all the same is opened again at the same row without a message.
+    void idleWindowHoldsNoTransaction() {
+        const QString connection = postgresConnectionString();
+        if (connection.isEmpty()) QSKIP("QUENDRAL_TEST_PG is not set (scripts/test.sh starts one)");
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString sql =
+            "SELECT id, surname, issued FROM " + makeTies(admin) + " ORDER BY issued";
+        const QList<int> plain = plainRead(admin, sql);
+        clearMatchingList();
+        setTemplate(tplSelectView, sql);
+        auto session = [&] {
+            QSqlQuery q(sharedConnection()->database());
+            q.exec("SET idle_in_transaction_session_timeout = 1500");
+            q.exec("SELECT pg_backend_pid()");
+            q.next();
+            return q.value(0).toInt();
+        };
+        auto state = [&](int pid) {
+            QSqlQuery q(admin.db());
+            q.exec(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
+            return q.next() ? q.value(0).toString() : QStringLiteral("(ended)");
+        };
+        const int pid = session();
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            RegisterModel* m = w->dataSet();
+            auto id = [m](int row) { return m->data(m->index(row, 0), Qt::EditRole).toInt(); };
+            m->fetchUntil(600);
+            QCOMPARE(state(pid), QStringLiteral("idle in transaction"));
+            // While the user looks the transaction ends; the cursor stays.
+            QTRY_VERIFY(m->readingSettled());
+            QCOMPARE(state(pid), QStringLiteral("idle"));
+            QTest::qWait(2500);
+            QCOMPARE(state(pid), QStringLiteral("idle"));
+            QVERIFY(m->fetchUntil(kTies - 1));
+            for (int r = 0; r < kTies; ++r) QCOMPARE(id(r), plain.at(r));
+            QCOMPARE(m->reopenCount(), 0);
+
+            // A reading that keeps its transaction (the user busy elsewhere, say) loses its
+            // session to the server, and is opened again where the grid stands.
+            w->navButton(TfrmDBGrid::nbRefresh)->click();
+            m->setSettleDelay(60000);
+            m->fetchUntil(1200);
+            w->Grid->setCurrentIndex(m->index(1200, 1));
+            QTRY_COMPARE_WITH_TIMEOUT(state(pid), QStringLiteral("(ended)"), 10000);
+            m->fetchUntil(2500);
+            QCOMPARE(m->reopenCount(), 1);
+            QCOMPARE(w->Grid->currentIndex().row(), 1200);
+            QVERIFY(m->rowCount() > 2500);
+            QVERIFY(m->fetchUntil(kTies - 1));
+            QList<int> ids;
+            for (int r = 0; r < kTies; ++r) ids << id(r);
+            QCOMPARE(ids, plain);
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
     }
 
     void windowKeepsItsPlace() {
