@@ -24,6 +24,7 @@
 #include "FieldWidgets.h"
 #include "Icons.h"
 #include "LocaleFormats.h"
+#include "MatchingList.h"
 #include "Prompts.h"
 #include "StartUp.h"
 #include "Support.h"
@@ -837,6 +838,8 @@ QString TfrmMain::organisationText(const QString& placeholder) const {
 // --- Reset and dependent states ---------------------------------------------------------------
 
 void TfrmMain::ResetFields() {
+    // A cleared form holds no row of the register any more.
+    clearLoadedRow();
     resetting_ = true;
     for (const FieldDef& def : FieldCatalogue::fields()) {
         QWidget* w = field(def.name);

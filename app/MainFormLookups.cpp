@@ -151,7 +151,7 @@ void saveToRegistry(TfrmMain* form, const LookupList& list, EditableCombo* box, 
 void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, int key,
                     bool dropDownOpen) {
     if (isEnter(key)) {
-        ExecAdoQuery(templateText(list.insertTemplate));
+        ExecTemplateWrite(list.insertTemplate);
     } else if (key == Qt::Key_Delete && dropDownOpen && list.deleteTemplate >= 0) {
         // The template names the entry through the box's placeholder, that is by the text the
         // box shows: the highlighted entry becomes that text, as keyboard highlighting does on
@@ -159,7 +159,7 @@ void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, 
         const int highlighted = highlightedEntry(box);
         if (highlighted < 0) return;
         box->setText(box->itemText(highlighted));
-        ExecAdoQuery(templateText(list.deleteTemplate));
+        ExecTemplateWrite(list.deleteTemplate);
     } else {
         return;
     }

@@ -57,18 +57,45 @@ TfrmDBGrid* TfrmMain::registerWindow() {
 }
 
 void TfrmMain::SaveListToDatabase() {
-    // No check comes first and nothing tests for a duplicate: the template decides.
-    ExecAdoQuery(templateText(tplInsertQuendral));
+    // No check comes first and nothing tests for a duplicate: the template decides. A write
+    // that adds no row, or more than one, is said.
+    ExecTemplateWrite(tplInsertQuendral);
+    // The form is now the new row, whose key the program does not know: an update must not
+    // find the row read before through its key.
+    clearLoadedRow();
 }
 
 void TfrmMain::UpdateListInDatabase() {
-    // The template's own condition decides which row is replaced.
-    ExecAdoQuery(templateText(tplUpdateQuendral));
+    // The template's own condition decides which row is replaced; a condition that finds no
+    // row or several is said (several are rolled back). Fields of the update that neither came
+    // from the row read nor were typed since would write their empty values over stored ones.
+    requireConnection();
+    requireTemplate(tplUpdateQuendral);
+    const QStringList untouched = untouchedPlaceholders(templateText(tplUpdateQuendral));
+    if (!untouched.isEmpty()) {
+        QStringList lines;
+        for (const QString& p : untouched) lines << QStringLiteral("  ") + placeholderCaption(p);
+        const QString text =
+            QStringLiteral(
+                "Эти поля ЛН не были прочитаны из базы данных (в списке соответствий "
+                "нет поля прочитанной строки для них) и не введены после чтения:\r\n") +
+            lines.join(QStringLiteral("\r\n")) +
+            QStringLiteral(
+                "\r\n\r\nОбновление запишет в базу их пустые значения вместо "
+                "сохранённых. Обновить запись всё равно?");
+        if (showMessage(QStringLiteral("Подтверждение обновления"), text, MsgIcon::Warning,
+                        mbYes | mbNo, mbNo) != mbYes)
+            return;
+    }
+    ExecTemplateWrite(tplUpdateQuendral);
 }
 
 void TfrmMain::ShowQuendrals() {
     // "Прочитать" of the register window then loads a whole certificate.
     RegisterTarget = this;
+    // An empty list template is a configuration not yet complete, and is named as such.
+    requireConnection();
+    requireTemplate(tplSelectView);
     registerWindow()->OpenAdoQuery(templateText(tplSelectView));
 }
 

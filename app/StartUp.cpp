@@ -38,7 +38,12 @@ void createApplicationWindows() {
     w.paramSet = new TfrmParamSet(w.main);
     w.config->setDatabaseWindow(w.paramSet);
     TfrmMain* main = w.main;
-    w.config->setSavedHandler([main] { main->ActivateTabs(); });
+    // Saved settings may have switched the storage, or its database: the lookup lists are read
+    // again from where they now live.
+    w.config->setSavedHandler([main] {
+        main->ActivateTabs();
+        main->LoadLookupLists();
+    });
     w.dbGrid = new TfrmDBGrid(w.main);
     w.checkQuery = new TfrmCheckQuery(w.main);
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQueryModel>
@@ -42,6 +43,213 @@ void ExecAdoQuery(const QString& templateText) {
         command.lastError().isValid())
         raiseDatabaseError(command.lastError());
     command.finish();
+}
+
+// --- Writes of the templates ------------------------------------------------------------------
+
+namespace {
+
+QString templateCaption(int index) {
+    const QList<TemplateDef>& defs = templateDefs();
+    return index >= 0 && index < defs.size() ? defs.at(index).caption : QString();
+}
+
+enum class WriteKind { Insert, Update, Delete };
+
+WriteKind writeKind(int index) {
+    switch (index) {
+        case tplUpdateQuendral:
+            return WriteKind::Update;
+        case tplDeleteQuendral:
+        case tplDeleteDoctor:
+        case tplDeleteDoctorPost:
+        case tplDeleteEmployer:
+            return WriteKind::Delete;
+        default:
+            return WriteKind::Insert;
+    }
+}
+
+bool isCertificateTemplate(int index) {
+    return index == tplInsertQuendral || index == tplUpdateQuendral || index == tplDeleteQuendral;
+}
+
+QString noRowReason(int index) {
+    switch (writeKind(index)) {
+        case WriteKind::Update:
+            return QStringLiteral(
+                "Условие запроса не нашло обновляемую запись (например, номер ЛН исправлен после "
+                "чтения из реестра), и данные в базе не изменены. Чтобы обновлять именно "
+                "прочитанную строку, укажите в условии её ключ, например WHERE id = "
+                "{Загружено_id}.");
+        case WriteKind::Delete:
+            return QStringLiteral(
+                "Условие запроса не нашло удаляемую запись, и в базе ничего не удалено.");
+        case WriteKind::Insert:
+            break;
+    }
+    return QStringLiteral("Запись в базу не добавлена: проверьте текст запроса.");
+}
+
+// The span of the prepared text at a position: the one holding it, else the one that starts
+// nearest after it on the same line (a server may point at the blank before a value).
+const PlaceholderSpan* spanAt(const QList<PlaceholderSpan>& spans, const QString& sql, int pos) {
+    for (const PlaceholderSpan& s : spans)
+        if (pos >= s.start && pos < s.start + qMax(1, s.length)) return &s;
+    const PlaceholderSpan* next = nullptr;
+    for (const PlaceholderSpan& s : spans)
+        if (s.start >= pos && (!next || s.start < next->start) &&
+            !sql.mid(pos, s.start - pos).contains(QLatin1Char('\n')) &&
+            sql.mid(pos, s.start - pos).trimmed().size() <= 1)
+            next = &s;
+    return next;
+}
+
+// The position PostgreSQL's message points at ("LINE 2: ...VALUES ('', ..." and a caret line
+// below it), as an index into the prepared text; -1 when the message has none.
+int postgresErrorPosition(const QString& sql, const QString& message) {
+    static const QRegularExpression re(QStringLiteral("LINE (\\d+): ([^\\n]*)\\n( *)\\^"));
+    const QRegularExpressionMatch m = re.match(message);
+    if (!m.hasMatch()) return -1;
+    const int lineNo = m.captured(1).toInt();
+    QString fragment = m.captured(2);
+    int caret = int(m.captured(3).size()) - int(QStringLiteral("LINE : ").size()) -
+                int(m.captured(1).size());
+    if (fragment.startsWith(QLatin1String("..."))) {
+        fragment = fragment.mid(3);
+        caret -= 3;
+    }
+    if (fragment.endsWith(QLatin1String("..."))) fragment.chop(3);
+    const QStringList lines = sql.split(QLatin1Char('\n'));
+    if (lineNo < 1 || lineNo > lines.size() || caret < 0) return -1;
+    int lineStart = 0;
+    for (int i = 0; i < lineNo - 1; ++i) lineStart += int(lines.at(i).size()) + 1;
+    const int inLine = int(lines.at(lineNo - 1).indexOf(fragment));
+    if (inLine < 0) return -1;
+    return lineStart + inLine + caret;
+}
+
+// The placeholder a server's message is about: the value its position points at, else a
+// field of the matching list the message names (a constraint, a column).
+QString placeholderOfError(const QString& sql, const QList<PlaceholderSpan>& spans,
+                           const QString& message) {
+    const int pos = postgresErrorPosition(sql, message);
+    if (pos >= 0)
+        if (const PlaceholderSpan* s = spanAt(spans, sql, pos)) return s->placeholder;
+    static const QRegularExpression names(
+        QStringLiteral("[\"'`.]([A-Za-z_\\x{0400}-\\x{04FF}][\\w\\x{0400}-\\x{04FF}]*)"
+                       "(?=[\"'`]|\\s|$)"));
+    QRegularExpressionMatchIterator it = names.globalMatch(message);
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        for (const TParamObject& e : matchingList()) {
+            if (e.FieldName.compare(name, Qt::CaseInsensitive) != 0) continue;
+            for (const PlaceholderSpan& s : spans)
+                if (s.placeholder == e.ParamName.trimmed()) return s.placeholder;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString placeholderCaption(const QString& placeholder) {
+    const PlaceholderDef* def = findPlaceholder(placeholder);
+    QString label;
+    if (def && !def->organisation)
+        if (const FieldDef* f = FieldCatalogue::find(def->fieldName)) label = f->label;
+    label.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    label = label.trimmed();
+    if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    return label.isEmpty() ? placeholder
+                           : placeholder + QStringLiteral(" («") + label + QStringLiteral("»)");
+}
+
+QString describeServerError(int templateIndex, const QString& sql,
+                            const QList<PlaceholderSpan>& spans, const QString& serverText) {
+    const QString server = serverText.trimmed().isEmpty()
+                               ? QStringLiteral("Ошибка при выполнении запроса к базе данных")
+                               : serverText.trimmed();
+    const QString placeholder = placeholderOfError(sql, spans, serverText);
+    QString text = QStringLiteral("Сервер базы данных не выполнил запрос шаблона «%1»")
+                       .arg(templateCaption(templateIndex));
+    if (!placeholder.isEmpty()) {
+        QString value;
+        for (const PlaceholderSpan& s : spans)
+            if (s.placeholder == placeholder) value = sql.mid(s.start, s.length);
+        text += QStringLiteral(": он не принял значение поля %1, подставленное как %2. ")
+                    .arg(placeholderCaption(placeholder),
+                         value.isEmpty() ? QStringLiteral("пустой текст") : value);
+        text += QStringLiteral(
+            "Проверьте это поле ЛН и его соответствие на вкладке «Соответствия...» окна "
+            "«Настройка БД»: пустая дата или число записываются как NULL соответствием с пустым "
+            "«Значение 1» и «Значение 2» NULL.");
+    } else {
+        text += QStringLiteral(
+            ". Проверьте текст шаблона в «Настройка БД» (кнопка «Проверить "
+            "запрос» показывает подготовленный запрос) и значения полей ЛН.");
+    }
+    return text + QStringLiteral("\n\nСообщение сервера:\n") + server;
+}
+
+void requireTemplate(int templateIndex) {
+    if (!templateText(templateIndex).trimmed().isEmpty()) return;
+    raiseError(QStringLiteral("Настройка базы данных не завершена: шаблон «%1» пуст. Впишите "
+                              "запрос в окне «Настройка БД» на вкладке «Запросы...».")
+                   .arg(templateCaption(templateIndex)));
+}
+
+void ExecTemplateWrite(int templateIndex) {
+    requireConnection();
+    requireTemplate(templateIndex);
+    QList<PlaceholderSpan> spans;
+    const QString sql = ReformQuery(templateText(templateIndex), &spans);
+    QSqlDatabase db = sharedConnection()->database();
+    const bool exactlyOne = isCertificateTemplate(templateIndex);
+    const bool inTransaction =
+        exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    int rows = -1;
+    {
+        QSqlQuery command(db);
+        // Firebird's driver says a statement succeeded when the commit after it failed (a
+        // constraint checked at commit, a character set the server lacks): its error stays set.
+        if (!command.exec(sql) || command.lastError().isValid()) {
+            const QSqlError error = command.lastError();
+            command.finish();
+            if (inTransaction) db.rollback();
+            raiseError(describeServerError(templateIndex, sql, spans, error.text()));
+        }
+        rows = command.numRowsAffected();
+        command.finish();
+    }
+    const QString caption = templateCaption(templateIndex);
+    if (exactlyOne && rows > 1) {
+        if (inTransaction && db.rollback())
+            raiseError(QStringLiteral("Шаблон «%1» изменил бы строк: %2, а должен изменять ровно "
+                                      "одну: условие запроса подходит к нескольким записям. "
+                                      "Изменение отменено, данные в базе остались прежними. "
+                                      "Уточните условие запроса, например по ключу "
+                                      "прочитанной строки: WHERE id = {Загружено_id}.")
+                           .arg(caption)
+                           .arg(rows));
+        raiseError(QStringLiteral("Шаблон «%1» изменил строк: %2, а должен был изменить ровно "
+                                  "одну: условие запроса подходит к нескольким записям. "
+                                  "Проверьте данные в базе и уточните условие запроса.")
+                       .arg(caption)
+                       .arg(rows));
+    }
+    if (inTransaction && !db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        raiseError(describeServerError(templateIndex, sql, spans, text));
+    }
+    if (rows == 0)
+        raiseError(
+            QStringLiteral("Шаблон «%1» не изменил ни одной строки базы данных (изменено "
+                           "строк: 0), а должен был изменить %2. %3")
+                .arg(caption,
+                     exactlyOne ? QStringLiteral("ровно одну") : QStringLiteral("хотя бы одну"),
+                     noRowReason(templateIndex)));
 }
 
 std::unique_ptr<QSqlQuery> newAdoQuery() {
@@ -271,6 +479,51 @@ void setControlFromRow(const QString& placeholder, const QString& fieldName,
             break;
         }
     }
+}
+
+QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
+    LoadedRow loaded;
+    loaded.record = row;
+    QSet<QString> namedFields;
+    for (const TParamObject& e : matchingList()) namedFields.insert(e.FieldName.toLower());
+    for (const PlaceholderDef& def : placeholders()) {
+        if (def.organisation) continue;
+        for (const TParamObject& e : matchingList())
+            if (e.ParamName == def.placeholder && row.indexOf(e.FieldName) >= 0)
+                loaded.loadedPlaceholders.insert(def.placeholder);
+        if (CertificateForm* form = certificateForm())
+            loaded.textAfterLoad.insert(def.fieldName, form->fieldText(def.fieldName));
+    }
+    setLoadedRow(loaded);
+
+    const QString writes =
+        (templateText(tplUpdateQuendral) + templateText(tplDeleteQuendral)).toLower();
+    const QString prefix = QString::fromUtf8(kLoadedPrefix).toLower();
+    QStringList unmatched;
+    for (int i = 0; i < row.count(); ++i) {
+        const QSqlField field = row.field(i);
+        if (field.isNull() || field.value().isNull()) continue;
+        if (field.value().toString().trimmed().isEmpty()) continue;
+        if (namedFields.contains(field.name().toLower())) continue;
+        if (keyFields.contains(field.name(), Qt::CaseInsensitive)) continue;
+        if (writes.contains(prefix + field.name().toLower() + QLatin1Char('}'))) continue;
+        unmatched << field.name();
+    }
+    return unmatched;
+}
+
+QStringList untouchedPlaceholders(const QString& templateText) {
+    QStringList result;
+    const LoadedRow* loaded = loadedRow();
+    CertificateForm* form = certificateForm();
+    if (!loaded || !form) return result;
+    for (const PlaceholderDef& def : placeholders()) {
+        if (def.organisation || !templateText.contains(def.placeholder)) continue;
+        if (loaded->loadedPlaceholders.contains(def.placeholder)) continue;
+        if (form->fieldText(def.fieldName) != loaded->textAfterLoad.value(def.fieldName)) continue;
+        result << def.placeholder;
+    }
+    return result;
 }
 
 void transferRowToForm(const QSqlRecord& row) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "MatchingList.h"
+
 class QSqlQueryModel;
 
 // Running templates on the shared connection, and putting a database row back into the form.
@@ -21,6 +23,34 @@ bool sharedConnectionResponds(QString* error = nullptr);
 // Runs the template, prepared by ReformQuery, as a command that returns no rows. Raises the
 // not-connected error before anything is made, and the database's own text when it fails.
 void ExecAdoQuery(const QString& templateText);
+
+// Runs template k of the template table as a write that returns no rows and tells the user
+// when it changed not the rows it should: a certificate's insert, update and delete must
+// change exactly one row (a write that would change more is rolled back where the engine has
+// transactions), a lookup list's insert and delete at least one. Raises the not-connected
+// error first, then the incomplete-configuration error of an empty template, and a database
+// error as describeServerError() words it.
+void ExecTemplateWrite(int templateIndex);
+// Raises, naming the template and where it is edited, when template k is empty.
+void requireTemplate(int templateIndex);
+// A database error of template k as a Russian sentence naming the template and, where the
+// server's text lets it be found, the form field whose value the server refused; the server's
+// own text beneath.
+QString describeServerError(int templateIndex, const QString& sql,
+                            const QList<PlaceholderSpan>& spans, const QString& serverText);
+// "{Пациент_Фамилия} («Фамилия»)": a placeholder with the label of its field.
+QString placeholderCaption(const QString& placeholder);
+
+// After a certificate was read from the register into the form (rules applied): keeps the row
+// for "{Загружено_...}" and for the update check, and returns the fields of the row holding a
+// value that no matching entry names and no "{Загружено_...}" of the update or delete template
+// uses, that is the values that did not reach the form. The key fields of the row's table,
+// which no form field holds, are not named.
+QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields = {});
+// The placeholders of the template whose field was neither read from the loaded row (no
+// matching entry names a field of the row) nor changed since: an update would write the form's
+// empty value over the stored one. Empty when no row is loaded.
+QStringList untouchedPlaceholders(const QString& templateText);
 
 // A query object on the shared connection, scrollable, ready for a result set; raises the
 // not-connected error when there is no connection.

@@ -83,6 +83,9 @@ void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString
                 << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(connectSec)
                 << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(connectSec);
         options << mariaDbTlsOptions(params);
+        // An update counts the rows its condition found, not only those whose values differ,
+        // as every other engine does: the program tells the user when that count is not one.
+        options << QStringLiteral("CLIENT_FOUND_ROWS");
     } else if (isDriver(params, "QSQLITE")) {
         if (databaseName.isEmpty())
             raiseError(

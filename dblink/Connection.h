@@ -48,6 +48,9 @@ QString engineName(const QString& driver);
 ConnectionParams parseConnectionString(const QString& text);
 // Writes the pairs that are set, in a fixed order.
 QString buildConnectionString(const ConnectionParams& params);
+// The connection string with the value of every password key ("Password", "Pwd") replaced by
+// asterisks, for showing; an unreadable rest after such a key is hidden whole.
+QString maskConnectionPassword(const QString& text);
 
 // How the open database reads string literals: whether a backslash inside quotes is an escape
 // character (MariaDB/MySQL unless NO_BACKSLASH_ESCAPES; PostgreSQL with

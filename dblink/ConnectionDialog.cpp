@@ -1,5 +1,6 @@
 #include "ConnectionDialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
@@ -61,6 +63,17 @@ TfrmConnectionString::TfrmConnectionString(QWidget* parent) : QDialog(parent) {
     edPassword = new QLineEdit(this);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
+    // Hidden as typed; shown on request.
+    actShowPassword = edPassword->addAction(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    actShowPassword->setObjectName(QStringLiteral("actShowPassword"));
+    actShowPassword->setCheckable(true);
+    actShowPassword->setToolTip(QStringLiteral("Показать пароль"));
+    connect(actShowPassword, &QAction::toggled, this, [this](bool on) {
+        edPassword->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        actShowPassword->setToolTip(on ? QStringLiteral("Скрыть пароль")
+                                       : QStringLiteral("Показать пароль"));
+    });
     edCharset = newEdit(this, "edCharset");
     edCharset->setPlaceholderText(QStringLiteral("UTF8"));
     cbxSslMode = new QComboBox(this);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ public:
     QLineEdit* edDSN = nullptr;
     QLineEdit* edUser = nullptr;
     QLineEdit* edPassword = nullptr;
+    QAction* actShowPassword = nullptr;  // in edPassword: shows the password while on
     QLineEdit* edCharset = nullptr;
     QComboBox* cbxSslMode = nullptr;  // data "": the driver's default
     QLineEdit* edSslRootCert = nullptr;

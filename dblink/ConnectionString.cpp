@@ -377,3 +377,40 @@ QString buildConnectionString(const ConnectionParams& p) {
     add("SslKey", p.sslKey);
     return pairs.join(QLatin1Char(';'));
 }
+
+QString maskConnectionPassword(const QString& text) {
+    static const QRegularExpression key(QStringLiteral("^\\s*(password|pwd)\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int partStart = 0;
+    bool quoted = false;
+    bool afterPassword = false;
+    auto flush = [&](int end) {
+        const QString part = text.mid(partStart, end - partStart);
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && key.match(part.left(eq)).hasMatch()) {
+            out += part.mid(eq + 1).trimmed().isEmpty()
+                       ? part
+                       : part.left(eq + 1) + QStringLiteral("********");
+            afterPassword = true;
+        } else if (eq < 0 && afterPassword && !part.trimmed().isEmpty()) {
+            // A piece of a password that held an unquoted ";".
+            out += QStringLiteral("********");
+        } else {
+            out += part;
+            afterPassword = false;
+        }
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(';') && !quoted) {
+            flush(i);
+            out += c;
+            partStart = i + 1;
+        }
+    }
+    flush(int(text.size()));
+    return out;
+}

@@ -1,6 +1,10 @@
 #include "MatchingList.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSqlField>
+
+#include <optional>
 
 #include "Connection.h"
 
@@ -42,8 +46,10 @@ QList<MatchRow> loadMatchingList() {
         e.Value2 = reg.readString(section, QStringLiteral("Value2"), QString());
         e.PrefixSuffix = reg.readString(section, QStringLiteral("PrefixSuffix"), QString());
         matchingList().append(e);
-        rows.append(MatchRow{e.ParamName, e.FieldName, e.FieldTitle, e.Value1,
-                             e.PrefixSuffix + e.Value2 + e.PrefixSuffix, e.PrefixSuffix});
+        rows.append(MatchRow{
+            e.ParamName, e.FieldName, e.FieldTitle, e.Value1,
+            isNullReplacement(e.Value2) ? e.Value2 : e.PrefixSuffix + e.Value2 + e.PrefixSuffix,
+            e.PrefixSuffix});
     }
     return rows;
 }
@@ -77,8 +83,9 @@ void saveMatchingList(const QList<MatchRow>& rows) {
 MatchRow makeMatchRow(const QString& caption, const QString& fieldName, const QString& fieldTitle,
                       const QString& value1, const QString& value2, const QString& quote) {
     const QString q = quote.trimmed();
-    return MatchRow{caption,          fieldName.trimmed(),      fieldTitle.trimmed(),
-                    value1.trimmed(), q + value2.trimmed() + q, q};
+    // NULL is written without the quote text, and so it is shown.
+    const QString shown = isNullReplacement(value2) ? value2.trimmed() : q + value2.trimmed() + q;
+    return MatchRow{caption, fieldName.trimmed(), fieldTitle.trimmed(), value1.trimmed(), shown, q};
 }
 
 QString rowReplacement(const MatchRow& row) {
@@ -99,6 +106,8 @@ QString replacementKind(const MatchRow& row) {
         kind = QStringLiteral("(NULL)");
     if (row.quote.startsWith(QLatin1Char('\'')) || row.quote.startsWith(QLatin1Char('"')))
         kind = QStringLiteral("(Строка)");
+    // NULL stays NULL whatever the quote text.
+    if (isNullReplacement(rowReplacement(row))) kind = QStringLiteral("(NULL)");
     return kind;
 }
 
@@ -122,6 +131,10 @@ QString quoteValue(const QString& q, const QString& value) {
     return q + v + q;
 }
 
+bool isNullReplacement(const QString& value2) {
+    return value2.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+}
+
 TParamRecord resolveParameter(const QString& placeholder, const QString& value) {
     TParamRecord result;
     result.Value = value;
@@ -137,7 +150,8 @@ TParamRecord resolveParameter(const QString& placeholder, const QString& value) 
             break;
         }
         if (e.Value1.trimmed() == value.trimmed()) {
-            result.Value = quoteValue(q, e.Value2);
+            result.Value =
+                isNullReplacement(e.Value2) ? QStringLiteral("NULL") : quoteValue(q, e.Value2);
             break;
         }
         result.Value = quoteValue(q, value);
@@ -152,7 +166,7 @@ QString substituteParameter(const QString& text, const QString& placeholder, con
     return s;
 }
 
-QString ReformQuery(const QString& templateText) {
+QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans) {
     // One pass over the template: the placeholders it holds are replaced, and the text a value
     // brings is never searched again (a value holding "{Пациент_Имя}" stays as typed, and
     // cannot break the quoting of the values around it).
@@ -170,16 +184,93 @@ QString ReformQuery(const QString& templateText) {
         const QString name = templateText.mid(inner, close - inner + 1);
         const PlaceholderDef* def = findPlaceholder(name);
         out += QStringView(templateText).mid(from, inner - from);
+        const int at = out.size();
+        bool found = false;
         if (def) {
             auto it = resolved.find(name);
             if (it == resolved.end())
                 it = resolved.insert(name, resolveParameter(name, placeholderValue(*def)).Value);
             out += *it;
+            found = true;
+        } else if (name.startsWith(QString::fromUtf8(kLoadedPrefix)) &&
+                   name.size() > QString::fromUtf8(kLoadedPrefix).size() + 1) {
+            const int prefix = int(QString::fromUtf8(kLoadedPrefix).size());
+            const QString field = name.mid(prefix, name.size() - prefix - 1);
+            const QString literal = loadedValueSql(field, &found);
+            out += found ? literal : name;
         } else {
             out += name;
         }
+        if (found && spans) spans->append(PlaceholderSpan{at, int(out.size()) - at, name});
         from = close + 1;
     }
     out += QStringView(templateText).mid(from);
     return out;
+}
+
+// --- The row read into the form ---------------------------------------------------------------
+
+const char* const kLoadedPrefix = "{Загружено_";
+
+namespace {
+std::optional<LoadedRow>& loadedRowSlot() {
+    static std::optional<LoadedRow> row;
+    return row;
+}
+}  // namespace
+
+const LoadedRow* loadedRow() {
+    return loadedRowSlot() ? &*loadedRowSlot() : nullptr;
+}
+
+void setLoadedRow(const LoadedRow& row) {
+    loadedRowSlot() = row;
+}
+
+void clearLoadedRow() {
+    loadedRowSlot().reset();
+}
+
+QString loadedValueSql(const QString& fieldName, bool* found) {
+    if (found) *found = true;
+    const LoadedRow* row = loadedRow();
+    if (!row) return QStringLiteral("NULL");
+    int index = -1;
+    for (int i = 0; i < row->record.count() && index < 0; ++i)
+        if (row->record.fieldName(i).compare(fieldName, Qt::CaseInsensitive) == 0) index = i;
+    if (index < 0) {
+        if (found) *found = false;
+        return QString();
+    }
+    const QSqlField field = row->record.field(index);
+    const QVariant v = field.value();
+    if (field.isNull() || v.isNull()) return QStringLiteral("NULL");
+    switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return v.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(v.toDouble(), 'g', 17);
+        case QMetaType::QDate:
+            return QStringLiteral("'") + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                   QStringLiteral("'");
+        case QMetaType::QDateTime:
+            return QStringLiteral("'") +
+                   v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                   QStringLiteral("'");
+        default:
+            return quoteValue(QStringLiteral("'"), v.toString());
+    }
 }

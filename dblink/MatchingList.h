@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSet>
+#include <QSqlRecord>
 #include <QString>
 
 // The matching list: user-made entries that say how a value of the form becomes SQL text for a
@@ -73,11 +76,46 @@ bool isDateText(const QString& text, QDate* date = nullptr);
 // quote take backslash escapes (currentSqlQuoting()). An empty q leaves the value as it is.
 QString quoteValue(const QString& q, const QString& value);
 
+// "Значение 2" written as the bare word NULL (any letter case) stands for SQL's NULL: it is
+// written without the quote text, so that an entry whose quote is "'" and whose "Значение 1"
+// is empty turns an empty date or number into NULL and every other value into a quoted one.
+bool isNullReplacement(const QString& value2);
+
 // The matching rule for one placeholder and the value shown in its control.
 TParamRecord resolveParameter(const QString& placeholder, const QString& value);
 // Replaces every occurrence of the placeholder in the text by its resolved value.
 QString substituteParameter(const QString& text, const QString& placeholder, const QString& value);
+// Where a placeholder's value stands in a prepared SQL text.
+struct PlaceholderSpan {
+    int start = 0;
+    int length = 0;
+    QString placeholder;
+};
+
 // The template turned into SQL from the values shown in the main window and the settings window:
 // each placeholder of the template replaced by its resolved value, in one pass, so that text
-// coming from a value is never taken for a placeholder.
-QString ReformQuery(const QString& templateText);
+// coming from a value is never taken for a placeholder. The places of the values are put into
+// spans when asked. Besides the 64 placeholders of the form, "{Загружено_<поле>}" stands for
+// the value of that field (letter case ignored) of the row last read from the register into
+// the form: an SQL literal of its type (a number bare, a text or a date between apostrophes,
+// NULL for an empty field, and NULL when no row has been read since the form was cleared or saved
+// as a new row), so that an update can find the row it read even after the certificate's number was
+// corrected.
+QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans = nullptr);
+
+// --- The row read into the form ---------------------------------------------------------------
+
+extern const char* const kLoadedPrefix;  // "{Загружено_"
+
+struct LoadedRow {
+    QSqlRecord record;                      // the row as the register window read it
+    QSet<QString> loadedPlaceholders;       // placeholders whose field came from the row
+    QHash<QString, QString> textAfterLoad;  // field name -> text shown right after loading
+};
+// The row last read into the form, nullptr when none (a cleared form, a file loaded).
+const LoadedRow* loadedRow();
+void setLoadedRow(const LoadedRow& row);
+void clearLoadedRow();
+// The SQL literal of the loaded row's field, or an empty text when the row has no such field;
+// "NULL" when no row is loaded.
+QString loadedValueSql(const QString& fieldName, bool* found = nullptr);

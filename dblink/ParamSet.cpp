@@ -27,13 +27,13 @@
 #include "AppInfo.h"
 #include "CertificateForm.h"
 #include "CheckQuery.h"
-#include "ColumnMenu.h"
 #include "Commands.h"
 #include "Connection.h"
 #include "ConnectionDialog.h"
 #include "Data.h"
 #include "DbConfig.h"
 #include "Errors.h"
+#include "PlaceholderMenu.h"
 #include "Placeholders.h"
 #include "Prompts.h"
 #include "QueryTemplates.h"
@@ -134,17 +134,20 @@ void TfrmParamSet::FormCreate() {
     connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
 
+    lbConfigState = new QLabel(this);
+    lbConfigState->setObjectName(QStringLiteral("lbConfigState"));
+    lbConfigState->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(lbConfigState, 1);
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     auto* main = new QVBoxLayout(this);
     main->addWidget(PageControl, 1);
     main->addLayout(buttons);
 
-    popupMenu = new ColumnMenu(this);
+    popupMenu = new PlaceholderMenu(this);
     popupMenu->setObjectName(QStringLiteral("popupMenu"));
-    connect(popupMenu, &ColumnMenu::itemChosen, this,
+    connect(popupMenu, &PlaceholderMenu::itemChosen, this,
             [this](const QString& text) { runGuarded([this, text] { PopupClick(text); }); });
 
     // The shared connection is made once, here, and the configured connection is opened; the
@@ -155,6 +158,9 @@ void TfrmParamSet::FormCreate() {
     runGuarded([this] { LoadQueries(); });
     treeQuery->setCurrentItem(treeQuery->topLevelItem(0));
     QueryPageControl->setCurrentIndex(0);
+    for (QPlainTextEdit* editor : editors_)
+        connect(editor, &QPlainTextEdit::textChanged, this, [this] { updateConfigState(); });
+    updateConfigState();
 }
 
 QWidget* TfrmParamSet::buildDatabaseTab() {
@@ -213,6 +219,18 @@ QWidget* TfrmParamSet::buildDatabaseTab() {
     gbADO->setObjectName(QStringLiteral("gbADO"));
     edConnectionString = new QLineEdit(gbADO);
     edConnectionString->setObjectName(QStringLiteral("edConnectionString"));
+    // The edit shows the string with its password hidden; the string itself is kept apart.
+    connect(edConnectionString, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (showingConnection_) return;
+        connectionString_ = text;
+        showConnectionText();
+    });
+    btnShowPassword = new QToolButton(gbADO);
+    btnShowPassword->setObjectName(QStringLiteral("btnShowPassword"));
+    btnShowPassword->setText(QStringLiteral("Показать"));
+    btnShowPassword->setToolTip(QStringLiteral("Показать пароль в строке подключения"));
+    btnShowPassword->setCheckable(true);
+    connect(btnShowPassword, &QToolButton::toggled, this, [this] { showConnectionText(); });
     btnMakeConnectionString = new QPushButton(QStringLiteral("Создать..."), gbADO);
     btnMakeConnectionString->setObjectName(QStringLiteral("btnMakeConnectionString"));
     edDefaultDatabase = new QLineEdit(gbADO);
@@ -222,10 +240,11 @@ QWidget* TfrmParamSet::buildDatabaseTab() {
     auto* ado = new QGridLayout(gbADO);
     ado->addWidget(label(QStringLiteral("Строка подключения"), gbADO), 0, 0);
     ado->addWidget(edConnectionString, 0, 1);
-    ado->addWidget(btnMakeConnectionString, 0, 2);
+    ado->addWidget(btnShowPassword, 0, 2);
+    ado->addWidget(btnMakeConnectionString, 0, 3);
     ado->addWidget(label(QStringLiteral("Имя базы данных (Initial catalog)"), gbADO), 1, 0);
     ado->addWidget(edDefaultDatabase, 1, 1);
-    ado->addWidget(btnTurnOnServer, 1, 2);
+    ado->addWidget(btnTurnOnServer, 1, 3);
     connect(btnMakeConnectionString, &QPushButton::clicked, this,
             guarded([this] { btnMakeConnectionStringClick(); }));
     connect(btnTurnOnServer, &QPushButton::clicked, this,
@@ -383,6 +402,13 @@ QWidget* TfrmParamSet::buildMatchingTab() {
 
     lbDescr = new QLabel(page);
     lbDescr->setObjectName(QStringLiteral("lbDescr"));
+    lbNullHint = new QLabel(
+        QStringLiteral("«Значение 2» NULL пишется в запрос без символов обрамления. Пустая "
+                       "дата или число: соответствие с пустым «Значение 1» и «Значение 2» NULL."),
+        page);
+    lbNullHint->setObjectName(QStringLiteral("lbNullHint"));
+    lbNullHint->setWordWrap(true);
+    edNewValue->setToolTip(lbNullHint->text());
 
     btnAddParam = new QPushButton(QStringLiteral("Добавить соответствие"), page);
     btnAddParam->setObjectName(QStringLiteral("btnAddParam"));
@@ -442,6 +468,7 @@ QWidget* TfrmParamSet::buildMatchingTab() {
     buttons->addWidget(btnUpdateParam);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
+    layout->addWidget(lbNullHint);
     layout->addLayout(buttons);
     layout->addWidget(lvParams, 1);
     return page;
@@ -467,7 +494,94 @@ void TfrmParamSet::FormShow() {
     });
     runGuarded([this] { setMatchRows(loadMatchingList()); });
     runGuarded([this] { LoadQueries(); });
-    runGuarded([this] { FillFieldList(tplSelectView); });
+    // A configuration not yet complete is shown below the tabs, not as an error.
+    if (sharedConnection() && sharedConnection()->isConnected() &&
+        !editors_.at(tplSelectView)->toPlainText().trimmed().isEmpty())
+        runGuarded([this] { FillFieldList(tplSelectView); });
+    updateConfigState();
+    shown_ = snapshot();
+    connectionTouched_ = false;
+}
+
+// --- What the window holds, and what is missing -----------------------------------------------
+
+QStringList TfrmParamSet::connectionValues() const {
+    return {edSQLDBDir->text(),
+            cbxDriver->currentText(),
+            QString::number(cbNetFile->isChecked()),
+            connectionString_,
+            edDefaultDatabase->text(),
+            QString::number(rbTryToConnectADO->isChecked()),
+            QString::number(rbTryToConnectBDE->isChecked()),
+            QString::number(rbDoNotConnect->isChecked()),
+            QString::number(cbSpecDateTimeFormat->isChecked()),
+            QString::number(cbxSaveConfigType->currentIndex()),
+            edConfigFile->text()};
+}
+
+TfrmParamSet::Snapshot TfrmParamSet::snapshot() const {
+    Snapshot s;
+    s.rows = matchRows();
+    for (const QPlainTextEdit* e : editors_) s.templates << e->toPlainText();
+    s.connection = connectionValues();
+    return s;
+}
+
+bool TfrmParamSet::hasUnsavedChanges() const {
+    return !(snapshot() == shown_);
+}
+
+QString TfrmParamSet::configurationGaps() const {
+    QStringList gaps;
+    if (!sharedConnection() || !sharedConnection()->isConnected())
+        gaps << QStringLiteral("база данных не подключена");
+    QStringList empty;
+    for (int index : {int(tplSelectView), int(tplInsertQuendral), int(tplUpdateQuendral)})
+        if (editors_.at(index)->toPlainText().trimmed().isEmpty())
+            empty << QStringLiteral("«") + templateDefs().at(index).caption + QStringLiteral("»");
+    if (!empty.isEmpty())
+        gaps << (empty.size() == 1 ? QStringLiteral("пуст шаблон ")
+                                   : QStringLiteral("пусты шаблоны ")) +
+                    empty.join(QStringLiteral(", "));
+    if (matchRows().isEmpty()) gaps << QStringLiteral("список соответствий пуст");
+    return gaps.join(QStringLiteral("; "));
+}
+
+void TfrmParamSet::updateConfigState() {
+    if (!lbConfigState) return;
+    const QString gaps = configurationGaps();
+    if (gaps.isEmpty()) {
+        lbConfigState->setText(QStringLiteral("Настройка реестра завершена."));
+        lbConfigState->setStyleSheet(QStringLiteral("color: green;"));
+        lbConfigState->setToolTip(QString());
+    } else {
+        lbConfigState->setText(QStringLiteral("Настройка не завершена: ") + gaps +
+                               QLatin1Char('.'));
+        lbConfigState->setStyleSheet(QStringLiteral("color: #804000;"));
+        lbConfigState->setToolTip(QStringLiteral(
+            "Подключение: вкладка «Настройка баз данных», «Автоматически подключиться к ADO», "
+            "строка подключения («Создать...»), затем «Сохранить».\nШаблоны: вкладка "
+            "«Запросы...».\nСоответствия полей ЛН и полей БД: вкладка «Соответствия...»."));
+    }
+}
+
+void TfrmParamSet::setConnectionText(const QString& text) {
+    connectionString_ = text;
+    showConnectionText();
+}
+
+void TfrmParamSet::showConnectionText() {
+    const QString shown = btnShowPassword->isChecked() ? connectionString_
+                                                       : maskConnectionPassword(connectionString_);
+    showingConnection_ = true;
+    if (edConnectionString->text() != shown) {
+        edConnectionString->setText(shown);
+        // A string put in by the program is shown from its beginning, the driver first.
+        if (!edConnectionString->hasFocus()) edConnectionString->setCursorPosition(0);
+    }
+    // A hidden password cannot be typed over: "Показать" opens the whole string for editing.
+    edConnectionString->setReadOnly(shown != connectionString_);
+    showingConnection_ = false;
 }
 
 // --- Tab "Настройка баз данных" ------------------------------------------------------------------
@@ -488,7 +602,7 @@ void TfrmParamSet::ReadConfig() {
     cbxDriver->setCurrentIndex(-1);
     setComboText(cbxDriver, c.localDriver);
     cbNetFile->setChecked(c.netFileDir);
-    edConnectionString->setText(c.connectionString);
+    setConnectionText(c.connectionString);
     edDefaultDatabase->setText(c.defaultDatabase);
     // The three choices are one group: none is on when none is stored, else the last one on.
     QButtonGroup* group = rbDoNotConnect->group();
@@ -524,17 +638,19 @@ void TfrmParamSet::ReadConfig() {
         try {
             SharedConnection& connection = createSharedConnection();
             connection.close();
-            if (edConnectionString->text().trimmed().isEmpty())
+            if (connectionString_.trimmed().isEmpty())
                 raiseError(QStringLiteral("Не задана строка соединения с сервером!"));
-            connection.setConnectionString(edConnectionString->text().trimmed());
+            connection.setConnectionString(connectionString_.trimmed());
             connection.setDefaultDatabase(QString());
             connection.open();
             ConnectToServer();
         } catch (...) {
             setStatus(lbADOConnection, false);
+            updateConfigState();
             throw;
         }
     }
+    updateConfigState();
 }
 
 void TfrmParamSet::SaveConfig() {
@@ -542,7 +658,7 @@ void TfrmParamSet::SaveConfig() {
     c.localSqlPath = edSQLDBDir->text();
     c.localDriver = cbxDriver->currentText();
     c.netFileDir = cbNetFile->isChecked();
-    c.connectionString = edConnectionString->text();
+    c.connectionString = connectionString_;
     c.defaultDatabase = edDefaultDatabase->text();
     c.tryToConnectADO = rbTryToConnectADO->isChecked();
     c.tryToConnectBDE = rbTryToConnectBDE->isChecked();
@@ -579,21 +695,36 @@ void TfrmParamSet::EnableConnectClick() {
 
 void TfrmParamSet::btnMakeConnectionStringClick() {
     TfrmConnectionString dialog(this);
-    dialog.setConnectionString(edConnectionString->text());
+    dialog.setConnectionString(connectionString_);
     if (prompter().execModal(&dialog) != QDialog::Accepted) return;
-    edConnectionString->setText(dialog.connectionString());
+    setConnectionText(dialog.connectionString());
+    connectionTouched_ = true;
     SharedConnection& connection = createSharedConnection();
     connection.close();
-    connection.setConnectionString(edConnectionString->text().trimmed());
+    updateConfigState();
+    connection.setConnectionString(connectionString_.trimmed());
     // A new string names its own database.
     connection.setDefaultDatabase(QString());
     connection.open();
+    updateConfigState();
     edDefaultDatabase->setText(connection.currentDatabase());
+    if (editors_.at(tplSelectView)->toPlainText().trimmed().isEmpty()) {
+        showMessage(windowTitle(),
+                    QStringLiteral("Подключение к базе данных выполнено. Шаблон «Чтение списка ЛН» "
+                                   "пока пуст, поэтому список имён полей БД не получен: впишите "
+                                   "запрос на вкладке «Запросы...», затем выберите его в меню "
+                                   "«Получить список имен полей из запроса» на вкладке "
+                                   "«Соответствия...»."),
+                    MsgIcon::Information);
+        return;
+    }
     FillFieldList(tplSelectView);
 }
 
 void TfrmParamSet::btnTurnOnServerClick() {
+    connectionTouched_ = true;
     ConnectToServer();
+    updateConfigState();
 }
 
 void TfrmParamSet::edSQLDBDirButtonClick() {
@@ -672,14 +803,17 @@ void TfrmParamSet::btnCheckQueryClick() {
 }
 
 void TfrmParamSet::BuildInsertionMenu() {
-    const QScreen* s = screen();
-    const int screenHeight = s ? s->geometry().height() : 768;
-    popupMenu->setItems(placeholderMenuOrder(), screenHeight);
+    // The loaded row's fields are those of the register's list, as the field-list lookup of
+    // "Чтение списка ЛН" last found them.
+    QStringList fields;
+    if (btnFieldListName->text() == templateDefs().at(tplSelectView).caption)
+        for (int i = 0; i < cbxFieldName->count(); ++i) fields << cbxFieldName->itemText(i);
+    popupMenu->setItems(placeholderMenuOrder(), fields);
 }
 
 void TfrmParamSet::showInsertionMenu(QPlainTextEdit* editor, const QPoint& globalPos) {
     menuEditor_ = editor;
-    if (popupMenu->items().isEmpty()) BuildInsertionMenu();
+    BuildInsertionMenu();
     popupMenu->popup(globalPos);
 }
 
@@ -710,8 +844,21 @@ void TfrmParamSet::FillFieldList(int templateIndex) {
     const QString fieldText = cbxFieldName->currentText();
     cbxFieldName->clear();
     cbxFieldName->setEditText(fieldText);
-    const QStringList names =
-        queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))));
+    requireConnection();
+    if (editors_.value(templateIndex) &&
+        editors_.value(templateIndex)->toPlainText().trimmed().isEmpty())
+        raiseError(QStringLiteral("Шаблон «%1» пуст, и список имён полей из него не получить: "
+                                  "впишите запрос на вкладке «Запросы...».")
+                       .arg(templateDefs().at(templateIndex).caption));
+    QStringList names;
+    try {
+        names = queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))));
+    } catch (const UserError& e) {
+        raiseError(QStringLiteral("Список имён полей из шаблона «%1» не получен: сервер базы "
+                                  "данных не выполнил его запрос. Проверьте текст шаблона на "
+                                  "вкладке «Запросы...».\n\nСообщение сервера:\n%2")
+                       .arg(templateDefs().at(templateIndex).caption, e.message()));
+    }
     cbxFieldName->addItems(names);
     setComboText(cbxFieldName, fieldText);
 }
@@ -802,6 +949,7 @@ void TfrmParamSet::btnAddParamClick() {
     QTreeWidgetItem* item = addRow(row);
     sortRows();
     lvParams->scrollToItem(item);
+    updateConfigState();
 }
 
 void TfrmParamSet::btnUpdateParamClick() {
@@ -835,10 +983,53 @@ void TfrmParamSet::btnSaveClick() {
     saveMatchingList(matchRows());
     SaveQueries();
     SaveConfig();
-    ReadConfig();  // an error here leaves the window open, with everything already written
+    connectionTouched_ = false;
+    // Written: nothing is unsaved any more, also when connecting fails. An error of the
+    // connection leaves the window open, with everything already written.
+    try {
+        ReadConfig();
+    } catch (...) {
+        shown_ = snapshot();
+        throw;
+    }
+    shown_ = snapshot();
     accept();
 }
 
 void TfrmParamSet::btnCancelClick() {
     reject();
+}
+
+void TfrmParamSet::reject() {
+    if (hasUnsavedChanges()) {
+        const MsgButton answer =
+            showMessage(windowTitle(),
+                        QStringLiteral("Настройки базы данных изменены и не сохранены.\r\n\r\n"
+                                       "Сохранить изменения?"),
+                        MsgIcon::Question, mbYes | mbNo | mbCancel, mbCancel);
+        if (answer == mbYes) {
+            runGuarded([this] { btnSaveClick(); });
+            return;
+        }
+        if (answer != mbNo) return;
+        // Nothing unsaved stays in the window for the next opening either.
+        for (int i = 0; i < editors_.size() && i < shown_.templates.size(); ++i)
+            editors_.at(i)->setPlainText(shown_.templates.at(i));
+        setMatchRows(shown_.rows);
+    }
+    restoreStoredConnection();
+    QDialog::reject();
+}
+
+void TfrmParamSet::restoreStoredConnection() {
+    // The connection tab and the shared connection go back to what is stored: a string built
+    // or typed but not saved is neither kept in the window nor left connected.
+    const DbConfig stored = readDbConfig();
+    const bool windowDiffers =
+        connectionString_.trimmed() != stored.connectionString.trimmed() ||
+        edDefaultDatabase->text().trimmed() != stored.defaultDatabase.trimmed() ||
+        rbTryToConnectADO->isChecked() != stored.tryToConnectADO;
+    if (!windowDiffers && !connectionTouched_) return;
+    if (SharedConnection* shared = sharedConnection()) shared->close();
+    runGuarded([this] { ReadConfig(); });
 }

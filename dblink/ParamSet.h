@@ -5,7 +5,6 @@
 
 #include "MatchingList.h"
 
-class ColumnMenu;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -14,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class PlaceholderMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -81,6 +81,19 @@ public:
     // --- Buttons
     void btnSaveClick();
     void btnCancelClick();
+    // Escape and "Отмена": when something was changed since the window was shown, asks whether
+    // to save; "Нет" closes without saving and brings back the stored connection.
+    void reject() override;
+    // Something differs from what the window showed when it was opened.
+    bool hasUnsavedChanges() const;
+
+    // The connection string of the window (edConnectionString shows it with the password
+    // hidden unless btnShowPassword is down).
+    QString connectionText() const { return connectionString_; }
+    void setConnectionText(const QString& text);
+    // What the configuration still lacks, in words ("" when the register can be used).
+    QString configurationGaps() const;
+    void updateConfigState();
 
     QTabWidget* PageControl = nullptr;
     QPushButton* btnSave = nullptr;
@@ -98,6 +111,7 @@ public:
     QComboBox* cbxDriver = nullptr;
     QCheckBox* cbNetFile = nullptr;
     QLineEdit* edConnectionString = nullptr;
+    QToolButton* btnShowPassword = nullptr;
     QPushButton* btnMakeConnectionString = nullptr;
     QLineEdit* edDefaultDatabase = nullptr;
     QPushButton* btnTurnOnServer = nullptr;
@@ -110,7 +124,7 @@ public:
     QTreeWidget* treeQuery = nullptr;
     QTabWidget* QueryPageControl = nullptr;
     QPushButton* btnCheckQuery = nullptr;
-    ColumnMenu* popupMenu = nullptr;
+    PlaceholderMenu* popupMenu = nullptr;
 
     QComboBox* cbxParamName = nullptr;
     QComboBox* cbxParamValue = nullptr;
@@ -125,6 +139,8 @@ public:
     QPushButton* btnDeleteParam = nullptr;
     QPushButton* btnUpdateParam = nullptr;
     QTreeWidget* lvParams = nullptr;
+    QLabel* lbNullHint = nullptr;
+    QLabel* lbConfigState = nullptr;  // below the tabs: what the configuration still lacks
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -140,6 +156,24 @@ private:
     void setRow(QTreeWidgetItem* item, const MatchRow& row);
     MatchRow editorRow(bool trimCaption) const;
     void sortRows();
+
+    struct Snapshot {
+        QList<MatchRow> rows;
+        QStringList templates;
+        QStringList connection;
+        bool operator==(const Snapshot& o) const {
+            return rows == o.rows && templates == o.templates && connection == o.connection;
+        }
+    };
+    Snapshot snapshot() const;
+    QStringList connectionValues() const;
+    void showConnectionText();
+    void restoreStoredConnection();
+
+    Snapshot shown_;
+    QString connectionString_;
+    bool showingConnection_ = false;
+    bool connectionTouched_ = false;  // connected anew while shown
 
     QList<QPlainTextEdit*> editors_;
     QPlainTextEdit* menuEditor_ = nullptr;  // the editor that opened the insertion menu

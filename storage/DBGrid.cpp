@@ -573,8 +573,24 @@ void TfrmDBGrid::LoadQuendralFromDatabase() {
     form->resetFields();
     const int row = currentRow();
     // An empty result leaves the window reset: there is no row to read.
-    if (model_ && row >= 0 && row < model_->rowCount()) transferRowToForm(model_->record(row));
+    if (!model_ || row < 0 || row >= model_->rowCount()) {
+        form->applyLoadedCertificateRules();
+        return;
+    }
+    const QSqlRecord record = model_->record(row);
+    transferRowToForm(record);
     form->applyLoadedCertificateRules();
+    // The row is kept for the update; values that found no field of the form are named.
+    const QStringList unmatched = noteLoadedRow(record, model_->keyFields());
+    if (!unmatched.isEmpty())
+        showMessage(QStringLiteral("Чтение ЛН из базы данных"),
+                    QStringLiteral("Для этих полей прочитанной строки в списке соответствий нет "
+                                   "записи, и их значения не перенесены в ЛН:\r\n  ") +
+                        unmatched.join(QStringLiteral(", ")) +
+                        QStringLiteral("\r\n\r\nДобавьте соответствия в «Настройка БД» на "
+                                       "вкладке «Соответствия...»; поле ключа можно указать в "
+                                       "условии обновления как {Загружено_<имя поля>}."),
+                    MsgIcon::Warning);
 }
 
 // --- Keys, focus and the window's place --------------------------------------------------------

@@ -86,6 +86,12 @@ public:
     bool isEditable() const { return editable_; }
     QString readOnlyReason() const { return readOnlyReason_; }
     QString editTable() const { return table_; }
+    // Names of the fields of the edited table's primary key (none when not editable).
+    QStringList keyFields() const {
+        QStringList names;
+        for (int i = 0; i < primaryKey_.count(); ++i) names << primaryKey_.fieldName(i);
+        return names;
+    }
     State state() const { return state_; }
     int editRow() const { return editRow_; }
     bool isModified() const;

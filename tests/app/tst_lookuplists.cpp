@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "Config.h"
 #include "Connection.h"
 #include "DBGrid.h"
 #include "DbTestSupport.h"
@@ -384,6 +385,43 @@ private slots:
         prompts.modalHandlers << [](QDialog* d) { static_cast<TfrmDBGrid*>(d)->btnClose->click(); };
         m()->btnEmployerDB->click();
         QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ЗАВОД"));
+        SaveType = 0;
+    }
+
+    // The storage switched to the database in the settings window: saving them reads the lists
+    // from the database at once.
+    void savedStorageTypeReloadsLists_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("sqlite") << sqliteConnectionString("switched.sqlite");
+        QTest::newRow("postgres") << postgresConnectionString();
+    }
+    void savedStorageTypeReloadsLists() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY2(admin.ok(), qPrintable(admin.error()));
+        QVERIFY(connectShared(connection));
+        const QString doctors = tableName("switched");
+        admin.drop(doctors);
+        QCOMPARE(admin.exec("CREATE TABLE " + doctors + " (name VARCHAR(100))"), QString());
+        QCOMPARE(admin.insertRows(doctors, {"'ИЗ БАЗЫ'"}), QString());
+        setTemplate(tplSelectDoctors, "SELECT name FROM " + doctors);
+        RegistryIni().writeString("MedOrgSettings", "Doctors", "ИЗ РЕЕСТРА\r\n");
+        m()->LoadLookupLists();
+        QCOMPARE(entries("cbxDoctor_Name"), QStringList{"ИЗ РЕЕСТРА"});
+
+        ScriptedPrompter prompts;
+        // The calibration left empty: its warnings are answered "Да".
+        for (int i = 0; i < 8; ++i) prompts.messageAnswers << mbYes;
+        prompts.modalHandlers << [](QDialog* d) {
+            auto* config = static_cast<TfrmConfig*>(d);
+            config->cbxSaveType->setCurrentIndex(1);
+            config->btnSave->click();
+        };
+        m()->btnConfig->click();
+        QCOMPARE(int(SaveType), 1);
+        for (const QString& name : kDoctorBoxes) QCOMPARE(entries(name), QStringList{"ИЗ БАЗЫ"});
+        admin.exec("DROP TABLE " + doctors);
         SaveType = 0;
     }
 

@@ -491,6 +491,31 @@ private slots:
         QVERIFY(parseConnectionString(built) == p);
     }
 
+    // What the windows show of a connection string: every password hidden, and nothing else.
+    void passwordsMaskedForShowing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << "Driver=QSQLITE;Database=/r;x.sqlite"
+                              << "Driver=QSQLITE;Database=/r;x.sqlite";
+        QTest::newRow("server") << "Driver=QPSQL;Host=h;User=u;Password=secret;SslMode=require"
+                                << "Driver=QPSQL;Host=h;User=u;Password=********;SslMode=require";
+        QTest::newRow("quoted") << "Driver=QPSQL;Password=\"se;cr\"\"et\";User=u"
+                                << "Driver=QPSQL;Password=********;User=u";
+        QTest::newRow("ado") << "Provider=MSDASQL;Data Source=reg; pwd = s1;User ID=u"
+                             << "Provider=MSDASQL;Data Source=reg; pwd =********;User ID=u";
+        QTest::newRow("piece") << "Driver=QPSQL;Password=sec;ret;User=u"
+                               << "Driver=QPSQL;Password=********;********;User=u";
+        QTest::newRow("unclosed") << "Driver=QPSQL;Password=\"sec;User=u"
+                                  << "Driver=QPSQL;Password=********";
+        QTest::newRow("empty") << "Driver=QPSQL;Password=;User=u"
+                               << "Driver=QPSQL;Password=;User=u";
+    }
+    void passwordsMaskedForShowing() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(maskConnectionPassword(text), shown);
+    }
+
     // What cannot be used is refused, with the key or value named, and never the password.
     void connectionStringsRefused_data() {
         QTest::addColumn<QString>("text");

@@ -16,7 +16,6 @@
 
 #include "AppInfo.h"
 #include "CheckQuery.h"
-#include "ColumnMenu.h"
 #include "Commands.h"
 #include "Connection.h"
 #include "ConnectionDialog.h"
@@ -26,12 +25,15 @@
 #include "MainForm.h"
 #include "MatchingList.h"
 #include "ParamSet.h"
+#include "PlaceholderMenu.h"
 #include "Placeholders.h"
+#include "PrintSettings.h"
 #include "QueryTemplates.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 #include "TestMain.h"
+#include "Typing.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ class TestParamSet : public QObject {
     int showWindow(ScriptedPrompter& prompts, std::function<void(TfrmParamSet*)> handler) {
         prompts.modalHandlers.append([handler](QDialog* d) {
             handler(static_cast<TfrmParamSet*>(d));
-            if (d->isVisible()) d->reject();
+            // Closed as by the window system, past the question about unsaved changes.
+            if (d->isVisible()) d->QDialog::reject();
         });
         return prompts.execModal(w());
     }
@@ -245,8 +248,8 @@ private slots:
             d->btnSave->click();
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        // Opening with nothing connected: the field-list lookup says so.
-        QCOMPARE(prompts.messageTexts(), QStringList{kNotConnected});
+        // Opening with nothing connected is an incomplete configuration, not an error.
+        QCOMPARE(prompts.messageTexts(), QStringList());
         RegistryIni reg;
         QCOMPARE(reg.readString("DB\\Config", "ConnectionString", "x"),
                  "Driver=QSQLITE;Database=" + file);
@@ -479,6 +482,8 @@ private slots:
         // A query the database refuses: its text in the error box.
         w()->templateEditor(tplSelectView)->setPlainText("SELECT * FROM no_such_table");
         QVERIFY(!runGuarded([this] { w()->FillFieldList(tplSelectView); }));
+        QVERIFY(prompts.messageTexts().last().startsWith(
+            QStringLiteral("Список имён полей из шаблона «Чтение списка ЛН» не получен")));
         QVERIFY(prompts.messageTexts().last().contains("no_such_table"));
         QCOMPARE(w()->cbxFieldName->count(), 0);
     }
@@ -501,21 +506,7 @@ private slots:
         QCOMPARE(w()->treeQuery->currentItem(), w()->treeQuery->topLevelItem(12));
     }
 
-    void insertionMenuInColumns() {
-        QCOMPARE(menuColumnBreaks(64, 20, 400), (QList<int>{20, 40, 60}));
-        QCOMPARE(menuColumnBreaks(64, 20, 2000), QList<int>());
-        QCOMPARE(menuColumnBreaks(5, 20, 20), (QList<int>{1, 2, 3, 4}));
-        QCOMPARE(menuColumnBreaks(0, 20, 10), QList<int>());
-
-        w()->popupMenu->setItems(placeholderMenuOrder(), 300);
-        const QList<int> breaks = menuColumnBreaks(64, ColumnMenu::systemMenuItemHeight(), 300);
-        QVERIFY(!breaks.isEmpty());
-        QCOMPARE(w()->popupMenu->columns().size(), breaks.size() + 1);
-        QCOMPARE(w()->popupMenu->columns().at(0).size(), breaks.at(0));
-        QStringList all;
-        for (const QStringList& c : w()->popupMenu->columns()) all << c;
-        QCOMPARE(all, placeholderMenuOrder());
-
+    void insertionMenuReachesEveryPlaceholder() {
         QPlainTextEdit* editor = w()->templateEditor(tplSelectQuendral);
         editor->setPlainText("SELECT * FROM T WHERE A=XXX AND B=1");
         QTextCursor cursor = editor->textCursor();
@@ -523,13 +514,43 @@ private slots:
         cursor.setPosition(27, QTextCursor::KeepAnchor);
         editor->setTextCursor(cursor);
         w()->showInsertionMenu(editor, QPoint(10, 10));
-        QVERIFY(w()->popupMenu->isVisible());
-        QPushButton* item = w()->popupMenu->itemButton("{История_Номер}");
-        QVERIFY(item);
-        item->click();
-        QVERIFY(!w()->popupMenu->isVisible());
+        PlaceholderMenu* menu = w()->popupMenu;
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->items().mid(0, 64), placeholderMenuOrder());
+        // No menu is taller than a screen of 1024 x 768, and the window's own screen.
+        QList<QMenu*> menus{menu};
+        menus << menu->findChildren<QMenu*>();
+        QCOMPARE(menus.size(), 17);
+        for (QMenu* m : menus) {
+            QVERIFY2(m->sizeHint().height() <= 768 && m->sizeHint().width() <= 1024,
+                     qPrintable(m->title()));
+            QVERIFY(m->sizeHint().height() <= w()->screen()->availableGeometry().height());
+        }
+        QVERIFY(menu->geometry().bottom() <= w()->screen()->availableGeometry().bottom());
+
+        // The last placeholder by the arrow keys: up past "Прочитанная строка" to "МСЭ", into
+        // it, down to its last item, Enter.
+        pressKey(menu, Qt::Key_Up);
+        pressKey(menu, Qt::Key_Up);
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("МСЭ"));
+        pressKey(menu, Qt::Key_Right);
+        QMenu* sub = menu->activeAction()->menu();
+        QVERIFY(sub->isVisible());
+        for (int i = 0; i < 3; ++i) pressKey(sub, Qt::Key_Down);
+        QCOMPARE(sub->activeAction()->text(), QStringLiteral("{МСЭ_Инвалидность}"));
+        pressKey(sub, Qt::Key_Return);
+        QVERIFY(!menu->isVisible());
         QCOMPARE(editor->toPlainText(),
-                 QStringLiteral("SELECT * FROM T WHERE A={История_Номер} AND B=1"));
+                 QStringLiteral("SELECT * FROM T WHERE A={МСЭ_Инвалидность} AND B=1"));
+
+        // One alone in its group stands in the menu itself; the row read has its submenu.
+        w()->showInsertionMenu(editor, QPoint(10, 10));
+        QAction* history = menu->itemAction("{История_Номер}");
+        QVERIFY(history && menu->actions().contains(history));
+        history->trigger();
+        QVERIFY(editor->toPlainText().contains("{МСЭ_Инвалидность}{История_Номер}"));
+        QVERIFY(menu->findChild<QMenu*>("popup_loaded"));
+        menu->hide();
     }
 
     // --- Query check
@@ -582,6 +603,162 @@ private slots:
         clearMatchingList();
     }
 
+    // --- An administrator's first configuration
+
+    void incompleteConfigurationIsShownAsSuch() {
+        const QString file = testTempDir() + "/first.sqlite";
+        setTemplate(tplSelectView, QString());  // every template stored empty
+        ScriptedPrompter prompts;
+        SaveType = 1;
+        showWindow(prompts, [&](TfrmParamSet* d) {
+            QCOMPARE(d->lbConfigState->text(),
+                     QStringLiteral("Настройка не завершена: база данных не подключена; пусты "
+                                    "шаблоны «Чтение списка ЛН», «Внесение нового ЛН в БД», "
+                                    "«Обновление ЛН в БД»; список соответствий пуст."));
+            QVERIFY(d->lbConfigState->toolTip().contains(QStringLiteral("«Запросы...»")));
+            // Connected with the list template still empty: the template is named.
+            prompts.modalHandlers.append([file](QDialog* c) {
+                auto* dialog = static_cast<TfrmConnectionString*>(c);
+                dialog->edFile->setText(file);
+                dialog->btnOk->click();
+            });
+            d->btnMakeConnectionString->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Information);
+            QVERIFY(prompts.messages.at(0).text.startsWith(
+                QStringLiteral("Подключение к базе данных выполнено. Шаблон «Чтение списка ЛН» "
+                               "пока пуст, поэтому список имён полей БД не получен")));
+            QVERIFY(!d->lbConfigState->text().contains(QStringLiteral("не подключена")));
+            d->templateEditor(tplSelectView)->setPlainText("SELECT 1 AS a");
+            d->templateEditor(tplUpdateQuendral)->setPlainText("UPDATE t SET a = 1");
+            QVERIFY(d->lbConfigState->text().contains(
+                QStringLiteral("пуст шаблон «Внесение нового ЛН в БД»")));
+            typeRow("{Пациент_Фамилия}", "", "", "'", "a");
+            d->btnAddParam->click();
+            d->templateEditor(tplInsertQuendral)->setPlainText("INSERT INTO t VALUES (1)");
+            QCOMPARE(d->lbConfigState->text(), QStringLiteral("Настройка реестра завершена."));
+        });
+        // The main window names the empty template instead of sending an empty command, and
+        // opens no empty register.
+        setTemplateLines(tplInsertQuendral, {});
+        main()->btnSave->click();
+        QCOMPARE(prompts.messages.last().text,
+                 QStringLiteral("Настройка базы данных не завершена: шаблон «Внесение нового ЛН "
+                                "в БД» пуст. Впишите запрос в окне «Настройка БД» на вкладке "
+                                "«Запросы...»."));
+        setTemplateLines(tplSelectView, {});
+        main()->btnLoad->click();
+        QVERIFY(prompts.messages.last().text.startsWith(
+            QStringLiteral("Настройка базы данных не завершена: шаблон «Чтение списка ЛН» пуст.")));
+        QVERIFY(!prompts.modalWindows.contains("frmDBGrid"));
+        SaveType = 0;
+    }
+
+    void cancelAsksAndKeepsNothingUnsaved_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("sqlite") << sqliteConnectionString("unsaved.sqlite");
+        QTest::newRow("postgres") << postgresConnectionString();
+    }
+    void cancelAsksAndKeepsNothingUnsaved() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        const QString stored = sqliteConnectionString("stored.sqlite");
+        writeConfig("ConnectionString", stored);
+        writeConfig("TryToConnectADO", true);
+        setTemplate(tplSelectView, "SELECT 1 AS a" + fromNothing());
+        w()->ReadConfig();
+        QVERIFY(sharedConnection()->isConnected());
+        const QString question = QStringLiteral(
+            "Настройки базы данных изменены и не сохранены.\r\n\r\nСохранить "
+            "изменения?");
+        ScriptedPrompter prompts;
+        bool stayed = false;
+        const int result = showWindow(prompts, [&](TfrmParamSet* d) {
+            QVERIFY(!d->hasUnsavedChanges());
+            d->PageControl->setCurrentIndex(1);
+            d->treeQuery->setCurrentItem(d->treeQuery->topLevelItem(tplInsertQuendral));
+            typeText(d->templateEditor(tplInsertQuendral), "INSERT INTO t VALUES (1)");
+            // Escape asks; "Отмена" of the question keeps the window and the text.
+            prompts.messageAnswers << mbCancel;
+            pressKey(d, Qt::Key_Escape);
+            QCOMPARE(prompts.messages.size(), 1);
+            QCOMPARE(prompts.messages.at(0).text, question);
+            QCOMPARE(prompts.messages.at(0).buttons, mbYes | mbNo | mbCancel);
+            QCOMPARE(prompts.messages.at(0).defaultButton, mbCancel);
+            stayed = d->isVisible();
+            QCOMPARE(d->templateEditor(tplInsertQuendral)->toPlainText(),
+                     QStringLiteral("INSERT INTO t VALUES (1)"));
+            // A connection built and not saved, then "Отмена" and "Нет".
+            prompts.modalHandlers.append([connection](QDialog* c) {
+                auto* dialog = static_cast<TfrmConnectionString*>(c);
+                dialog->setConnectionString(connection);
+                dialog->btnOk->click();
+            });
+            d->btnMakeConnectionString->click();
+            QVERIFY(parseConnectionString(sharedConnection()->connectionString()) ==
+                    parseConnectionString(connection));
+            prompts.messageAnswers << mbNo;
+            d->btnCancel->click();
+            QVERIFY(!d->isVisible());
+        });
+        QVERIFY(stayed);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(prompts.messageTexts(), (QStringList{question, question}));
+        // The stored connection is back, in the window and connected; nothing was written.
+        QCOMPARE(sharedConnection()->connectionString(), stored);
+        QVERIFY(sharedConnection()->isConnected());
+        QCOMPARE(w()->connectionText(), stored);
+        QCOMPARE(RegistryIni().readString("DB\\Queries", "2", "none"), QStringLiteral("none"));
+        QCOMPARE(w()->templateEditor(tplInsertQuendral)->toPlainText(), QString());
+        QCOMPARE(templateText(tplInsertQuendral), QString());
+    }
+
+    void passwordIsMasked_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::newRow("sqlite") << sqliteConnectionString("masked.sqlite");
+        QTest::newRow("postgres") << postgresConnectionString();
+    }
+    void passwordIsMasked() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        const QString password = parseConnectionString(connection).password;
+        w()->setConnectionText(connection);
+        QCOMPARE(w()->connectionText(), connection);
+        if (password.isEmpty()) {
+            QCOMPARE(w()->edConnectionString->text(), connection);
+            QVERIFY(!w()->edConnectionString->isReadOnly());
+        } else {
+            QVERIFY(!w()->edConnectionString->text().contains(password));
+            QVERIFY(w()->edConnectionString->text().contains("Password=********"));
+            QVERIFY(w()->edConnectionString->isReadOnly());
+            w()->btnShowPassword->click();
+            QCOMPARE(w()->edConnectionString->text(), connection);
+            QVERIFY(!w()->edConnectionString->isReadOnly());
+            w()->btnShowPassword->click();
+            QVERIFY(!w()->edConnectionString->text().contains(password));
+        }
+        // The builder hides the password as typed and shows it on request.
+        TfrmConnectionString dialog;
+        dialog.setConnectionString(connection);
+        QCOMPARE(dialog.edPassword->echoMode(), QLineEdit::Password);
+        dialog.actShowPassword->trigger();
+        QCOMPARE(dialog.edPassword->echoMode(), QLineEdit::Normal);
+        QCOMPARE(dialog.edPassword->text(), password);
+        // Messages never repeat it: a refused connection with this password.
+        ConnectionParams wrong = parseConnectionString(connection);
+        if (wrong.driver == "QPSQL") {
+            wrong.user = "nobody";
+            ScriptedPrompter prompts;
+            w()->setConnectionText(buildConnectionString(wrong));
+            writeConfig("ConnectionString", buildConnectionString(wrong));
+            writeConfig("TryToConnectADO", true);
+            runGuarded([this] { w()->ReadConfig(); });
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY(!prompts.messages.at(0).text.contains(password));
+        }
+        w()->setConnectionText(QString());
+    }
+
     // --- Connection string dialog and the choosers
 
     void buildingAConnectionString() {
@@ -605,6 +782,10 @@ private slots:
         QCOMPARE(w()->edDefaultDatabase->text(), file);
         QCOMPARE(w()->cbxFieldName->count(), 2);
         QCOMPARE(w()->cbxFieldName->itemText(0), QStringLiteral("ln_number"));
+        // The fields of the list are the loaded row's placeholders of the insertion menu.
+        w()->BuildInsertionMenu();
+        QVERIFY(w()->popupMenu->itemAction(QStringLiteral("{Загружено_ln_number}")));
+        QVERIFY(w()->popupMenu->itemAction(QStringLiteral("{Загружено_ln_date}")));
 
         // Cancelled: the string stays, nothing reconnects.
         prompts.modalHandlers.append([](QDialog* d) {

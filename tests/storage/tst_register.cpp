@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
@@ -802,6 +803,24 @@ private slots:
         };
         main()->btnLoad->click();
         QCOMPARE(second, QSize(900, 500));
+
+        // A place remembered from a larger screen comes back onto this one, whole.
+        reg.writeInteger("DBGrid", "Width", 3000);
+        reg.writeInteger("DBGrid", "Height", 2000);
+        reg.writeInteger("DBGrid", "Left", 2500);
+        reg.writeInteger("DBGrid", "Top", -300);
+        QRect shown;
+        prompts.modalHandlers << [&](QDialog* d) {
+            shown = d->frameGeometry();
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QVERIFY2(main()->screen()->availableGeometry().contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
     }
 };
 
