@@ -210,7 +210,7 @@ void TfrmMain::createFields() {
             case FieldKind::Digits: {
                 auto* e = new FieldEdit(page);
                 e->setUpperCase(def.upperCase);
-                if (def.maxLength > 0) e->setMaxLength(def.maxLength);
+                if (def.maxLength > 0) setTypingLimit(e, def.maxLength);
                 w = e;
                 break;
             }

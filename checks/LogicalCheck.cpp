@@ -2,10 +2,14 @@
 
 #include "CertificateForm.h"
 #include "Errors.h"
+#include "FieldCatalogue.h"
 #include "Functions.h"
 #include "LocaleFormats.h"
+#include "PrintSettings.h"
 #include "Prompts.h"
 #include "TextUtils.h"
+
+#include <QRegularExpression>
 
 std::unique_ptr<TLogicalErrorList> LogicalErrorList;
 bool LogicalErrorsFound = false;
@@ -40,12 +44,32 @@ bool dateEmpty(BF id) {
 int day(BF id) {
     const QString& value = BlankFields[id];
     if (value == kEmptyBlankDate) return 0;
-    QString text = value;
-    text.replace(QLatin1Char('@'), LocaleFormats::dateSeparator());
-    int result = 0;
-    if (!parseShortDate(text, &result))
+    // The blank holds dates as "dd@mm@yyyy" whatever the system's date format is, so they are
+    // read day first here and never through the short date format.
+    static const QRegularExpression blankDate(QStringLiteral("^([0-9]{2})@([0-9]{2})@([0-9]{4})$"));
+    const QRegularExpressionMatch m = blankDate.match(value);
+    const QDate date =
+        m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt())
+                     : QDate();
+    if (!date.isValid()) {
+        QString text = value;
+        text.replace(QLatin1Char('@'), QLatin1Char('.'));
         raiseError(QStringLiteral("\"%1\" не является правильной датой").arg(text.trimmed()));
-    return result;
+    }
+    return dayNumberFromDate(date);
+}
+
+// The field as the window labels it, for a message.
+QString fieldCaption(const FieldDef& def) {
+    if (def.name == QLatin1String("edIsContinuationOfList"))
+        return QStringLiteral("Продолжение ЛН №");
+    if (def.name == QLatin1String("edEmployerRegNum2"))
+        return QStringLiteral("Регистрац. номер (после \"/\")");
+    QString caption = def.label;
+    caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    caption = caption.simplified();
+    if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+    return caption;
 }
 
 QString code(BF id) {
@@ -149,6 +173,24 @@ bool LogicalCheck() {
          QStringLiteral("- Неверная дата регистрации или направления в бюро МСЭ"));
     rule(day(BF::MseDocumentsDate) > day(BF::MseExamDate), "dtMedExpertExamDate",
          QStringLiteral("- Неверная дата направления или освидетельствования в бюро МСЭ"));
+
+    // A value longer than its field's typing limit came from a file, the register or a list;
+    // it was kept whole on the window, and is named here rather than printed cut.
+    if (const CertificateForm* form = certificateForm()) {
+        for (const FieldDef& def : FieldCatalogue::fields()) {
+            if (def.maxLength <= 0) continue;
+            const bool employer = def.tab == FieldTab::Employer;
+            if ((employer && FillType == 0) || (!employer && FillType == 1)) continue;
+            const int length = int(form->fieldText(def.name).size());
+            if (length > def.maxLength)
+                list.add(QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
+                                        "допустимо не более %3")
+                             .arg(fieldCaption(def))
+                             .arg(length)
+                             .arg(def.maxLength),
+                         def.name);
+        }
+    }
 
     if (list.count() == 0) return true;
     LogicalErrorsFound = true;

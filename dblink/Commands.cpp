@@ -83,11 +83,19 @@ QString noRowReason(int index) {
                 "прочитанную строку, укажите в условии её ключ, например WHERE id = "
                 "{Загружено_id}.");
         case WriteKind::Delete:
+            if (!isCertificateTemplate(index))
+                return QStringLiteral(
+                    "Условие запроса не нашло удаляемую запись, и в списке ничего не удалено.");
             return QStringLiteral(
                 "Условие запроса не нашло удаляемую запись, и в базе ничего не удалено.");
         case WriteKind::Insert:
             break;
     }
+    // A list's insert may rightly skip a name the list already holds.
+    if (!isCertificateTemplate(index))
+        return QStringLiteral(
+            "Запись в список не добавлена: возможно, она в нём уже есть, или "
+            "условие запроса её не пропустило.");
     return QStringLiteral("Запись в базу не добавлена: проверьте текст запроса.");
 }
 

@@ -66,7 +66,7 @@ void TfrmParamSet::btnReadyRegisterClick(const QString& driver) {
         connection = buildConnectionString(p);
     } else {
         TfrmConnectionString dialog(this);
-        dialog.setConnectionString(stringForDriver(edConnectionString->text().trimmed(), driver));
+        dialog.setConnectionString(stringForDriver(connectionString_.trimmed(), driver));
         if (prompter().execModal(&dialog) != QDialog::Accepted) return;
         connection = dialog.connectionString();
     }
@@ -82,7 +82,7 @@ void TfrmParamSet::btnReadyRegisterClick(const QString& driver) {
 
     // The register is complete: only now the window and the store take it, all at once.
     for (int i = 0; i < kTemplateCount; ++i) templateEditor(i)->setPlainText(reg.templates.at(i));
-    edConnectionString->setText(connection);
+    setConnectionText(connection);
     edDefaultDatabase->clear();
     rbTryToConnectADO->setChecked(true);
     EnableConnectClick();

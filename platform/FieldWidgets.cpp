@@ -76,6 +76,10 @@ bool isTypedCharacter(const QKeyEvent* event) {
 
 void setWarningMark(QWidget* control, bool on) {
     if (!control) return;
+    // Already so: the look set then stays (restyling every control of the window on each
+    // check is slow).
+    const QVariant was = control->property(kWarningProperty);
+    if (was.isValid() && was.toBool() == on) return;
     control->setProperty(kWarningProperty, on);
     applyMarks(control);
 }
@@ -98,6 +102,62 @@ void setInvalidEntryMark(QWidget* control, bool on, const QString& message) {
 
 bool hasInvalidEntryMark(const QWidget* control) {
     return control && control->property(kInvalidProperty).toBool();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const char* kTypingLimitName = "quendralTypingLimit";
+
+// Holds an edit's typing limit and the text before the latest change. QLineEdit emits
+// textChanged before textEdited, so when textEdited arrives, before_ is the text the user
+// changed.
+class TypingLimit : public QObject {
+public:
+    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), limit_(limit), last_(edit->text()) {
+        setObjectName(QLatin1String(kTypingLimitName));
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            before_ = last_;
+            last_ = text;
+        });
+        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+            if (limit_ <= 0) return;
+            const int bound = qMax(limit_, int(before_.size()));
+            const int excess = int(text.size()) - bound;
+            if (excess <= 0) return;
+            // The user's insertion ends at the cursor: its end is what does not fit.
+            const int start = qMax(0, edit->cursorPosition() - excess);
+            QString kept = text;
+            kept.remove(start, excess);
+            edit->setText(kept);
+            edit->setCursorPosition(start);
+        });
+    }
+    int limit_;
+
+private:
+    QString before_;
+    QString last_;
+};
+
+TypingLimit* typingLimitOf(const QLineEdit* edit) {
+    return edit->findChild<TypingLimit*>(QLatin1String(kTypingLimitName),
+                                         Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+void setTypingLimit(QLineEdit* edit, int limit) {
+    if (TypingLimit* t = typingLimitOf(edit))
+        t->limit_ = limit;
+    else
+        new TypingLimit(edit, limit);
+}
+
+int typingLimit(const QLineEdit* edit) {
+    const TypingLimit* t = typingLimitOf(edit);
+    return t ? t->limit_ : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,7 +200,9 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
         if (hasInvalidEntryMark(this) && !invalidEntry()) setInvalidEntryMark(this, false);
         emit dateChanged();
     });
-    setMaxLength(10);
+    // A date is typed in at most ten characters; a longer text set by the program stays whole
+    // and shows as an invalid entry.
+    setTypingLimit(this, 10);
 }
 
 int DateEdit::date() const {

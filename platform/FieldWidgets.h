@@ -29,6 +29,14 @@ bool hasWarningMark(const QWidget* control);
 void setInvalidEntryMark(QWidget* control, bool on, const QString& message = QString());
 bool hasInvalidEntryMark(const QWidget* control);
 
+// A typing limit: what the user types, pastes or drops into the edit is kept to at most `limit`
+// characters (0: no limit), while text set by the program (a loaded file, a register row, a
+// picked list item) is never cut, however long. An edit holding a longer text takes no further
+// characters but can be shortened. Used instead of QLineEdit::setMaxLength, which also cuts
+// text set by the program.
+void setTypingLimit(QLineEdit* edit, int limit);
+int typingLimit(const QLineEdit* edit);
+
 // Line edit for text and digits fields: optional upper case (typed letters become capitals and
 // text set by the program is shown in capitals too), a maximum length and a typing filter.
 class FieldEdit : public QLineEdit {

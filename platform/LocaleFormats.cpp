@@ -83,7 +83,10 @@ bool parseShortDate(const QString& text, int* day) {
         digits[i] = p.size();
     }
 
-    const int currentYear = QDate::currentDate().year();
+    // The current year only where the text leaves the century or the year open (reading the
+    // clock and the time zone for every full date would be most of the work).
+    const bool yearOpen = parts.size() == 2 || digits[order.indexOf(QLatin1Char('y'))] <= 2;
+    const int currentYear = yearOpen ? QDate::currentDate().year() : 0;
     int d = 0, m = 0, y = currentYear;
     if (parts.size() == 3) {
         for (int i = 0; i < 3; ++i) {

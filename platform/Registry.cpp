@@ -7,18 +7,25 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Errors.h"
+#include "TextUtils.h"
 
 namespace {
 
 struct Value {
     QString name;
-    QString raw;  // the text after "=", as stored
+    QString raw;            // the text after "=", as stored; the whole line of a kept line
+    bool verbatim = false;  // a comment, blank or unreadable line, written back as it was
 };
+
+bool isValue(const Value& v, const QString& name) {
+    return !v.verbatim && v.name.compare(name, Qt::CaseInsensitive) == 0;
+}
 
 struct Section {
     QString name;
@@ -71,11 +78,18 @@ public:
         if (!file.open(QIODevice::WriteOnly)) failWrite(file.errorString());
         if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             failWrite(file.errorString());
+        // The administrator's comments, blank lines and lines we cannot read stay where they
+        // were; a section ending in a value gets one blank line after it.
         QByteArray out;
+        for (const QString& line : preamble_) out += line.toUtf8() + '\n';
         for (const Section& s : sections_) {
             out += '[' + s.name.toUtf8() + "]\n";
-            for (const Value& v : s.values) out += v.name.toUtf8() + '=' + v.raw.toUtf8() + '\n';
-            out += '\n';
+            for (const Value& v : s.values)
+                out += v.verbatim ? v.raw.toUtf8() + '\n'
+                                  : v.name.toUtf8() + '=' + v.raw.toUtf8() + '\n';
+            // (A section ending in a comment or blank line ends as it was: such a comment
+            // belongs to the next section's header.)
+            if (s.values.isEmpty() || !s.values.last().verbatim) out += '\n';
         }
         if (file.write(out) != out.size()) failWrite(file.errorString());
         if (!file.commit()) failWrite(file.errorString());
@@ -99,52 +113,85 @@ private:
 
     void adopt(bool exists, const QByteArray& data) {
         sections_.clear();
-        parse(QString::fromUtf8(data));
+        preamble_.clear();
+        parse(decodeStore(data));
         exists_ = exists;
         bytes_ = data;
     }
 
+    // A file as written by hand: UTF-8 (with or without a byte order mark), or, when it is no
+    // valid UTF-8, the Windows code page 1251 of files saved by Windows editors. It is written
+    // back in UTF-8.
+    static QString decodeStore(QByteArray data) {
+        if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(data);
+        if (!utf8.hasError()) return text;
+        return fromAnsiBytes(data);
+    }
+
     void parse(const QString& text) {
-        Section* current = nullptr;
-        int start = 0;
-        const int n = text.size();
-        while (start <= n) {
-            int end = text.indexOf(QLatin1Char('\n'), start);
-            if (end < 0) end = n;
-            QString line = text.mid(start, end - start);
-            start = end + 1;
+        // Lines go to the section they stand in (before the first section: the preamble);
+        // values only while the section's header could be read.
+        int container = -1;
+        bool valuesAllowed = false;
+        auto keep = [&](const QString& line) {
+            if (container < 0)
+                preamble_.append(line);
+            else
+                sections_[container].values.append(Value{QString(), line, true});
+        };
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines.at(i);
+            if (i == lines.size() - 1 && line.isEmpty()) break;  // after the last line break
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             const QString trimmed = line.trimmed();
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
-                trimmed.startsWith(QLatin1Char('#')))
+                trimmed.startsWith(QLatin1Char('#'))) {
+                keep(line);
                 continue;
+            }
             if (trimmed.startsWith(QLatin1Char('['))) {
                 const int close = trimmed.lastIndexOf(QLatin1Char(']'));
-                if (close > 0) {
-                    const QString name = trimmed.mid(1, close - 1).trimmed();
-                    current = name.isEmpty() ? nullptr : &findOrCreate(name);
-                } else {
-                    current = nullptr;
+                const QString name = close > 0 ? trimmed.mid(1, close - 1).trimmed() : QString();
+                if (name.isEmpty()) {
+                    keep(line);
+                    valuesAllowed = false;
+                    continue;
                 }
+                findOrCreate(name);
+                container = indexOf(name);
+                valuesAllowed = true;
                 continue;
             }
             const int eq = line.indexOf(QLatin1Char('='));
-            if (!current || eq <= 0) continue;
-            const QString name = line.left(eq).trimmed();
-            if (name.isEmpty()) continue;
+            const QString name = eq > 0 ? line.left(eq).trimmed() : QString();
+            if (!valuesAllowed || name.isEmpty()) {
+                keep(line);
+                continue;
+            }
             const QString raw = line.mid(eq + 1).trimmed();
+            Section& current = sections_[container];
             bool replaced = false;
-            for (Value& v : current->values) {
-                if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+            for (Value& v : current.values) {
+                if (isValue(v, name)) {
                     v.raw = raw;
                     replaced = true;
                     break;
                 }
             }
-            if (!replaced) current->values.append(Value{name, raw});
+            if (!replaced) current.values.append(Value{name, raw});
         }
     }
 
+    int indexOf(const QString& name) const {
+        for (int i = 0; i < sections_.size(); ++i)
+            if (sections_.at(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+
+    QStringList preamble_;
     QString path_;
     QList<Section> sections_;
     bool exists_ = false;
@@ -268,22 +315,32 @@ const Value* findValue(Store& store, const QString& section, const QString& name
     Section* s = store.find(cleanSection(section));
     if (!s) return nullptr;
     for (const Value& v : s->values)
-        if (v.name.compare(name, Qt::CaseInsensitive) == 0) return &v;
+        if (isValue(v, name)) return &v;
     return nullptr;
 }
 
 void putValue(Store& store, const QString& section, const QString& name, const QString& raw) {
     Section& s = store.findOrCreate(cleanSection(section));
     const QString clean = cleanName(name);
-    bool found = false;
-    for (Value& v : s.values) {
-        if (v.name.compare(clean, Qt::CaseInsensitive) == 0) {
+    int last = -1;  // a new value goes after the section's last value, before its trailing
+                    // comments and blank lines (which often head the next section)
+    for (int i = 0; i < s.values.size(); ++i) {
+        Value& v = s.values[i];
+        if (isValue(v, clean)) {
             v.raw = raw;
-            found = true;
-            break;
+            store.save();
+            return;
         }
+        if (!v.verbatim) last = i;
     }
-    if (!found) s.values.append(Value{clean, raw});
+    if (last < 0) {
+        // No value yet: after the comments right under the header.
+        last = -1;
+        while (last + 1 < s.values.size() && s.values.at(last + 1).verbatim &&
+               !s.values.at(last + 1).raw.trimmed().isEmpty())
+            ++last;
+    }
+    s.values.insert(last + 1, Value{clean, raw});
     store.save();
 }
 
@@ -412,7 +469,8 @@ QStringList RegistryIni::readValueNames(const QString& section) const {
     QMutexLocker lock(&store.mutex);
     QStringList result;
     if (Section* s = store.find(cleanSection(section)))
-        for (const Value& v : s->values) result.append(v.name);
+        for (const Value& v : s->values)
+            if (!v.verbatim) result.append(v.name);
     return result;
 }
 
@@ -439,9 +497,7 @@ void RegistryIni::deleteValue(const QString& section, const QString& name) {
     if (!s) return;
     const auto before = s->values.size();
     s->values.erase(std::remove_if(s->values.begin(), s->values.end(),
-                                   [&](const Value& v) {
-                                       return v.name.compare(name, Qt::CaseInsensitive) == 0;
-                                   }),
+                                   [&](const Value& v) { return isValue(v, name); }),
                     s->values.end());
     if (s->values.size() != before) store.save();
 }

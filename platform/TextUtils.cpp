@@ -65,3 +65,18 @@ QString toAnsiText(const QString& text) {
     }
     return result;
 }
+
+QString fromAnsiBytes(const QByteArray& bytes) {
+    QString result;
+    result.reserve(bytes.size());
+    for (const char b : bytes) {
+        const uchar c = uchar(b);
+        if (c < 0x80)
+            result += QChar(c);
+        else if (c >= 0xC0)
+            result += QChar(char16_t(0x0410 + c - 0xC0));
+        else
+            result += QChar(kUpperHalf[c - 0x80] ? kUpperHalf[c - 0x80] : char16_t(c));
+    }
+    return result;
+}

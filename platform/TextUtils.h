@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 
@@ -18,3 +19,5 @@ QString trimControl(const QString& text);
 int ansiCode(QChar c);
 // The text as the code page holds it: every character the code page lacks becomes "?".
 QString toAnsiText(const QString& text);
+// Bytes of code page 1251 as text (the one unused byte 0x98 as U+0098).
+QString fromAnsiBytes(const QByteArray& bytes);

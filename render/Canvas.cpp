@@ -8,12 +8,17 @@ PainterCanvas::PainterCanvas(QPainter* painter) : painter_(painter), device_(pai
 }
 
 const QFontMetrics& PainterCanvas::metrics() {
-    if (!metrics_) metrics_.emplace(font_, device_);
+    if (!metrics_) {
+        metrics_.emplace(font_, device_);
+        height_ = metrics_->height();
+        ascent_ = metrics_->ascent();
+    }
     return *metrics_;
 }
 
 int PainterCanvas::textHeight(const QString&) {
-    return metrics().height();
+    metrics();
+    return height_;
 }
 
 int PainterCanvas::textWidth(const QString& text) {
@@ -25,6 +30,7 @@ int PainterCanvas::textWidth(const QString& text) {
 }
 
 void PainterCanvas::textOut(int left, int top, const QString& text) {
+    metrics();  // height_ and ascent_ of the current font
     if (angle_ != 0) {
         painter_->save();
         painter_->translate(left, top);
@@ -32,19 +38,30 @@ void PainterCanvas::textOut(int left, int top, const QString& text) {
         left = 0;
         top = 0;
     }
-    if (brushStyle_ == BrushStyle::Solid)
-        painter_->fillRect(QRect(left, top, textWidth(text), metrics().height()), brushColor_);
+    if (brushStyle_ == BrushStyle::Solid) {
+        const QRect box(left, top, textWidth(text), textHeight(text));
+        const bool covers =
+            angle_ != 0 || linesOnPage_ || brushColor_ != Qt::white || box.intersects(lastTextBox_);
+        if (covers) painter_->fillRect(box, brushColor_);
+        lastTextBox_ = angle_ == 0 ? box : QRect();
+    }
     // A turned text sets its font inside the painter's saved state, which the restore undoes.
     if (!painterHasFont_ || angle_ != 0) {
         painter_->setFont(font_);
         painterHasFont_ = angle_ == 0;
     }
     painter_->setPen(fontColor_);
-    painter_->drawText(QPoint(left, top + metrics().ascent()), text);
+    painter_->drawText(QPoint(left, top + ascent_), text);
     if (angle_ != 0) painter_->restore();
 }
 
+void PainterCanvas::beginPage() {
+    linesOnPage_ = false;
+    lastTextBox_ = QRect();
+}
+
 void PainterCanvas::line(int x1, int y1, int x2, int y2) {
+    linesOnPage_ = true;
     QPen pen(penColor_);
     pen.setWidth(penWidth_);
     pen.setCapStyle(Qt::FlatCap);
@@ -58,6 +75,7 @@ void PainterCanvas::frame(int left, int top, int right, int bottom, const QColor
     const int w = right - left + 1;
     const int h = bottom - top + 1;
     if (w <= 0 || h <= 0) return;
+    linesOnPage_ = true;
     painter_->fillRect(QRect(left, top, w, 1), color);
     painter_->fillRect(QRect(left, bottom, w, 1), color);
     painter_->fillRect(QRect(left, top, 1, h), color);
@@ -65,7 +83,10 @@ void PainterCanvas::frame(int left, int top, int right, int bottom, const QColor
 }
 
 void PainterCanvas::setFont(const QFont& font, const QColor& color) {
-    font_ = QFont(font, device_);
+    // The same font again (each page of a job sets the print font) keeps its measures.
+    const QFont deviceFont(font, device_);
+    if (metrics_ && deviceFont == font_ && color == fontColor_) return;
+    font_ = deviceFont;
     fontColor_ = color;
     metrics_.reset();
     widths_.clear();

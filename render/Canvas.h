@@ -54,6 +54,8 @@ public:
     void setPen(const QColor& color, int widthPx) override;
     void setBrush(BrushStyle style, const QColor& color) override;
     void setTextAngle(int tenthsOfDegree) override;
+    // A new page of the device begins: nothing is drawn on it yet.
+    void beginPage();
 
 private:
     QPainter* painter_;
@@ -69,6 +71,13 @@ private:
     // single characters, and finding the font anew for each is most of the work.
     const QFontMetrics& metrics();
     std::optional<QFontMetrics> metrics_;
+    int height_ = 0;
+    int ascent_ = 0;
     QHash<QString, int> widths_;
     bool painterHasFont_ = false;
+    // The solid text background only shows where it covers something: a line or frame drawn
+    // before on this page, or the text drawn just before. Elsewhere it is white on white paper
+    // and is left out (on a PDF page it would be most of the page's content).
+    bool linesOnPage_ = false;
+    QRect lastTextBox_;
 };

@@ -125,10 +125,7 @@ void drawRows() {
     if (!PrintSettings.NoLastLinePrint) DrawLastLineRows();
 }
 
-// The blank as BlankFields holds it on the next page of a job.
-void drawBlankPage(BlankPrintJob& job, bool frame) {
-    Canvas& canvas = job.newPage();
-    const BlankGeometry geometry = job.geometry(PrintSettings);
+void drawBlankOn(Canvas& canvas, const BlankGeometry& geometry, bool frame) {
     PrinterPage page(canvas, geometry);
     const PrintFontState& font = systemPrinter().font();
     canvas.setFont(font.toFont(), font.toColor());
@@ -142,6 +139,10 @@ void renderOnPrinter() {
     SystemPrinter& sp = systemPrinter();
     const PrintTarget target = sp.target();
     if (!target.isValid()) sp.ensureReachable();
+
+    // A frame side of 0 mm (confirmed when saving) leaves no scale to place the blank by.
+    const QString frameProblem = frameSizeProblem(PrintSettings);
+    if (!frameProblem.isEmpty()) raiseError(frameProblem);
 
     // The grid question comes before the job begins, so that a cancelled print leaves neither
     // a job nor an emptied file behind.
@@ -158,7 +159,7 @@ void renderOnPrinter() {
     }
 
     BlankPrintJob job(target, printJobTitle());
-    drawBlankPage(job, frame);
+    DrawBlankPage(job, frame);
     const OutsideCharacters outside = job.outsideCharacters();
     if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
                                      MsgIcon::Warning, mbYes | mbNo, mbNo) != mbYes)
@@ -167,6 +168,17 @@ void renderOnPrinter() {
 }
 
 }  // namespace
+
+void DrawBlankPage(BlankPrintJob& job, bool frame) {
+    Canvas& canvas = job.newPage();
+    drawBlankOn(canvas, job.geometry(PrintSettings), frame);
+}
+
+OutsideCharacters BlankPageOutside(const BlankPrintJob& job) {
+    const BlankGeometry geometry = job.geometry(PrintSettings);
+    return job.measureOutside(
+        [&geometry](Canvas& canvas) { drawBlankOn(canvas, geometry, false); });
+}
 
 void FillBlankFromWindow() {
     ClearMedicalPart();

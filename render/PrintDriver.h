@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class BlankPrintJob;
 class RecordingCanvas;
+struct OutsideCharacters;
 
 // The print driver: fills the blank from the main window, lets the user choose the printer and
 // draws the whole blank on the printer or on the preview image.
@@ -29,6 +31,14 @@ QString missingPrinterText(const QString& printer);
 // area, after the question whether to print anyway; a failure of the printer or the print
 // service throws UserError and leaves no job.
 void RenderBlank();
+
+// The blank as BlankFields holds it on the next page of a job, in the print font of the printer
+// object, on a white solid brush; `frame`: first the frame around the printable area that a
+// print with the grid has. Many pages make one job of many certificates.
+void DrawBlankPage(BlankPrintJob& job, bool frame);
+// The characters that DrawBlankPage would put outside the sheet or the printable area of the
+// job's destination, measured without drawing.
+OutsideCharacters BlankPageOutside(const BlankPrintJob& job);
 
 // The title of the print job: "Печать ЛН - " and the patient's names, single spaces between.
 QString printJobTitle();

@@ -52,6 +52,49 @@ private:
     int angle_ = 0;
 };
 
+// Measures as a page on the device would and keeps the box of every upright character; draws
+// nothing.
+class MeasureCanvas : public Canvas {
+public:
+    explicit MeasureCanvas(QPaintDevice* device) : device_(device), metrics_(font_, device) {}
+    QList<BoxCanvas::Box> boxes;
+
+    int textHeight(const QString&) override { return metrics_.height(); }
+    int textWidth(const QString& text) override {
+        // A blank is drawn one character at a time: each width is measured once per font.
+        const auto it = widths_.constFind(text);
+        if (it != widths_.constEnd()) return *it;
+        const int width = metrics_.horizontalAdvance(text);
+        if (text.size() <= 4) widths_.insert(text, width);
+        return width;
+    }
+    void textOut(int left, int top, const QString& text) override {
+        if (angle_ == 0 && !text.trimmed().isEmpty())
+            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text});
+    }
+    void line(int, int, int, int) override {}
+    void frame(int, int, int, int, const QColor&) override {}
+    void setFont(const QFont& font, const QColor&) override {
+        const QFont deviceFont(font, device_);
+        if (deviceFont == font_ && measured_) return;
+        font_ = deviceFont;
+        metrics_ = QFontMetrics(font_, device_);
+        widths_.clear();
+        measured_ = true;
+    }
+    void setPen(const QColor&, int) override {}
+    void setBrush(BrushStyle, const QColor&) override {}
+    void setTextAngle(int tenthsOfDegree) override { angle_ = tenthsOfDegree % 3600; }
+
+private:
+    QPaintDevice* device_;
+    QFont font_;
+    QFontMetrics metrics_;
+    QHash<QString, int> widths_;
+    bool measured_ = false;
+    int angle_ = 0;
+};
+
 namespace {
 
 // A file name beside the given one that no other file has; empty when none can be made there.
@@ -62,6 +105,34 @@ QString freshFileIn(const QString& folder, const QString& pattern) {
     const QString name = f.fileName();
     f.close();
     return name;
+}
+
+// The characters of these boxes outside the printable area of the target or the A4 sheet.
+OutsideCharacters outsideOf(const PrintTarget& target, const QList<BoxCanvas::Box>& boxes) {
+    OutsideCharacters o;
+    const double mmPerPx = 25.4 / target.resolutionDpi;
+    const QRectF printable = target.printableRectMm();
+    const QRectF sheet(0, 0, 210, 297);
+    auto beyond = [](const QRectF& box, const QRectF& area) {
+        return std::max({area.left() - box.left(), box.right() - area.right(),
+                         area.top() - box.top(), box.bottom() - area.bottom(), 0.0});
+    };
+    for (const BoxCanvas::Box& b : boxes) {
+        const QRectF mm(printable.left() + b.px.left() * mmPerPx,
+                        printable.top() + b.px.top() * mmPerPx, b.px.width() * mmPerPx,
+                        b.px.height() * mmPerPx);
+        const double offArea = beyond(mm, printable);
+        const double offSheet = beyond(mm, sheet);
+        if (offArea > 0) {
+            ++o.offPrintable;
+            o.offPrintableMm = std::max(o.offPrintableMm, offArea);
+        }
+        if (offSheet > 0) {
+            ++o.offSheet;
+            o.offSheetMm = std::max(o.offSheetMm, offSheet);
+        }
+    }
+    return o;
 }
 
 }  // namespace
@@ -139,6 +210,8 @@ Canvas& BlankPrintJob::newPage() {
                                   "удалось.")
                        .arg(title_));
     }
+    page_->beginPage();
+    boxes_->boxes.clear();
     if (RecordingCanvas* tap = printerCanvasTap()) {
         tap->setForward(boxes_.get());
         return *tap;
@@ -147,31 +220,16 @@ Canvas& BlankPrintJob::newPage() {
 }
 
 OutsideCharacters BlankPrintJob::outsideCharacters() const {
-    OutsideCharacters o;
-    if (!boxes_) return o;
-    const double mmPerPx = 25.4 / target_.resolutionDpi;
-    const QRectF printable = target_.printableRectMm();
-    const QRectF sheet(0, 0, 210, 297);
-    auto beyond = [](const QRectF& box, const QRectF& area) {
-        return std::max({area.left() - box.left(), box.right() - area.right(),
-                         area.top() - box.top(), box.bottom() - area.bottom(), 0.0});
-    };
-    for (const BoxCanvas::Box& b : boxes_->boxes) {
-        const QRectF mm(printable.left() + b.px.left() * mmPerPx,
-                        printable.top() + b.px.top() * mmPerPx, b.px.width() * mmPerPx,
-                        b.px.height() * mmPerPx);
-        const double offArea = beyond(mm, printable);
-        const double offSheet = beyond(mm, sheet);
-        if (offArea > 0) {
-            ++o.offPrintable;
-            o.offPrintableMm = std::max(o.offPrintableMm, offArea);
-        }
-        if (offSheet > 0) {
-            ++o.offSheet;
-            o.offSheetMm = std::max(o.offSheetMm, offSheet);
-        }
-    }
-    return o;
+    if (!boxes_) return OutsideCharacters();
+    return outsideOf(target_, boxes_->boxes);
+}
+
+OutsideCharacters BlankPrintJob::measureOutside(const std::function<void(Canvas&)>& draw) const {
+    if (!measure_) measure_ = std::make_unique<MeasureCanvas>(printer_.get());
+    measure_->boxes.clear();
+    measure_->setTextAngle(0);
+    draw(*measure_);
+    return outsideOf(target_, measure_->boxes);
 }
 
 void BlankPrintJob::finish() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "Functions.h"
@@ -10,6 +11,7 @@ class QPrinter;
 class QPainter;
 class PainterCanvas;
 class BoxCanvas;
+class MeasureCanvas;
 struct TPrintSettings;
 
 // Characters of a job that the calibration puts where the printer cannot print them.
@@ -47,9 +49,13 @@ public:
     // printer canvas tap, every call passes through it. Throws UserError when the document
     // cannot be begun.
     Canvas& newPage();
-    // The characters drawn so far (the turned texts of the test page aside) that lie outside
-    // the printable area or the sheet.
+    // The characters drawn on the page begun last (the turned texts of the test page aside)
+    // that lie outside the printable area or the sheet.
     OutsideCharacters outsideCharacters() const;
+    // The characters that drawing a page would put outside the printable area or the sheet,
+    // measured in this job's fonts and device without drawing anything: `draw` is run on a
+    // canvas that only measures. Pages drawn before are not counted.
+    OutsideCharacters measureOutside(const std::function<void(Canvas&)>& draw) const;
     // Ends the document and hands it over; throws UserError with the cause when the printer or
     // the file does not take it.
     void finish();
@@ -66,6 +72,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PainterCanvas> page_;
     std::unique_ptr<BoxCanvas> boxes_;
+    mutable std::unique_ptr<MeasureCanvas> measure_;  // kept: its widths serve every page
     bool begun_ = false;
     bool finished_ = false;
 };

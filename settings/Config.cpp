@@ -67,7 +67,7 @@ FieldEdit* upperEdit(const char* name, int maxLength, QWidget* parent) {
     auto* e = new FieldEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setUpperCase(true);
-    if (maxLength > 0) e->setMaxLength(maxLength);
+    if (maxLength > 0) setTypingLimit(e, maxLength);
     return e;
 }
 
@@ -247,7 +247,7 @@ void TfrmConfig::buildControls() {
     edPrefix = upperEdit("edPrefix", 15, org);
     edForbiddenSymbols = new FieldEdit(org);
     edForbiddenSymbols->setObjectName(QStringLiteral("edForbiddenSymbols"));
-    edForbiddenSymbols->setMaxLength(256);
+    setTypingLimit(edForbiddenSymbols, 256);
     // "@" is the half-cell separator of printed values; it can never be forbidden.
     edForbiddenSymbols->setKeyFilter([](QChar& key) {
         if (key == QLatin1Char('@')) key = QChar();
@@ -272,11 +272,10 @@ void TfrmConfig::buildControls() {
     // --- Storage, filling, database, password.
     cbxSaveType = new QComboBox(this);
     cbxSaveType->setObjectName(QStringLiteral("cbxSaveType"));
-    cbxSaveType->addItems({QStringLiteral("1. Файл на диске"), QStringLiteral("2. База данных")});
+    cbxSaveType->addItems(saveTypeItems());
     cbxFillType = new QComboBox(this);
     cbxFillType->setObjectName(QStringLiteral("cbxFillType"));
-    cbxFillType->addItems({QStringLiteral("1. Только ЛН"), QStringLiteral("2. Только работодатель"),
-                           QStringLiteral("3. ЛН + работодатель")});
+    cbxFillType->addItems(fillTypeItems());
     btnDBConfig = button("btnDBConfig", QStringLiteral("Настройка БД"), this);
     edPassword = upperEdit("edPassword", 0, this);
     edPassword->setEchoMode(QLineEdit::Password);
@@ -342,6 +341,23 @@ void TfrmConfig::FormCreate() {
 void TfrmConfig::FormShow() {
     LoadSettings();
     FillControls();
+    showLoadNotices();
+}
+
+void TfrmConfig::showLoadNotices() {
+    // Said once for what is stored: again only when the store holds other faults.
+    const QStringList& notices = settingsLoadNotices();
+    if (notices.isEmpty() || notices == noticesShown_) return;
+    noticesShown_ = notices;
+    showMessage(applicationTitle(), loadNoticesText(notices), MsgIcon::Warning);
+}
+
+QString TfrmConfig::loadNoticesText(const QStringList& notices) {
+    return QStringLiteral(
+               "Некоторые сохраненные настройки неверны и заменены значениями по "
+               "умолчанию:\r\n\r\n") +
+           notices.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n\r\nПроверьте настройки и сохраните их кнопкой \"OK\".");
 }
 
 void TfrmConfig::showEvent(QShowEvent* event) {
@@ -629,6 +645,20 @@ void TfrmConfig::PrintTestPage() {
     const int W = job.pageWidthPx();
     const int H = job.pageHeightPx();
     Canvas* canvas = &job.newPage();
+    // The positions below are printer pixels of a printer of 600 dpi or so; on other
+    // resolutions a text would start off the printable area (left of it at 1200 dpi, below it
+    // at 300 dpi). Every text is kept inside: moved in as far as it stood out, no farther.
+    auto upright = [&](int x, int y, const QString& text) {
+        const int w = canvas->textWidth(text);
+        const int h = canvas->textHeight(text);
+        canvas->textOut(qMax(0, qMin(x, W - w)), qMax(0, qMin(y, H - h)), text);
+    };
+    // A text turned upward covers x to x + its height, and y - its width to y.
+    auto turnedUp = [&](int x, int y, const QString& text) {
+        const int w = canvas->textWidth(text);
+        const int h = canvas->textHeight(text);
+        canvas->textOut(qMax(0, qMin(x, W - h)), qMin(H - 1, qMax(y, w)), text);
+    };
 
     // The printer canvas as every print job starts it: the print font, a black pen, a solid
     // white brush.
@@ -655,19 +685,17 @@ void TfrmConfig::PrintTestPage() {
     caption.setBold(true);
     canvas->setFont(caption, Qt::black);
     const QString test = QStringLiteral("ТЕСТ");
-    canvas->textOut(roundPx(2300 - canvas->textWidth(test) / 2.0),
-                    roundPx(2300 - canvas->textHeight(test) / 2.0), test);
+    upright(roundPx(2300 - canvas->textWidth(test) / 2.0),
+            roundPx(2300 - canvas->textHeight(test) / 2.0), test);
 
     // 5. The same style without bold, 11 points.
     caption.setBold(false);
     caption.setPointSize(11);
     canvas->setFont(caption, Qt::black);
     const QString topEdge = QStringLiteral("ВЕРХНЯЯ ГРАНИЦА ПЕЧАТИ");
-    canvas->textOut(roundPx(W / 2.0 - canvas->textWidth(topEdge) / 2.0), roundPx(H / 300.0 * 3),
-                    topEdge);
+    upright(roundPx(W / 2.0 - canvas->textWidth(topEdge) / 2.0), roundPx(H / 300.0 * 3), topEdge);
     const QString across = QStringLiteral("ГОРИЗОНТАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
-    canvas->textOut(roundPx(2300 - canvas->textWidth(across) / 2.0), roundPx(H / 300.0 * 3 + 300),
-                    across);
+    upright(roundPx(2300 - canvas->textWidth(across) / 2.0), roundPx(H / 300.0 * 3 + 300), across);
     // The printable area this page was printed in, as the printer reports it: what the frame
     // should measure.
     const QRectF area = job.target().printableRectMm();
@@ -677,9 +705,9 @@ void TfrmConfig::PrintTestPage() {
     const QString offset = QStringLiteral("ОТ КРАЯ ЛИСТА A4: СЛЕВА %1 ММ, СВЕРХУ %2 ММ")
                                .arg(pageMm(area.left()), pageMm(area.top()));
     const int lineHeight = canvas->textHeight(size);
-    canvas->textOut(roundPx(W / 2.0 - canvas->textWidth(size) / 2.0), 4300 + 300, size);
-    canvas->textOut(roundPx(W / 2.0 - canvas->textWidth(offset) / 2.0), 4300 + 300 + lineHeight,
-                    offset);
+    const int sizeTop = qMax(0, qMin(4300 + 300, H - 2 * lineHeight));  // two lines, both inside
+    upright(roundPx(W / 2.0 - canvas->textWidth(size) / 2.0), sizeTop, size);
+    upright(roundPx(W / 2.0 - canvas->textWidth(offset) / 2.0), sizeTop + lineHeight, offset);
 
     // 6. Turned by 90 degrees, running upward: a face of 100 units of cell height.
     QFont turned = courierCyr();
@@ -692,11 +720,18 @@ void TfrmConfig::PrintTestPage() {
     }
     canvas->setTextAngle(900);
     const QString leftEdge = QStringLiteral("ЛЕВАЯ ГРАНИЦА ПЕЧАТИ");
-    canvas->textOut(roundPx(W / 200.0 * 2), roundPx(H / 2.0 + canvas->textWidth(leftEdge) / 2.0),
-                    leftEdge);
+    // On a coarse device (under 300 dpi or so) 100 units make the longer text nearly as tall as
+    // the page or taller: then the face is made small enough for nine tenths of the page.
+    const int longest =
+        canvas->textWidth(QStringLiteral("ВЕРТИКАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)"));
+    if (longest > H * 9 / 10 && longest > 0) {
+        turned.setPixelSize(qMax(1, int(turned.pixelSize() * 0.9 * H / longest)));
+        canvas->setFont(turned, Qt::black);
+    }
+    turnedUp(roundPx(W / 200.0 * 2), roundPx(H / 2.0 + canvas->textWidth(leftEdge) / 2.0),
+             leftEdge);
     const QString down = QStringLiteral("ВЕРТИКАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
-    canvas->textOut(roundPx(W / 200.0 * 2 + 300), roundPx(2300 + canvas->textWidth(down) / 2.0),
-                    down);
+    turnedUp(roundPx(W / 200.0 * 2 + 300), roundPx(2300 + canvas->textWidth(down) / 2.0), down);
 
     // 7. Back to the print font; the page goes out.
     canvas->setTextAngle(0);

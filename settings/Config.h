@@ -26,9 +26,11 @@ public:
     // its tabs for the fill type.
     void setSavedHandler(std::function<void()> handler) { savedHandler_ = std::move(handler); }
 
-    // LoadSettings, then FillControls.
+    // LoadSettings, then FillControls; showing the window also says, once, which stored values
+    // were out of range and read as their defaults (loadNoticesText).
     void FormCreate();
     void FormShow();
+    static QString loadNoticesText(const QStringList& notices);
     // The settings in memory into the controls.
     void FillControls();
     // The controls into the settings store (the printer and the print font as they stand).
@@ -108,4 +110,6 @@ private:
     QDialog* databaseWindow_ = nullptr;
     std::function<void()> savedHandler_;
     QString pendingPassword_;
+    void showLoadNotices();
+    QStringList noticesShown_;
 };

@@ -1,5 +1,6 @@
 #include "PrintSettings.h"
 
+#include <QLocale>
 #include <cmath>
 
 #include "Registry.h"
@@ -18,17 +19,69 @@ const QString kPrinterSection = QStringLiteral("PrinterSettings");
 const QString kOrgSection = QStringLiteral("MedOrgSettings");
 const QString kDbSection = QStringLiteral("DB\\Config");
 
-// A measured frame side must be a length: zero, negative or beyond any paper (over 10 m) is no
-// measurement and reads as its default, so that the scale never divides by zero.
-double frameSide(const RegistryIni& ini, const QString& name, double def) {
-    const double v = ini.readFloat(kPrinterSection, name, def);
-    return (v > 0 && v <= 10000) ? v : def;
+// What LoadSettings found out of range, for the settings window to say.
+QStringList g_notices;
+
+QString storedText(const RegistryIni& ini, const QString& section, const QString& name) {
+    return ini.readString(section, name, QString());
 }
 
-// Any other millimetre value beyond 10 m either way reads as its default.
+// A stored value that is out of its range (or no value of its kind) is noted and read as its
+// default; the other settings load as they are.
+void notice(const RegistryIni& ini, const QString& section, const QString& name,
+            const QString& def) {
+    g_notices << QStringLiteral(
+                     "%1\\%2 = \"%3\": значение вне допустимых пределов, "
+                     "взято значение по умолчанию %4")
+                     .arg(section, name, storedText(ini, section, name), def);
+}
+
+QString mmText(double v) {
+    return QString::number(v, 'g', QLocale::FloatingPointShortest) + QStringLiteral(" мм");
+}
+
+// A stored double, or the default when it is missing, unreadable, or fails `ok`.
+double checkedFloat(const RegistryIni& ini, const QString& section, const QString& name, double def,
+                    bool (*ok)(double)) {
+    if (!ini.valueExists(section, name)) return def;
+    const double a = ini.readFloat(section, name, 1);
+    const double b = ini.readFloat(section, name, 2);
+    if (a != b || !ok(a)) {  // a value that cannot be read gives each default in turn
+        notice(ini, section, name, mmText(def));
+        return def;
+    }
+    return a;
+}
+
+bool frameSideOk(double v) {
+    // Zero is kept as stored: the user confirmed it when saving, and printing refuses it.
+    return std::isfinite(v) && v >= 0 && v <= 10000;
+}
+
+bool millimetresOk(double v) {
+    return std::isfinite(v) && std::fabs(v) <= 10000;
+}
+
+// A measured frame side: a length from zero to 10 m.
+double frameSide(const RegistryIni& ini, const QString& name, double def) {
+    return checkedFloat(ini, kPrinterSection, name, def, frameSideOk);
+}
+
+// Any other millimetre value: within 10 m either way.
 double millimetres(const RegistryIni& ini, const QString& name, double def) {
-    const double v = ini.readFloat(kPrinterSection, name, def);
-    return std::fabs(v) <= 10000 ? v : def;
+    return checkedFloat(ini, kPrinterSection, name, def, millimetresOk);
+}
+
+// A stored integer within [min, max], or the default.
+int checkedInteger(const RegistryIni& ini, const QString& section, const QString& name, int def,
+                   int min, int max, const QString& defText) {
+    if (!ini.valueExists(section, name)) return def;
+    const int a = ini.readInteger(section, name, min - 1);
+    if (a < min || a > max) {
+        notice(ini, section, name, defText);
+        return def;
+    }
+    return a;
 }
 
 QString calibrationSection(const QString& printer) {
@@ -37,9 +90,9 @@ QString calibrationSection(const QString& printer) {
     return kPrinterSection + QStringLiteral("\\Calibration\\") + key;
 }
 
-int itemIndex(const RegistryIni& ini, const QString& name, int count) {
-    const int v = ini.readInteger(kDbSection, name, 0);
-    return (v >= 0 && v < count) ? v : 0;
+int itemIndex(const RegistryIni& ini, const QString& name, const QStringList& items) {
+    return checkedInteger(ini, kDbSection, name, 0, 0, int(items.size()) - 1,
+                          QStringLiteral("0 (\"%1\")").arg(items.first()));
 }
 
 }  // namespace
@@ -59,6 +112,7 @@ QString forbiddenSymbols() {
 void LoadSettings() {
     RegistryIni ini;
     TPrintSettings& s = PrintSettings;
+    g_notices.clear();
 
     s.PrintArea_LeftMargin =
         millimetres(ini, QStringLiteral("PrintArea_LeftMargin"), SettingsDefaults::LeftMargin);
@@ -93,8 +147,8 @@ void LoadSettings() {
         ini.readString(kPrinterSection, QStringLiteral("FontName"), SettingsDefaults::fontName());
     if (trimControl(font.name).isEmpty()) font.name = SettingsDefaults::fontName();
     font.size =
-        ini.readInteger(kPrinterSection, QStringLiteral("FontSize"), SettingsDefaults::FontSize);
-    if (font.size < 1 || font.size > 1638) font.size = SettingsDefaults::FontSize;
+        checkedInteger(ini, kPrinterSection, QStringLiteral("FontSize"), SettingsDefaults::FontSize,
+                       1, 1638, QStringLiteral("%1 пт").arg(SettingsDefaults::FontSize));
     font.charset = ini.readInteger(kPrinterSection, QStringLiteral("FontCharset"),
                                    SettingsDefaults::FontCharset) &
                    0xFF;
@@ -123,10 +177,40 @@ void LoadSettings() {
     ForbiddenSymbols = ini.readString(kOrgSection, QStringLiteral("ForbiddenSymbols"),
                                       SettingsDefaults::forbiddenSymbols());
 
-    SaveType = quint8(itemIndex(ini, QStringLiteral("SaveType"), 2));
-    FillType = quint8(itemIndex(ini, QStringLiteral("FillType"), 3));
+    SaveType = quint8(itemIndex(ini, QStringLiteral("SaveType"), saveTypeItems()));
+    FillType = quint8(itemIndex(ini, QStringLiteral("FillType"), fillTypeItems()));
 
     BuildForbiddenSet(ForbiddenSymbols);
+}
+
+const QStringList& settingsLoadNotices() {
+    return g_notices;
+}
+
+const QStringList& saveTypeItems() {
+    static const QStringList items = {QStringLiteral("1. Файл на диске"),
+                                      QStringLiteral("2. База данных")};
+    return items;
+}
+
+const QStringList& fillTypeItems() {
+    static const QStringList items = {QStringLiteral("1. Только ЛН"),
+                                      QStringLiteral("2. Только работодатель"),
+                                      QStringLiteral("3. ЛН + работодатель")};
+    return items;
+}
+
+QString frameSizeProblem(const TPrintSettings& s) {
+    QStringList sides;
+    if (!(s.TestBoxHeight > 0)) sides << QStringLiteral("высота");
+    if (!(s.TestBoxWidth > 0)) sides << QStringLiteral("ширина");
+    if (sides.isEmpty()) return QString();
+    return QStringLiteral(
+               "Печать невозможна: в настройках принтера %1 рамки тестовой страницы "
+               "равна 0 мм, и бланк не может быть размещен на листе.\r\n"
+               "Распечатайте тестовую страницу (\"Настройка параметров...\", кнопка "
+               "\"Тест\"), измерьте рамку и введите ее размеры.")
+        .arg(sides.join(QStringLiteral(" и ")));
 }
 
 void SaveSettings(const SettingsWindowValues& v) {
@@ -184,7 +268,7 @@ bool readPrinterCalibration(const QString& printer, PrinterCalibration* c) {
     if (!ini.sectionExists(section)) return false;
     auto read = [&](const char* name, double def, bool side) {
         const double v = ini.readFloat(section, QLatin1String(name), def);
-        if (!std::isfinite(v) || std::fabs(v) > 10000 || (side && !(v > 0))) return def;
+        if (!std::isfinite(v) || std::fabs(v) > 10000 || (side && v < 0)) return def;
         return v;
     };
     c->PrintArea_LeftMargin = read("PrintArea_LeftMargin", SettingsDefaults::LeftMargin, false);

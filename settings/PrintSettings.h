@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <bitset>
 
 // The settings in memory: one record and three globals, read directly by every subsystem, and
@@ -64,6 +65,18 @@ QString forbiddenSymbols();  // the thirteen characters " ' ; : ? ! - \ + < > . 
 // system lacks becomes systemPrinter().missingPrinter() (the default printer is selected
 // meanwhile), and only without a stored name does PrinterIndex choose.
 void LoadSettings();
+
+// What the latest LoadSettings read as a default because the stored value was out of its range
+// or of no readable kind (such as FillType 3), one line per value; empty when all was in order.
+const QStringList& settingsLoadNotices();
+
+// The items of the storage list and of the fill list, in the order of their stored index.
+const QStringList& saveTypeItems();
+const QStringList& fillTypeItems();
+
+// Why the blank cannot be printed with this calibration (a frame side of 0 mm, which the user
+// may have confirmed when saving), or the empty text.
+QString frameSizeProblem(const TPrintSettings& settings);
 
 // The calibration of one printer: the four measurements of its test frame and the cell.
 struct PrinterCalibration {

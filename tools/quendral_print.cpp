@@ -1,5 +1,5 @@
-// quendral-print: prints a certificate text file on the blank exactly as the program's
-// "Печать..." does, into a PDF file or onto a named printer, without a display.
+// quendral-print: prints certificate text files on the blank exactly as the program's
+// "Печать..." does, all into one PDF file or one job on a named printer, without a display.
 
 #include <QApplication>
 #include <QFileInfo>
@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "AppInfo.h"
+#include "BatchPrint.h"
 #include "CertificateFile.h"
 #include "Config.h"
 #include "Errors.h"
@@ -26,16 +27,22 @@ enum ExitCode { Printed = 0, CheckRefused = 1, Failure = 2 };
 
 const char* const kHelp =
     "Использование:\n"
-    "  quendral-print ФАЙЛ -o ВЫХОД.pdf [--force] [--grid]\n"
-    "  quendral-print ФАЙЛ -p ПРИНТЕР [--force] [--grid]\n"
+    "  quendral-print ФАЙЛ... -o ВЫХОД.pdf [--force] [--grid]\n"
+    "  quendral-print ФАЙЛ... -p ПРИНТЕР [--force] [--grid]\n"
     "\n"
-    "Печатает листок нетрудоспособности из текстового файла программы Quendral на бланке так же,\n"
-    "как кнопка \"Печать...\": с настройками пользователя (калибровка принтера, шрифт, реквизиты\n"
-    "медицинской организации, вид заполнения). Дисплей не нужен.\n"
+    "Печатает листки нетрудоспособности из текстовых файлов программы Quendral на бланках так\n"
+    "же, как кнопка \"Печать...\": с настройками пользователя (калибровка принтера, шрифт,\n"
+    "реквизиты медицинской организации, вид заполнения). Дисплей не нужен.\n"
     "\n"
-    "  -o ВЫХОД.pdf  записать одну страницу A4 в файл PDF (без полей: весь лист - область печати)\n"
+    "ФАЙЛ - файл листка или папка: из папки берутся ее файлы *.txt по порядку имен (без\n"
+    "вложенных папок). Все листки печатаются одним заданием (одним файлом PDF), по странице на\n"
+    "листок, в порядке параметров; каждая страница - та же, что при печати этого файла\n"
+    "отдельно.\n"
+    "\n"
+    "  -o ВЫХОД.pdf  записать страницы A4 в файл PDF (без полей: весь лист - область печати)\n"
     "  -p ПРИНТЕР    напечатать на принтере с этим именем\n"
-    "  --force       печатать, даже если логическая проверка нашла ошибки\n"
+    "  --force       печатать и листки, в которых логическая проверка нашла ошибки или знаки\n"
+    "                которых калибровка выводит за лист или за область печати\n"
     "  --grid        печатать технологическую сетку, если она включена в настройках\n"
     "                (без этого ключа сетка не печатается)\n"
     "  -h, --help    показать эту справку\n"
@@ -43,11 +50,14 @@ const char* const kHelp =
     "Печать идет на лист A4 в книжной ориентации, в масштабе 100 %, с калибровкой этого\n"
     "принтера, если она сохранена в настройках.\n"
     "\n"
-    "Ошибки логической проверки выводятся в стандартный поток ошибок, по одной в строке; туда же\n"
-    "- предупреждение о знаках, которые калибровка выводит за лист или за область печати.\n"
-    "Коды завершения: 0 - напечатано; 1 - найдены ошибки проверки или знаки вне листа (области\n"
-    "печати), ничего не напечатано; 2 - неверные параметры, файл не читается, ошибка принтера\n"
-    "или службы печати (задание не принято или не напечатано).\n";
+    "Ошибки логической проверки и предупреждения о знаках вне листа (области печати) выводятся\n"
+    "в стандартный поток ошибок, по одной в строке, каждая с именем своего файла: \"ФАЙЛ: - Не\n"
+    "введено имя пациента\". Листок с ними без --force не печатается (\"ФАЙЛ: не напечатан:\n"
+    "...\"), а остальные печатаются.\n"
+    "Коды завершения: 0 - напечатаны все листки; 1 - часть листков (или все) не напечатана из-за\n"
+    "ошибок проверки или знаков вне листа (области печати), остальные напечатаны; 2 - неверные\n"
+    "параметры, файл или папка не читается (остальные листки напечатаны), ошибка принтера или\n"
+    "службы печати (задание не принято или не напечатано, не напечатано ничего).\n";
 
 void printErr(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -59,17 +69,10 @@ void printErr(const QString& text) {
 class ToolPrompter : public Prompter {
 public:
     bool force = false;
-    bool grid = false;
     QStringList errors;
 
-    QStringList questions;  // the "print anyway?" questions, as asked
-
     MsgButton message(const MessageRequest& r) override {
-        if (r.buttons == (mbYes | mbNo | mbCancel)) return grid ? mbYes : mbNo;  // the grid
-        if (r.buttons == (mbYes | mbNo)) {                                       // print anyway?
-            questions << r.text;
-            return force ? mbYes : mbNo;
-        }
+        if (r.buttons == (mbYes | mbNo)) return force ? mbYes : mbNo;  // print anyway?
         if (r.icon == MsgIcon::Error) errors << r.text;
         return mbOk;
     }
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
 
-    QString file, pdf, printerName;
+    QStringList inputs;
+    QString pdf, printerName;
     bool force = false, grid = false;
     const QStringList args = QApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -119,22 +123,24 @@ int main(int argc, char** argv) {
             grid = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return usage(QStringLiteral("Неизвестный ключ: %1").arg(a));
-        } else if (file.isEmpty()) {
-            file = a;
         } else {
-            return usage(QStringLiteral("Лишний параметр: %1").arg(a));
+            inputs << a;
         }
     }
-    if (file.isEmpty()) return usage(QStringLiteral("Не указан файл листка нетрудоспособности."));
+    if (inputs.isEmpty()) return usage(QStringLiteral("Не указан файл листка нетрудоспособности."));
     if (pdf.isEmpty() == printerName.isEmpty())
         return usage(QStringLiteral("Укажите ровно одно из двух: -o ФАЙЛ.pdf или -p ПРИНТЕР."));
 
     ToolPrompter prompts;
     prompts.force = force;
-    prompts.grid = grid;
     setPrompter(&prompts);
 
-    int code = Failure;
+    int code = Printed;
+    QStringList problems;
+    const QStringList files = certificateFilesOf(inputs, &problems);
+    for (const QString& p : problems) printErr(p);
+    if (!problems.isEmpty()) code = Failure;
+
     const bool ran = runGuarded([&] {
         // The main window and the settings window, as the program creates them: the settings
         // window loads the user's settings and shows the organisation's requisites.
@@ -142,48 +148,36 @@ int main(int argc, char** argv) {
         windows.main = new TfrmMain;
         setCertificateForm(windows.main);
         windows.config = new TfrmConfig(windows.main);
-        TfrmMain& main = *windows.main;
-
-        // Read as "Реестр ЛН" reads a file.
-        main.ResetFields();
-        main.SetWarningOff();
-        LoadQuendral(file, main);
-
-        FillBlankFromWindow();
-        if (!LogicalCheck()) {
-            for (const QString& m : LogicalErrorList->messages()) printErr(m);
-            code = CheckRefused;
-            return;
-        }
-        if (LogicalErrorList)
-            for (const QString& m : LogicalErrorList->messages()) printErr(m);
 
         SystemPrinter& sp = systemPrinter();
+        PrintTarget target;
         if (!pdf.isEmpty()) {
             sp.printer().setOutputFormat(QPrinter::PdfFormat);
             sp.printer().setOutputFileName(QFileInfo(pdf).absoluteFilePath());
-        } else {
-            if (!sp.setPrinterName(printerName)) {
-                // The print service says why: not running, or no such queue.
-                ensureQueueTakesJobs(printerName, printJobTitle());
-                raiseError(QStringLiteral("Принтер \"%1\" не найден.").arg(printerName));
-            }
+            target = sp.target();
+        } else if (sp.setPrinterName(printerName)) {
             sp.setMissingPrinter(QString());
             // The printer's own calibration, when the settings have one for it.
             applyPrinterCalibration(printerName);
+            target = sp.target();
+            if (!target.isValid()) sp.ensureReachable();
+        } else {
+            // The job's start asks the print service, which says why (not running, no such
+            // queue), naming the job.
+            target.kind = PrintTarget::Kind::Queue;
+            target.queue = printerName;
         }
-        prompts.questions.clear();
-        PreviewMode = false;
-        RenderBlank();
-        code = Printed;
-        // A question answered no (characters outside the sheet or the printable area) printed
-        // nothing; answered yes (--force), it is a warning.
-        for (const QString& q : prompts.questions) {
-            QString said = q;
-            said.remove(QStringLiteral("\r\n\r\nВсе равно печатать?"));
-            printErr(said.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+        BatchPrint::Options options;
+        options.force = force;
+        options.grid = grid;
+        BatchPrint batch(*windows.main, target, options, int(files.size()), printErr);
+        for (const QString& file : files) {
+            const BatchPrint::Outcome outcome = batch.add(file);
+            if (outcome == BatchPrint::Outcome::Unreadable) code = Failure;
+            if (outcome == BatchPrint::Outcome::Refused && code == Printed) code = CheckRefused;
         }
-        if (!prompts.questions.isEmpty() && !force) code = CheckRefused;
+        batch.finish();
     });
     for (const QString& e : prompts.errors) printErr(e);
     destroyApplicationWindows();

@@ -115,8 +115,12 @@ private slots:
         const QStringList messages = start();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
         QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
-        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
+        // A frame of 0 mm is a value as saved (after "Да" to the warning): kept, and printing
+        // refuses it.
+        QCOMPARE(PrintSettings.TestBoxHeight, 0.0);
         QCOMPARE(systemPrinter().font().size, 9);
+        // The values of no use are named for the settings window to say.
+        QCOMPARE(settingsLoadNotices().size(), 4);  // TestBoxWidth, FontSize, FillType, SaveType
         QVERIFY(!PrintSettings.PrintGrid);
         QCOMPARE(int(FillType), 0);
         QCOMPARE(int(SaveType), 0);

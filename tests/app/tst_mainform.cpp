@@ -394,7 +394,13 @@ private slots:
     void limitsOfTheFields() {
         QFETCH(QString, name);
         QFETCH(int, maxLength);
-        QCOMPARE(main()->fieldAs<QLineEdit>(name)->maxLength(), maxLength);
+        QCOMPARE(typingLimit(main()->fieldAs<QLineEdit>(name)), maxLength);
+        // A loaded value (a file, a register row) is kept whole, however long.
+        const QString loaded = name == "edSNILS" ? QStringLiteral("123-456-789 01")
+                                                 : QString(maxLength + 3, QLatin1Char('7'));
+        main()->setFieldText(name, loaded);
+        QCOMPARE(main()->fieldText(name), loaded);
+        main()->setFieldText(name, QString());
     }
 
     void upperCaseAndRanges() {

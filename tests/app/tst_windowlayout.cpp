@@ -3,6 +3,7 @@
 // no window larger than the screen. Each tab page of each window is looked at.
 
 #include <QDialog>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 
@@ -10,6 +11,8 @@
 #include "CheckQuery.h"
 #include "Config.h"
 #include "DBGrid.h"
+#include "FieldCatalogue.h"
+#include "FieldWidgets.h"
 #include "LayoutCheck.h"
 #include "MainForm.h"
 #include "ParamSet.h"
@@ -86,6 +89,32 @@ private slots:
         const QStringList faults = faultsOnEveryPage(window);
         if (!wasShown) window->hide();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join('\n')));
+    }
+
+    // The date labels turn bold on two lines with some reasons: nothing on the page moves.
+    void dateLabelsDoNotMoveThePage() {
+        TfrmMain* main = appWindows().main;
+        QTabWidget* tabs = main->pageControl();
+        tabs->setCurrentIndex(int(FieldTab::Disability));
+        QWidget* page = tabs->currentWidget();
+        const auto places = [page] {
+            QCoreApplication::processEvents();
+            QList<QRect> out;
+            for (QWidget* w : page->findChildren<QWidget*>())
+                out << QRect(w->mapTo(page, QPoint()), w->size());
+            return out;
+        };
+        const QList<QRect> before = places();
+        auto* reason = main->fieldAs<CodeListCombo>(QStringLiteral("cbxDisabilityCode1"));
+        for (int index : {5, 8}) {
+            reason->setCurrentIndex(index);
+            main->cbxDisabilityCode1Change();
+            QVERIFY(page->findChild<QLabel*>(QStringLiteral("lbDate1"))->font().bold());
+            QCOMPARE(places(), before);
+        }
+        reason->setCurrentIndex(-1);
+        main->cbxDisabilityCode1Change();
+        tabs->setCurrentIndex(0);
     }
 
     // On every tab of the main window Tab follows the page as it is read.

@@ -4,6 +4,7 @@
 #include "../render/FullCertificate.h"
 #include "CertificateForm.h"
 #include "Errors.h"
+#include "FieldCatalogue.h"
 #include "Functions.h"
 #include "Layouts.h"
 #include "LogicalCheck.h"
@@ -17,7 +18,8 @@ namespace {
 class FakeForm : public CertificateForm {
 public:
     int listType = 3;
-    QString fieldText(const QString&) const override { return QString(); }
+    QMap<QString, QString> texts;
+    QString fieldText(const QString& name) const override { return texts.value(name); }
     int fieldItemIndex(const QString&) const override { return -1; }
     QStringList fieldItems(const QString&) const override { return {}; }
     double fieldNumber(const QString&) const override { return 0; }
@@ -292,6 +294,114 @@ private slots:
         v.workplaceName.clear();
         QCOMPARE(check(v, prompter), QList<int>{7});
         PrintSettings.NoMarksPrint = false;
+    }
+
+    // The blank's "dd@mm@yyyy" texts are read day first whatever the system's date format is:
+    // filled under Russian formats, checked under each locale.
+    void blankDatesReadDayFirstInEveryLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("row2From");
+        QTest::addColumn<QList<int>>("rules");
+        const QList<QPair<const char*, QLocale>> locales = {
+            {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+            {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+            {"ru_RU", QLocale(QLocale::Russian, QLocale::Russia)},
+        };
+        for (const auto& l : locales) {
+            QTest::addRow("%s next day", l.first) << l.second << "11.03.2026" << QList<int>{};
+            QTest::addRow("%s gap", l.first) << l.second << "13.03.2026" << QList<int>{25};
+            QTest::addRow("%s before", l.first) << l.second << "03.02.2026" << QList<int>{25};
+        }
+    }
+    void blankDatesReadDayFirstInEveryLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, row2From);
+        QFETCH(QList<int>, rules);
+        ScriptedPrompter prompter;
+        MedicalValues v = full::medical();
+        v.releaseFrom[0] = "01.03.2026", v.releaseTo[0] = "10.03.2026";
+        v.releaseFrom[1] = row2From, v.releaseTo[1] = "10.12.2026";
+        FillMedicalPart(v);
+        FillEmployerPart(full::employer());
+        QCOMPARE(BlankFields[BF::Release1To], QStringLiteral("10@03@2026"));
+        QLocale::setDefault(locale);
+        prompter.messageAnswers = {mbNo};
+        bool passed = false;
+        try {
+            passed = LogicalCheck();
+        } catch (const UserError& e) {
+            QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+            QFAIL(qPrintable(e.message()));
+        }
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(firedRules(), rules);
+        QCOMPARE(passed, rules.isEmpty());
+    }
+
+    // A loaded value longer than its field's typing limit is named, for every limited field,
+    // on the part of the blank that is printed.
+    void tooLongValuesAreNamed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("caption");
+        const QMap<QString, QString> captions = {
+            {"edIsContinuationOfList", "Продолжение ЛН №"},
+            {"edListNumber", "Лист нетрудоспособности №"},
+            {"edListAdditionalNumber", "№ основного ЛН"},
+            {"edSanitDirection", "№ путевки"},
+            {"edSanitOGRN", "ОГРН санатория"},
+            {"edCarePatient_1_Name", "ФИО члена семьи, за которым осуществляется уход"},
+            {"edCarePatient_2_Name", "ФИО члена семьи, за которым осуществляется уход"},
+            {"edListGiven", "Выдан листок нетрудоспособности (продолжение) №"},
+            {"edEmployerRegNum1", "Регистрац. номер"},
+            {"edEmployerRegNum2", "Регистрац. номер (после \"/\")"},
+            {"edEmployerSubCode", "Код подчиненности"},
+            {"edINN", "ИНН нетрудоспособного (при наличии)"},
+            {"edSNILS", "СНИЛС"},
+        };
+        int limited = 0;
+        for (const FieldDef& def : FieldCatalogue::fields()) {
+            if (def.maxLength <= 0) continue;
+            ++limited;
+            QTest::newRow(qPrintable(def.name))
+                << def.name << def.maxLength << captions.value(def.name);
+        }
+        QCOMPARE(limited, captions.size());
+    }
+    void tooLongValuesAreNamed() {
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        QFETCH(QString, caption);
+        QVERIFY(!caption.isEmpty());
+        ScriptedPrompter prompter;
+        FillMedicalPart(full::medical());
+        FillEmployerPart(full::employer());
+        const quint8 fillType = FillType;
+        FillType = 2;
+        form.texts[name] = QString(limit, QLatin1Char('1'));
+        QVERIFY(LogicalCheck());
+        form.texts[name] = name == "edSNILS" ? QStringLiteral("123-456-789 01")
+                                             : QString(limit + 1, QLatin1Char('1'));
+        const int length = int(form.texts[name].size());
+        prompter.messageAnswers = {mbNo};
+        QVERIFY(!LogicalCheck());
+        QCOMPARE(LogicalErrorList->messages(),
+                 QStringList{QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
+                                            "допустимо не более %3")
+                                 .arg(caption)
+                                 .arg(length)
+                                 .arg(limit)});
+        QCOMPARE(LogicalErrorList->controlNames(), QStringList{name});
+        // Only the printed part of the blank counts.
+        const bool employer = FieldCatalogue::find(name)->tab == FieldTab::Employer;
+        FillType = employer ? 0 : 1;
+        if (!employer) ClearMedicalPart();  // the employer-only print leaves it blank
+        prompter.messageAnswers = {mbNo};
+        LogicalCheck();
+        FillType = fillType;
+        form.texts.clear();
+        for (const QString& m : LogicalErrorList->messages())
+            QVERIFY2(!m.startsWith(QStringLiteral("- Слишком длинное")), qPrintable(m));
     }
 
     void aDateThatIsNoDateStopsTheCheck() {

@@ -21,6 +21,7 @@
 #include "DBGrid.h"
 #include "DbConfig.h"
 #include "DbTestSupport.h"
+#include "Errors.h"
 #include "FieldWidgets.h"
 #include "LocaleFormats.h"
 #include "MainForm.h"
@@ -210,7 +211,7 @@ private slots:
         QCOMPARE(window()->matchRows().size(), reg.matchRows.size());
         QVERIFY(window()->rbTryToConnectADO->isChecked());
         QVERIFY(sharedConnection()->isConnected());
-        QCOMPARE(readDbConfig().connectionString, window()->edConnectionString->text());
+        QCOMPARE(readDbConfig().connectionString, window()->connectionText());
 
         // A fully filled certificate is saved ...
         SaveType = 1;
@@ -268,13 +269,18 @@ private slots:
                      qPrintable(it.key() + ": " + loaded.value(it.key()) + " for " + it.value()));
         QCOMPARE(prompts.messages.size(), 2);
 
-        // The update template replaces the row of the certificate's number.
+        // The update template replaces the row that was loaded, even with its number
+        // corrected on the form.
+        const QString corrected = QStringLiteral("910000000017");
         form->setFieldText("edPatientSurName", QStringLiteral("ПЕТРОВ"));
+        form->setFieldText("edListNumber", corrected);
         main()->UpdateListInDatabase();
         QCOMPARE(countRows(admin,
                            "SELECT COUNT(*) FROM quendral_register WHERE patient_surname "
-                           "= 'ПЕТРОВ'"),
+                           "= 'ПЕТРОВ' AND list_number = '" +
+                               corrected + "'"),
                  1);
+        QCOMPARE(countRows(admin, "SELECT COUNT(*) FROM quendral_register"), 1);
 
         // Doctors and posts come into the lists from the form; one is deleted from its list
         // when the form shows no other.
@@ -289,9 +295,16 @@ private slots:
         main()->SaveEmployersToDataBase(main()->fieldAs<EditableCombo>("cbxPatientWorkPlaceName"),
                                         Qt::Key_Return, false);
         QCOMPARE(main()->fieldItems("cbxEmployer"), QStringList{"ЗАВОД \"ЗАРЯ\""});
-        // With other doctors on the form nothing is deleted ...
+        // With other doctors on the form nothing is deleted, and that is said ...
         doctor->view()->setCurrentIndex(doctor->model()->index(0, 0));
-        main()->SaveDoctorsToDataBase(doctor, Qt::Key_Delete, true);
+        QString said;
+        try {
+            main()->SaveDoctorsToDataBase(doctor, Qt::Key_Delete, true);
+        } catch (const UserError& e) {
+            said = e.message();
+        }
+        QVERIFY2(said.startsWith(QStringLiteral("Шаблон «Удаление врача» не изменил ни одной")),
+                 qPrintable(said));
         QCOMPARE(countRows(admin, "SELECT COUNT(*) FROM quendral_doctors"), 7);
         // ... on an empty form the highlighted entry is.
         const QString gone = doctor->itemText(0);

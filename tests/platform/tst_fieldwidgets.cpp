@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QSignalSpy>
@@ -26,12 +27,35 @@ private slots:
         QCOMPARE(e.text(), QStringLiteral("ПЕТРОВ-ВОДКИН"));
     }
 
-    void maximumLengthHolds() {
+    // The limit holds for typing and pasting; text set by the program is never cut, takes no
+    // more typed characters and can still be shortened.
+    void typingLimitHoldsForTypingOnly() {
         FieldEdit e;
-        e.setMaxLength(12);
+        setTypingLimit(&e, 11);
+        QCOMPARE(typingLimit(&e), 11);
         e.show();
         typeText(&e, QStringLiteral("12345678901234"));
-        QCOMPARE(e.text(), QStringLiteral("123456789012"));
+        QCOMPARE(e.text(), QStringLiteral("12345678901"));
+
+        e.clear();
+        typeText(&e, QStringLiteral("123"));
+        QApplication::clipboard()->setText(QStringLiteral("abcdefghijk"));
+        pressKey(&e, Qt::Key_Home);
+        pressKey(&e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e.text(), QStringLiteral("abcdefgh123"));
+        QCOMPARE(e.cursorPosition(), 8);
+
+        e.setText(QStringLiteral("123-456-789 01"));
+        QCOMPARE(e.text(), QStringLiteral("123-456-789 01"));
+        typeText(&e, QStringLiteral("5"));
+        QCOMPARE(e.text(), QStringLiteral("123-456-789 01"));
+        pressKey(&e, Qt::Key_Backspace);
+        QCOMPARE(e.text(), QStringLiteral("123-456-789 0"));
+
+        DateEdit d;
+        d.setText(QStringLiteral("26.04.2011 0:00:00"));
+        QCOMPARE(d.text(), QStringLiteral("26.04.2011 0:00:00"));
+        QVERIFY(d.invalidEntry());
     }
 
     void keyFilterDiscardsAndReplaces() {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -208,6 +209,75 @@ private slots:
         }
         RegistryIni reg;
         QCOMPARE(reg.readInteger("PrinterSettings", "FontSize", 9), 10);
+    }
+
+    // A store an administrator wrote by hand: comments, keys of no use to the program,
+    // unquoted strings, saved in Windows-1251 or as UTF-8 with a byte order mark.
+    void handWrittenStoresSurviveWrites_data() {
+        QTest::addColumn<QByteArray>("file");
+        const QString text = QStringLiteral(
+            "; Настройки поликлиники №2\r\n"
+            "[MedOrgSettings]\r\n"
+            "; название как в уставе\r\n"
+            "MedOrgName=ГБУЗ \"ГОРОДСКАЯ ПОЛИКЛИНИКА №2\"\r\n"
+            "CardPrefix = Б\r\n"
+            "Inventory=Кабинет 14\r\n"
+            "\r\n"
+            "# принтер в регистратуре\r\n"
+            "[PrinterSettings]\r\n"
+            "FontName=Times New Roman\r\n"
+            "FontSize=10\r\n");
+        QByteArray cp1251;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u == 0x2116)
+                cp1251 += char(0xB9);
+            else
+                cp1251 += u >= 0x410 ? char(0xC0 + u - 0x410) : char(u);
+        }
+        QTest::newRow("windows-1251") << cp1251;
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    }
+    void handWrittenStoresSurviveWrites() {
+        QFETCH(QByteArray, file);
+        writeStore(file);
+        {
+            RegistryIni reg;
+            QCOMPARE(reg.readString("MedOrgSettings", "MedOrgName", {}),
+                     QStringLiteral("ГБУЗ \"ГОРОДСКАЯ ПОЛИКЛИНИКА №2\""));
+            QCOMPARE(reg.readString("MedOrgSettings", "CardPrefix", {}), QStringLiteral("Б"));
+            QCOMPARE(reg.readString("PrinterSettings", "FontName", {}),
+                     QStringLiteral("Times New Roman"));
+            QCOMPARE(reg.readInteger("PrinterSettings", "FontSize", 9), 10);
+            reg.writeString("MedOrgSettings", "LpuOGRN", "1027700000001");
+            reg.writeInteger("PrinterSettings", "FontSize", 11);
+            reg.writeInteger("DB\\Config", "FillType", 2);
+        }
+        const QByteArray written = storeContents();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(written);
+        QVERIFY2(!utf8.hasError(), "the store is written back in UTF-8");
+        QCOMPARE(text, QStringLiteral("; Настройки поликлиники №2\n"
+                                      "[MedOrgSettings]\n"
+                                      "; название как в уставе\n"
+                                      "MedOrgName=ГБУЗ \"ГОРОДСКАЯ ПОЛИКЛИНИКА №2\"\n"
+                                      "CardPrefix=Б\n"
+                                      "Inventory=Кабинет 14\n"
+                                      "LpuOGRN=\"1027700000001\"\n"
+                                      "\n"
+                                      "# принтер в регистратуре\n"
+                                      "[PrinterSettings]\n"
+                                      "FontName=Times New Roman\n"
+                                      "FontSize=int:11\n"
+                                      "\n"
+                                      "[DB\\Config]\n"
+                                      "FillType=int:2\n"
+                                      "\n"));
+        // Read back, written again: nothing grows, nothing is lost.
+        RegistryIni().writeInteger("PrinterSettings", "FontSize", 11);
+        QCOMPARE(storeContents(), written);
+        QCOMPARE(RegistryIni().readValueNames("MedOrgSettings"),
+                 (QStringList{"MedOrgName", "CardPrefix", "Inventory", "LpuOGRN"}));
     }
 
     void changesOnDiskAreSeenByTheNextView() {

@@ -518,6 +518,7 @@ private slots:
         QTest::newRow("no printer") << "none";
         QTest::newRow("unwritable file") << "path";
         QTest::newRow("error while printing") << "drawing";
+        QTest::newRow("frame of 0 mm") << "frame";
     }
     void printingFailsCleanly() {
         QFETCH(QString, failure);
@@ -540,9 +541,12 @@ private slots:
             prompter.printerAnswer = pdfAnswer(pdf);
         FailingTap tap;
         if (failure == "drawing") setPrinterCanvasTap(&tap);
+        const double height = PrintSettings.TestBoxHeight;
+        if (failure == "frame") PrintSettings.TestBoxHeight = 0;
         prompter.messageAnswers = {mbYes};
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
         setPrinterCanvasTap(nullptr);
+        PrintSettings.TestBoxHeight = height;
         QCOMPARE(prompter.messages.size(), 2);
         const MessageRequest& error = prompter.messages.at(1);
         QCOMPARE(error.caption, applicationTitle());
@@ -554,6 +558,13 @@ private slots:
             QCOMPARE(error.text, QStringLiteral("Не удалось начать печать в файл "
                                                 "\"/nonexistent-folder/x/ln.pdf\": файл "
                                                 "недоступен для записи."));
+        else if (failure == "frame")
+            QCOMPARE(error.text,
+                     QStringLiteral("Печать невозможна: в настройках принтера высота рамки "
+                                    "тестовой страницы равна 0 мм, и бланк не может быть размещен "
+                                    "на листе.\r\nРаспечатайте тестовую страницу (\"Настройка "
+                                    "параметров...\", кнопка \"Тест\"), измерьте рамку и введите "
+                                    "ее размеры."));
         else
             QCOMPARE(error.text, QStringLiteral("Ошибка принтера: нет бумаги"));
         QVERIFY(!QFile::exists(pdf));

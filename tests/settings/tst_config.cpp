@@ -285,9 +285,9 @@ private slots:
                  (QStringList{"1. Только ЛН", "2. Только работодатель", "3. ЛН + работодатель"}));
         QVERIFY(!c->cbxSaveType->isEditable());
 
-        QCOMPARE(c->edLpuOGRN->maxLength(), 15);
-        QCOMPARE(c->edPrefix->maxLength(), 15);
-        QCOMPARE(c->edForbiddenSymbols->maxLength(), 256);
+        QCOMPARE(typingLimit(c->edLpuOGRN), 15);
+        QCOMPARE(typingLimit(c->edPrefix), 15);
+        QCOMPARE(typingLimit(c->edForbiddenSymbols), 256);
         for (FieldEdit* e :
              {c->edMedOrgName, c->edMedOrgAddress, c->edLpuOGRN, c->edPrefix, c->edPassword})
             QVERIFY2(e->upperCase(), qPrintable(e->objectName()));
@@ -331,6 +331,37 @@ private slots:
             c->btnCancel->click();
         });
         QCOMPARE(prompts.modalWindows, QStringList{"frmConfig"});
+    }
+
+    // A stored value out of range is said the first time the window opens, with what is used
+    // instead; the other stored values are shown as they are.
+    void outOfRangeStoredValuesAreSaidOnce() {
+        RegistryIni ini;
+        ini.writeInteger("DB\\Config", "FillType", 3);
+        ini.writeInteger("DB\\Config", "SaveType", 1);
+        ini.writeFloat("PrinterSettings", "TestBoxHeight", 285);
+        for (int opening = 0; opening < 2; ++opening) {
+            ScriptedPrompter prompts;
+            withSettings(prompts, [](TfrmConfig* c) {
+                QCOMPARE(c->cbxFillType->currentIndex(), 0);
+                QCOMPARE(c->cbxSaveType->currentIndex(), 1);
+                QCOMPARE(c->edTestBoxHeight->value(), 285.0);
+                c->btnCancel->click();
+            });
+            if (opening == 0) {
+                QCOMPARE(prompts.messages.size(), 1);
+                QCOMPARE(prompts.messages[0].icon, MsgIcon::Warning);
+                QCOMPARE(prompts.messages[0].text,
+                         QStringLiteral("Некоторые сохраненные настройки неверны и заменены "
+                                        "значениями по умолчанию:\r\n\r\n"
+                                        "DB\\Config\\FillType = \"3\": значение вне допустимых "
+                                        "пределов, взято значение по умолчанию 0 (\"1. Только "
+                                        "ЛН\")\r\n\r\nПроверьте настройки и сохраните их кнопкой "
+                                        "\"OK\"."));
+            } else {
+                QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join('|')));
+            }
+        }
     }
 
     void frameOfA4SizeWarnsTwiceAndSavesAfterYes() {
@@ -681,7 +712,8 @@ private slots:
         QCOMPARE(fontOf[top].pointSize(), 11);
         QVERIFY(!fontOf[top].bold());
         const QString across = QStringLiteral("ГОРИЗОНТАЛЬНЫЙ РАЗМЕР ПРЯМОУГОЛЬНИКА (В ММ)");
-        QCOMPARE(at[across], QPoint(r(2300 - width(across) / 2.0), r(H / 300.0 * 3 + 300)));
+        QCOMPARE(at[across],
+                 QPoint(qMax(0, r(2300 - width(across) / 2.0)), r(H / 300.0 * 3 + 300)));
         const QString left = QStringLiteral("ЛЕВАЯ ГРАНИЦА ПЕЧАТИ");
         QCOMPARE(angleOf[left], 900);
         QCOMPARE(at[left], QPoint(r(W / 200.0 * 2), r(H / 2.0 + width(left) / 2.0)));
@@ -727,6 +759,60 @@ private slots:
                 QVERIFY(!dark(image, 32, i) || i == 32);  // inside the frame: paper
             }
         }
+    }
+
+    // Every text of the test page lies on the printable area (a PDF file: the whole sheet),
+    // whatever the printer's resolution, read back from the PDF file.
+    void testPageTextsStayInsideTheArea_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("300 dpi") << 300;
+        QTest::newRow("600 dpi") << 600;
+        QTest::newRow("1200 dpi") << 1200;
+        // The program's own printer object printing into a PDF file, and a PDF printer of
+        // Qt's default (screen) resolution.
+        QPrinter& own = systemPrinter().printer();
+        own.setOutputFormat(QPrinter::PdfFormat);
+        QTest::addRow("program's pdf printer, %d dpi", own.resolution()) << own.resolution();
+        QPrinter screen;
+        screen.setOutputFormat(QPrinter::PdfFormat);
+        QTest::addRow("pdf printer, %d dpi", screen.resolution()) << screen.resolution();
+    }
+    void testPageTextsStayInsideTheArea() {
+        QFETCH(int, dpi);
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes;
+        const QString pdf = testTempDir() + QStringLiteral("/test page %1.pdf").arg(dpi);
+        QFile::remove(pdf);
+        prompts.printerAnswer = [pdf, dpi](QPrinter& p) {
+            pdfAnswer(pdf)(p);
+            p.setResolution(dpi);
+            return true;
+        };
+        config()->btnPrintTest->click();
+        QCOMPARE(systemPrinter().printer().resolution(), dpi);
+        const QList<Glyph> words = readBack(pdf);
+        for (const char* word :
+             {"ТЕСТ", "ВЕРХНЯЯ", "ГОРИЗОНТАЛЬНЫЙ", "ЛЕВАЯ", "ВЕРТИКАЛЬНЫЙ", "ОБЛАСТЬ", "ОТ"}) {
+            bool found = false;
+            QStringList read;
+            for (const Glyph& g : words) {
+                found = found || g.text == QString::fromUtf8(word);
+                read << g.text;
+            }
+            QVERIFY2(found, qPrintable(QString::fromUtf8(word) + QStringLiteral(" not in: ") +
+                                       read.join(QLatin1Char(' '))));
+        }
+        // The sheet, with 0.3 mm for poppler's boxes, which follow the font's size rather than
+        // its ink.
+        const QRectF sheet(-0.3, -0.3, 210.6, 297.6);
+        for (const Glyph& g : words)
+            QVERIFY2(sheet.contains(g.boxMm),
+                     qPrintable(QStringLiteral("\"%1\" at %2, %3 - %4, %5 mm")
+                                    .arg(g.text)
+                                    .arg(g.boxMm.left())
+                                    .arg(g.boxMm.top())
+                                    .arg(g.boxMm.right())
+                                    .arg(g.boxMm.bottom())));
     }
 
     // --- Calibration a clerk can trust --------------------------------------------------------

@@ -77,6 +77,13 @@ SettingsWindowValues sampleValues() {
     return v;
 }
 
+QString notice(const char* section, const char* name, const QString& stored, const QString& def) {
+    return QStringLiteral(
+               "%1\\%2 = \"%3\": значение вне допустимых пределов, взято значение по "
+               "умолчанию %4")
+        .arg(QLatin1String(section), QLatin1String(name), stored, def);
+}
+
 }  // namespace
 
 class TestPrintSettings : public QObject {
@@ -318,7 +325,7 @@ private slots:
         QCOMPARE(PrintSettings.PrintArea_LeftMargin, 0.0);
         QCOMPARE(PrintSettings.PrintArea_TopMargin, 0.0);
         QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
-        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(PrintSettings.TestBoxWidth, 0.0);  // a zero frame is kept as stored
         QCOMPARE(PrintSettings.mmCellWidth, 4.0);
         QCOMPARE(PrintSettings.mmCellHeight, 5.0);
         QVERIFY(!PrintSettings.PrintGrid);
@@ -330,6 +337,18 @@ private slots:
         QCOMPARE(f.color, 0);
         QCOMPARE(int(SaveType), 0);
         QCOMPARE(int(FillType), 0);
+        // Each replaced value is named with what was stored and what is used instead.
+        QCOMPARE(settingsLoadNotices(),
+                 (QStringList{
+                     notice("PrinterSettings", "PrintArea_LeftMargin", "три", "0 мм"),
+                     notice("PrinterSettings", "PrintArea_TopMargin", "1e999", "0 мм"),
+                     notice("PrinterSettings", "TestBoxHeight", "", "289 мм"),
+                     notice("PrinterSettings", "mmCellWidth", "nan", "4 мм"),
+                     notice("PrinterSettings", "mmCellHeight", "1e+300", "5 мм"),
+                     notice("PrinterSettings", "FontSize", "крупный", "9 пт"),
+                     notice("DB\\Config", "SaveType", "база", "0 (\"1. Файл на диске\")"),
+                     notice("DB\\Config", "FillType", "258", "0 (\"1. Только ЛН\")"),
+                 }));
 
         // Frames that are no measurement: negative, absurd.
         ini.writeFloat(P, QStringLiteral("TestBoxWidth"), -202);
@@ -339,6 +358,51 @@ private slots:
         QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
         QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
         QCOMPARE(systemPrinter().font().size, 9);
+    }
+
+    // One value out of range (hand-edited) reads as its default; the others stay as stored.
+    void anOutOfRangeValueLeavesTheOthers() {
+        RegistryIni ini;
+        ini.writeInteger(D, QStringLiteral("FillType"), 3);
+        ini.writeInteger(D, QStringLiteral("SaveType"), 1);
+        ini.writeFloat(P, QStringLiteral("PrintArea_LeftMargin"), 4.5);
+        ini.writeFloat(P, QStringLiteral("TestBoxHeight"), 285);
+        ini.writeInteger(P, QStringLiteral("FontSize"), 11);
+        ini.writeString(O, QStringLiteral("CardPrefix"), QStringLiteral("Б"));
+        LoadSettings();
+        QCOMPARE(int(FillType), 0);
+        QCOMPARE(int(SaveType), 1);
+        QCOMPARE(PrintSettings.PrintArea_LeftMargin, 4.5);
+        QCOMPARE(PrintSettings.TestBoxHeight, 285.0);
+        QCOMPARE(systemPrinter().font().size, 11);
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));
+        QCOMPARE(settingsLoadNotices(),
+                 QStringList{notice("DB\\Config", "FillType", "3", "0 (\"1. Только ЛН\")")});
+        ini.writeInteger(D, QStringLiteral("FillType"), 2);
+        LoadSettings();
+        QCOMPARE(int(FillType), 2);
+        QVERIFY(settingsLoadNotices().isEmpty());
+    }
+
+    // A frame of 0 mm saved after "Да" to the warning reads back as 0, and printing says why it
+    // cannot go on.
+    void aConfirmedZeroFrameStaysAndRefusesPrinting() {
+        SettingsWindowValues v;
+        v.TestBoxHeight = 0;
+        v.TestBoxWidth = 202;
+        v.CellWidth = 4;
+        SaveSettings(v);
+        LoadSettings();
+        QCOMPARE(PrintSettings.TestBoxHeight, 0.0);
+        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QVERIFY(settingsLoadNotices().isEmpty());
+        QCOMPARE(frameSizeProblem(PrintSettings),
+                 QStringLiteral("Печать невозможна: в настройках принтера высота рамки тестовой "
+                                "страницы равна 0 мм, и бланк не может быть размещен на листе.\r\n"
+                                "Распечатайте тестовую страницу (\"Настройка параметров...\", "
+                                "кнопка \"Тест\"), измерьте рамку и введите ее размеры."));
+        PrintSettings.TestBoxHeight = 289;
+        QVERIFY(frameSizeProblem(PrintSettings).isEmpty());
     }
 
     void aHugeForbiddenListLoads() {

@@ -28,9 +28,11 @@ QString pdfTitle(const QString& pdf) {
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-QList<Glyph> readBack(const QString& pdf) {
+QList<Glyph> readBack(const QString& pdf, int page) {
+    const QString n = QString::number(page);
     const QString html =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n,
+                                              QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
     QList<Glyph> glyphs;
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
@@ -38,9 +40,9 @@ QList<Glyph> readBack(const QString& pdf) {
     const double mm = 25.4 / 72;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        glyphs.append({m.captured(5),
-                       (m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * mm,
-                       (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * mm});
+        const QRectF box(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
+                         QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm));
+        glyphs.append({m.captured(5), box.center().x(), box.center().y(), box});
     }
     return glyphs;
 }

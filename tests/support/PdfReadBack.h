@@ -21,10 +21,11 @@ struct Glyph {
     QString text;
     double xMm;  // centre of the box, millimetres from the paper's top-left corner
     double yMm;
+    QRectF boxMm = QRectF();  // the word's whole box as read back, millimetres
 };
 
-// The characters of the first page as poppler reads them back.
-QList<Glyph> readBack(const QString& pdf);
+// The characters of one page (the first unless another is named) as poppler reads them back.
+QList<Glyph> readBack(const QString& pdf, int page = 1);
 
 // The character printed nearest to the given point of the paper.
 const Glyph* nearest(const QList<Glyph>& glyphs, const QString& text, double x, double y);

@@ -184,18 +184,83 @@ private slots:
         QFile::remove(pdf);
         Run r = runPrint({path("partial.txt"), QStringLiteral("-o"), pdf});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 (QStringList{
-                     QStringLiteral("- Не введено имя пациента"),
-                     QStringLiteral("- Не введен номер истории болезни"),
-                     QStringLiteral("- Не введена дата рождения пациента"),
-                     QStringLiteral("- Не введена дата выдачи листа нетрудоспособности"),
-                     QStringLiteral("- Не указаны ФИО врача, выдавшего лист нетрудоспособности")}));
+        const QString f = path("partial.txt") + QStringLiteral(": ");
+        QCOMPARE(
+            r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            (QStringList{
+                f + QStringLiteral("- Не введено имя пациента"),
+                f + QStringLiteral("- Не введен номер истории болезни"),
+                f + QStringLiteral("- Не введена дата рождения пациента"),
+                f + QStringLiteral("- Не введена дата выдачи листа нетрудоспособности"),
+                f + QStringLiteral("- Не указаны ФИО врача, выдавшего лист нетрудоспособности"),
+                f + QStringLiteral("не напечатан: ошибки логической проверки (напечатать "
+                                   "несмотря на них: --force)")}));
         QVERIFY(!QFile::exists(pdf));
 
         r = runPrint({QStringLiteral("--force"), path("partial.txt"), QStringLiteral("-o"), pdf});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err.count(QLatin1Char('\n')), 5);
+        QCOMPARE(pageCount(pdf), 1);
+    }
+
+    // A day's certificates in one go: files and a folder into one PDF, one page each in the
+    // given order, each page what printing that file alone gives; a refused file is named and
+    // skipped, the others print, and the exit code says that not all were printed.
+    void manyFilesAndFoldersIntoOnePdf() {
+        const QString folder = path("day");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + QStringLiteral("/inner"));
+        QString second = kComplete;
+        second.replace(QStringLiteral("ПЕТРОВ\n"), QStringLiteral("СМИРНОВ\n"));
+        QString third = kComplete;
+        third.replace(QStringLiteral("ПЕТРОВ\n"), QStringLiteral("ЖУКОВ\n"));
+        writeCertificate(path("first.txt"), kComplete);
+        writeCertificate(folder + QStringLiteral("/b.txt"), third);
+        writeCertificate(folder + QStringLiteral("/A.TXT"), second);
+        writeCertificate(folder + QStringLiteral("/notes.doc"), QStringLiteral("x"));
+        writeCertificate(folder + QStringLiteral("/inner/c.txt"), kComplete);
+        writeCertificate(path("refused.txt"), QStringLiteral("edPatientSurName:ПЕТРОВ\n"));
+
+        // Each alone.
+        QList<QList<Glyph>> alone;
+        for (const QString& f : {path("first.txt"), folder + QStringLiteral("/A.TXT"),
+                                 folder + QStringLiteral("/b.txt")}) {
+            const QString pdf = path("alone.pdf");
+            QCOMPARE(runPrint({f, QStringLiteral("-o"), pdf}).exitCode, 0);
+            alone << readBack(pdf);
+        }
+
+        const QString pdf = path("day.pdf");
+        QFile::remove(pdf);
+        Run r = runPrint({path("first.txt"), path("refused.txt"), folder, "-o", pdf});
+        QCOMPARE(r.exitCode, 1);
+        const QStringList err = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!err.isEmpty(), qPrintable(r.err));
+        for (const QString& line : err)
+            QVERIFY2(line.startsWith(path("refused.txt") + QStringLiteral(": ")), qPrintable(line));
+        QVERIFY(
+            err.last().endsWith(QStringLiteral("не напечатан: ошибки логической проверки "
+                                               "(напечатать несмотря на них: --force)")));
+        QCOMPARE(pageCount(pdf), 3);
+        QCOMPARE(pdfTitle(pdf), QStringLiteral("Печать ЛН - 4 шт."));
+        const char* surnames[] = {"П", "С", "Ж"};
+        for (int page = 1; page <= 3; ++page) {
+            const QList<Glyph> glyphs = readBack(pdf, page);
+            QVERIFY(printedAt(glyphs, QString::fromUtf8(surnames[page - 1]), 56, 43.1));
+            QCOMPARE(misplaced(glyphs, alone.at(page - 1)), QString());
+        }
+
+        // With --force the refused one prints too, in its place; all printed: code 0.
+        r = runPrint({path("first.txt"), path("refused.txt"), folder, "-o", pdf, "--force"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(pageCount(pdf), 4);
+        QVERIFY(printedAt(readBack(pdf, 3), QStringLiteral("С"), 56, 43.1));
+
+        // An unreadable file is named, the others print, and the code says so.
+        r = runPrint({path("first.txt"), path("gone.txt"), "-o", pdf});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith(path("gone.txt") + QStringLiteral(": Не удалось открыть файл")),
+                 qPrintable(r.err));
         QCOMPARE(pageCount(pdf), 1);
     }
 
@@ -240,14 +305,13 @@ private slots:
             << QStringList{ok, "--colour"} << "Неизвестный ключ: --colour";
         QTest::newRow("missing value")
             << QStringList{ok, "-o"} << "После ключа -o нужно указать файл PDF.";
-        QTest::newRow("two files")
-            << QStringList{ok, ok, "-o", path("x.pdf")} << "Лишний параметр: " + ok;
         QTest::newRow("no file") << QStringList{path("missing.txt"), "-o", path("x.pdf")}
-                                 << "Не удалось открыть файл \"" + path("missing.txt") +
-                                        "\": файл не найден.";
-        QTest::newRow("a folder") << QStringList{testTempDir(), "-o", path("x.pdf")}
-                                  << "Не удалось открыть файл \"" + testTempDir() +
-                                         "\": это папка, а не файл.";
+                                 << path("missing.txt") + ": Не удалось открыть файл \"" +
+                                        path("missing.txt") + "\": файл не найден.";
+        QTest::newRow("a folder without certificates")
+            << QStringList{path("empty folder"), "-o", path("x.pdf")}
+            << "В папке \"" + path("empty folder") +
+                   "\" нет файлов листков нетрудоспособности (*.txt).";
         QTest::newRow("unwritable pdf")
             << QStringList{ok, "-o", "/nonexistent-folder/ln.pdf"}
             << "Не удалось начать печать в файл \"/nonexistent-folder/ln.pdf\": файл недоступен "
@@ -257,6 +321,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         writeCertificate(path("usage.txt"), kComplete);
+        QDir().mkpath(path("empty folder"));
         const Run r = runPrint(args);
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0), message);
@@ -327,9 +392,13 @@ private slots:
         const int before = TestSpooler::completedJobs(q);
         Run r = runPrint({path("outside.txt"), "-p", q});
         QCOMPARE(r.exitCode, 1);
+        const QString f = path("outside.txt") + QStringLiteral(": ");
         QVERIFY2(r.err.startsWith(
+                     f +
                      QStringLiteral(
-                         "Калибровка принтера выводит знаки бланка за пределы области печати:\n"
+                         "Калибровка принтера выводит знаки бланка за пределы области печати:\n") +
+                     f +
+                     QStringLiteral(
                          "- за край области печати принтера \"%1\" (слева 6,4 мм, сверху 12,7 мм, "
                          "размер 197,2 мм x 271,6 мм): ")
                          .arg(q)),
@@ -404,8 +473,8 @@ private slots:
     void helpDescribesTheTool() {
         const Run r = runPrint({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(
-            r.out.startsWith(QStringLiteral("Использование:\n  quendral-print ФАЙЛ -o ВЫХОД.pdf")));
+        QVERIFY(r.out.startsWith(
+            QStringLiteral("Использование:\n  quendral-print ФАЙЛ... -o ВЫХОД.pdf")));
         for (const char* option : {"-o ВЫХОД.pdf", "-p ПРИНТЕР", "--force", "--grid"})
             QVERIFY(r.out.contains(QString::fromUtf8(option)));
         QVERIFY(r.out.contains(QStringLiteral("Коды завершения: 0")));

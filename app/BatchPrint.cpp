@@ -1,0 +1,107 @@
+#include "BatchPrint.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "CertificateFile.h"
+#include "Errors.h"
+#include "Functions.h"
+#include "LogicalCheck.h"
+#include "MainForm.h"
+#include "PrintDriver.h"
+#include "PrintJob.h"
+#include "PrintSettings.h"
+
+QStringList certificateFilesOf(const QStringList& paths, QStringList* problems) {
+    QStringList files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isDir()) {
+            files << path;
+            continue;
+        }
+        QDir folder(path);
+        const QStringList names = folder.entryList(
+            {QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        if (names.isEmpty() && problems)
+            *problems << QStringLiteral(
+                             "В папке \"%1\" нет файлов листков нетрудоспособности "
+                             "(*.txt).")
+                             .arg(path);
+        for (const QString& name : names) files << folder.filePath(name);
+    }
+    return files;
+}
+
+BatchPrint::BatchPrint(TfrmMain& main, const PrintTarget& target, const Options& options,
+                       int expected, std::function<void(const QString&)> report)
+    : main_(main),
+      target_(target),
+      options_(options),
+      expected_(expected),
+      report_(std::move(report)) {
+    const QString frameProblem = frameSizeProblem(PrintSettings);
+    if (!frameProblem.isEmpty()) raiseError(frameProblem);
+    // The grid as "Печать..." prints it after "Да" (with the frame of the printable area), or
+    // left out as after "Нет".
+    if (PrintSettings.PrintGrid) {
+        if (options_.grid)
+            frame_ = true;
+        else
+            PrintSettings.PrintGrid = false;
+    }
+}
+
+BatchPrint::~BatchPrint() = default;
+
+BatchPrint::Outcome BatchPrint::add(const QString& file) {
+    auto say = [this, &file](const QString& text) {
+        for (const QString& line : QString(text)
+                                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            report_(file + QStringLiteral(": ") + line);
+    };
+    try {
+        main_.ResetFields();
+        main_.SetWarningOff();
+        LoadQuendral(file, main_);
+    } catch (const UserError& e) {
+        say(e.message());
+        say(QStringLiteral("не напечатан: файл не прочитан"));
+        return Outcome::Unreadable;
+    }
+    FillBlankFromWindow();
+    const bool passed = LogicalCheck();
+    if (LogicalErrorList)
+        for (const QString& m : LogicalErrorList->messages()) say(m);
+    if (!passed) {
+        say(
+            QStringLiteral("не напечатан: ошибки логической проверки (напечатать несмотря на "
+                           "них: --force)"));
+        return Outcome::Refused;
+    }
+    if (!job_)
+        job_ = std::make_unique<BlankPrintJob>(
+            target_,
+            expected_ == 1 ? printJobTitle() : QStringLiteral("Печать ЛН - %1 шт.").arg(expected_));
+    const OutsideCharacters outside = BlankPageOutside(*job_);
+    if (outside.any()) {
+        QString text = outsideCharactersQuestion(outside, target_);
+        text.remove(QStringLiteral("\r\n\r\nВсе равно печатать?"));
+        say(text);
+        if (!options_.force) {
+            say(QStringLiteral("не напечатан: знаки вне %1 (напечатать несмотря на это: --force)")
+                    .arg(outside.offSheet > 0 ? QStringLiteral("листа A4")
+                                              : QStringLiteral("области печати")));
+            return Outcome::Refused;
+        }
+    }
+    DrawBlankPage(*job_, frame_);
+    ++pages_;
+    return Outcome::Printed;
+}
+
+void BatchPrint::finish() {
+    if (!job_ || pages_ == 0) return;
+    job_->finish();
+}
