@@ -510,20 +510,40 @@ int EditableCombo::dropDownWidth() const {
     return widest + 24;
 }
 
+namespace {
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+}  // namespace
+
 void EditableCombo::keyPressEvent(QKeyEvent* event) {
+    pickedWithEnter_ = false;
     if (filterKey(filter_, event, this)) return;
     QComboBox::keyPressEvent(event);
 }
 
 void EditableCombo::keyReleaseEvent(QKeyEvent* event) {
     QComboBox::keyReleaseEvent(event);
-    if (!event->isAutoRepeat()) emit keyReleased(event->key(), view()->isVisible());
+    if (event->isAutoRepeat()) return;
+    // Enter pressed in the open drop-down picked an entry and closed the list; its release
+    // reaches the box afterwards and is no Enter typed into the box.
+    if (pickedWithEnter_ && isEnterKey(event->key())) {
+        pickedWithEnter_ = false;
+        return;
+    }
+    emit keyReleased(event->key(), view()->isVisible());
 }
 
 bool EditableCombo::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease && watched == view()) {
+    if (watched == view() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) emit keyReleased(key->key(), view()->isVisible());
+        if (event->type() == QEvent::KeyPress)
+            pickedWithEnter_ = isEnterKey(key->key());
+        else if (!key->isAutoRepeat() && !(pickedWithEnter_ && isEnterKey(key->key())))
+            emit keyReleased(key->key(), view()->isVisible());
+        else if (isEnterKey(key->key()))
+            pickedWithEnter_ = false;
     }
     return QComboBox::eventFilter(watched, event);
 }

@@ -201,4 +201,5 @@ protected:
 private:
     bool upper_ = false;
     KeyFilter filter_;
+    bool pickedWithEnter_ = false;  // Enter went down in the open drop-down
 };

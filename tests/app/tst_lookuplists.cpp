@@ -261,6 +261,18 @@ private slots:
         enter("cbxDoctor_Name", QStringLiteral("БОРИСОВ"));
         for (const QString& name : kDoctorBoxes)
             QCOMPARE(entries(name), (QStringList{"АНДРЕЕВ", "БОРИСОВ", "ПЕТРОВ"}));
+        // An entry picked with Enter in the open drop-down is taken, not inserted again: the
+        // key goes down in the list and comes up in the box, as the window system sends it.
+        focusField("cbxWorkFree_1_Doctor_1");
+        key(Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(box("cbxWorkFree_1_Doctor_1")->view()->isVisible());
+        key(Qt::Key_End);
+        for (const QTest::KeyAction action : {QTest::Press, QTest::Release})
+            QTest::sendKeyEvent(action, keyWindow(m()), Qt::Key_Return, QStringLiteral("\r"),
+                                Qt::NoModifier);
+        QCOMPARE(m()->fieldText("cbxWorkFree_1_Doctor_1"), QStringLiteral("ПЕТРОВ"));
+        for (const QString& name : kDoctorBoxes)
+            QCOMPARE(entries(name), (QStringList{"АНДРЕЕВ", "БОРИСОВ", "ПЕТРОВ"}));
         enter("cbxWorkFree_1_DoctorSpec_1", QStringLiteral("ЛОР"));
         for (const QString& name : kPostBoxes) QCOMPARE(entries(name), QStringList{"ЛОР"});
         enter("cbxPatientWorkPlaceName", QStringLiteral("ЗАВОД"));

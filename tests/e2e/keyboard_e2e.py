@@ -88,6 +88,17 @@ def read_ini(path):
     return result
 
 
+def pdf_complete(path):
+    """The file is a whole PDF: it ends with the end-of-file mark of its trailer."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            f.seek(max(0, f.tell() - 32))
+            return f.read().rstrip().endswith(b"%%EOF")
+    except FileNotFoundError:
+        return False
+
+
 def read_certificate(path):
     with open(path, "rb") as f:
         text = f.read().decode("cp1251")
@@ -105,7 +116,9 @@ class Display:
     def __init__(self):
         read, write = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x900x24", "-nolisten", "tcp"],
+            # -noreset: the server keeps the keys added below when their client disconnects.
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x900x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -130,10 +143,13 @@ class Display:
         for line in table.splitlines():
             code, symbols = line.split("=", 1)
             symbols = symbols.split()
+            number = int(code.split()[1])
+            if number <= 8:
+                continue  # the lowest code is no key of its own for the keyboard library
             if not symbols:
-                free.append(int(code.split()[1]))
+                free.append(number)
             elif symbols[0].startswith("XF86"):
-                media.append(int(code.split()[1]))
+                media.append(number)
         free += media
         letters = ["a", "be", "ve", "ghe", "de", "ie", "io", "zhe", "ze", "i", "shorti", "ka",
                    "el", "em", "en", "o", "pe", "er", "es", "te", "u", "ef", "ha", "tse", "che",
@@ -204,11 +220,21 @@ class Program:
 
     def window(self, title_prefix):
         """The controls of the window whose title begins so (MAIN: the main window)."""
-        for title, controls in self.screen():
+        screen = self.screen()
+        for title, controls in screen:
+            if title == title_prefix:
+                return controls
+        for title, controls in screen:
             if (title_prefix == MAIN and MAIN_TITLE_MARK in title) or (
-                    title_prefix != MAIN and title.startswith(title_prefix)):
+                    title_prefix != MAIN and title.startswith(title_prefix)
+                    and MAIN_TITLE_MARK not in title):
                 return controls
         return None
+
+    def app_title(self):
+        """The program's name and version: the main window's title without its mark."""
+        return next(t for t in self.titles() if MAIN_TITLE_MARK in t).replace(
+            MAIN_TITLE_MARK, "").strip()
 
     def titles(self):
         return [t for t, _ in self.screen()]
@@ -238,9 +264,29 @@ class Program:
     def wait_text(self, name, expected):
         try:
             self.wait_for(lambda: (self.control(name) or {}).get("text") == expected,
-                          f"{name} to show {expected!r}", timeout=5)
+                          f"{name} to show {expected!r}", timeout=10)
         except Failure:
             raise Failure(f"{name} shows {self.text(name)!r}, expected {expected!r}")
+
+    def settle(self, read, expected, what, timeout=10):
+        """Waits until read() gives expected (what the program does with a key happens after
+        xdotool has sent it); fails with the last value read."""
+        last = []
+
+        def reached():
+            last[:] = [read()]
+            return last[0] == expected
+        try:
+            self.wait_for(reached, what, timeout=timeout)
+        except Failure:
+            raise Failure(f"{what}: {last[0] if last else None!r}, expected {expected!r}")
+
+    def stored(self, name):
+        """A value of the section MedOrgSettings of the settings store."""
+        return read_ini(self.ini_path).get("MedOrgSettings", {}).get(name)
+
+    def wait_marked(self, name, marked, what):
+        self.settle(lambda: self.marked(name), marked, what)
 
     # --- a person's hands -------------------------------------------------------------------
     def xdotool(self, *args):
@@ -249,15 +295,18 @@ class Program:
     def click_at(self, rect):
         x, y, w, h = rect
         self.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
-        time.sleep(0.15)
+        time.sleep(0.05)
 
     def click(self, name, window=MAIN):
         """Clicks a control; a field on another page is reached by clicking the page's tab."""
-        if window == MAIN and self.control(name) is None:
+        # Page after page, a second round waiting longer for a busy program to show the page.
+        for wait in (1, 5):
+            if window != MAIN or self.control(name) is not None:
+                break
             for tab in [c for c in self.window(MAIN) if c["name"] == "tab"]:
                 self.click_at(tab["rect"])
                 try:
-                    self.wait_for(lambda: self.control(name), name, timeout=1)
+                    self.wait_for(lambda: self.control(name), name, timeout=wait)
                     break
                 except Failure:
                     pass
@@ -273,12 +322,12 @@ class Program:
         self.click_at(c["rect"])
 
     def key(self, *keys):
-        self.xdotool("key", "--delay", "40", *keys)
-        time.sleep(0.1)
+        self.xdotool("key", "--delay", "30", *keys)
+        time.sleep(0.05)
 
     def type(self, text):
-        self.xdotool("type", "--delay", "60", text)
-        time.sleep(0.1)
+        self.xdotool("type", "--delay", "30", text)
+        time.sleep(0.05)
 
     def fill(self, name, text):
         """Clicks a field, selects what it holds and types over it."""
@@ -289,33 +338,46 @@ class Program:
     def pick(self, name, prefix):
         """Clicks a drop-down list open, types the start of an item and takes it with Enter."""
         self.click(name)
-        self.wait_for(lambda: "" in self.titles(), f"the list of {name} to open", timeout=5)
+        self.wait_for(lambda: "" in self.titles(), f"the list of {name} to open", timeout=10)
         self.type(prefix)
         self.key("Return")
-        self.wait_for(lambda: "" not in self.titles(), f"the list of {name} to close", timeout=5)
+        self.wait_for(lambda: "" not in self.titles(), f"the list of {name} to close", timeout=10)
 
     def open_drop_down(self, name):
         """Clicks an editable list and opens its drop-down with Alt+Down."""
         self.click(name)
-        self.wait_for(lambda: "" not in self.titles(), "no drop-down open", timeout=5)
+        self.wait_for(lambda: "" not in self.titles(), "no drop-down open", timeout=10)
         self.key("alt+Down")
-        self.wait_for(lambda: "" in self.titles(), f"the drop-down of {name}", timeout=5)
-        time.sleep(0.2)
+        self.wait_for(lambda: "" in self.titles(), f"the drop-down of {name}", timeout=10)
 
     def highlight(self, *keys, expected):
-        """Moves the highlight in the open drop-down with keys until it is on expected."""
-        self.key(*keys)
-        self.wait_for(lambda: any(c["class"] != "QComboBoxPrivateContainer" and c["text"] == expected
-                                  for c in self.window("") or [] if c["name"] == "-"),
-                      f"{expected!r} highlighted", timeout=5)
+        """Moves the highlight in the open drop-down with keys (a sequence that ends on the same
+        entry however often it is pressed, such as Home, Down) until it is on expected: keys
+        pressed before the list has taken the keyboard are pressed again."""
+        def highlighted():
+            return any(c["class"] != "QComboBoxPrivateContainer" and c["text"] == expected
+                       for c in self.window("") or [] if c["name"] == "-")
+        end = time.time() + 10
+        while True:
+            check("" in self.titles(), f"the drop-down is open to highlight {expected!r}")
+            self.key(*keys)
+            try:
+                self.wait_for(highlighted, f"{expected!r} highlighted", timeout=1.5)
+                return
+            except Failure:
+                if time.time() > end:
+                    raise
 
     def clipboard(self, text=None):
-        if text is None:
-            return subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
-                                  capture_output=True, check=True).stdout.decode("utf-8")
+        if text is None:  # None while nobody holds the clipboard
+            out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                 capture_output=True)
+            return out.stdout.decode("utf-8") if out.returncode == 0 else None
+        # xclip stays behind to hold the clipboard until someone else takes it.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
-                       input=text.encode("utf-8"), check=True)
-        time.sleep(0.1)
+                       input=text.encode("utf-8"), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        self.settle(self.clipboard, text, "the clipboard")  # once xclip has taken it
 
     def marked(self, name):
         """The field is drawn with the mark of a wrong entry (its background colour)."""
@@ -413,28 +475,24 @@ def case_lists_in_settings_store(ctx):
     for period, days in ((1, "5"), (2, "10 дней"), (3, "14")):
         p.fill(f"cbxSickDays_{period}", days)
         p.key("Return")
-    store = read_ini(p.ini_path).get("MedOrgSettings", {})
-    equal(store.get("Doctors"), "".join(d + "\r\n" for d in doctors), "stored doctors")
-    equal(store.get("DoctorPositions"), "".join(x + "\r\n" for x in posts), "stored posts")
-    equal(store.get("Employers"), "ЗАО ВАСИЛЕК\r\nООО РОМАШКА\r\n", "stored employers")
-    equal(store.get("SickDays"), "10 дней\r\n14\r\n5\r\n", "stored day counts")
+    p.settle(lambda: p.stored("SickDays"), "10 дней\r\n14\r\n5\r\n", "stored day counts")
+    equal(p.stored("Doctors"), "".join(d + "\r\n" for d in doctors), "stored doctors")
+    equal(p.stored("DoctorPositions"), "".join(x + "\r\n" for x in posts), "stored posts")
+    equal(p.stored("Employers"), "ЗАО ВАСИЛЕК\r\nООО РОМАШКА\r\n", "stored employers")
 
-    # Delete with the drop-down closed does nothing; open, it removes the highlighted entry.
+    # Delete with the drop-down closed does nothing (else the list below would lack a second
+    # entry); open, it removes the highlighted entry.
     p.click("cbxDoctor_Name")
     p.key("Delete")
-    equal(read_ini(p.ini_path)["MedOrgSettings"].get("Doctors"),
-          "".join(d + "\r\n" for d in doctors), "doctors after Delete with the list closed")
     p.open_drop_down("cbxDoctor_Name")
     p.highlight("Home", "Down", expected="БОРИСОВ Б.Б.")
     p.key("Delete", "Escape")
-    store = read_ini(p.ini_path).get("MedOrgSettings", {})
-    equal(store.get("Doctors"), "".join(d + "\r\n" for d in doctors if d != "БОРИСОВ Б.Б."),
-          "doctors after Delete")
+    p.settle(lambda: p.stored("Doctors"),
+             "".join(d + "\r\n" for d in doctors if d != "БОРИСОВ Б.Б."), "doctors after Delete")
     p.open_drop_down("cbxSickDays_2")
     p.highlight("Home", expected="10 дней")
     p.key("Delete", "Escape")
-    equal(read_ini(p.ini_path)["MedOrgSettings"].get("SickDays"), "14\r\n5\r\n",
-          "day counts after Delete")
+    p.settle(lambda: p.stored("SickDays"), "14\r\n5\r\n", "day counts after Delete")
     p.close()
 
     # The next start offers what was stored, in every box of the list.
@@ -491,13 +549,12 @@ def lists_in_database(ctx, backend, connection):
     p.key("Return")
     p.fill("cbxEmployer", "завод")
     p.key("Return")
-    time.sleep(0.3)
+    p.settle(lambda: sql_admin(backend, f"SELECT name FROM {employers}"), [["ЗАВОД"]],
+             "employers in the database")
     check("Ошибка" not in " ".join(p.titles()), f"no error box: {p.titles()}")
     equal(sql_admin(backend, f"SELECT name FROM {doctors} ORDER BY name"),
           [["АНДРЕЕВ А.А."], ["ПЕТРОВ П.П."]], "doctors in the database")
     equal(sql_admin(backend, f"SELECT name FROM {posts}"), [["ЛОР"]], "posts in the database")
-    equal(sql_admin(backend, f"SELECT name FROM {employers}"), [["ЗАВОД"]],
-          "employers in the database")
 
     # The other boxes of the list were reloaded: the new doctor is offered there too.
     p.open_drop_down("cbxWorkFree_2_Doctor_1")
@@ -508,8 +565,8 @@ def lists_in_database(ctx, backend, connection):
     p.open_drop_down("cbxDoctor_Name")
     p.highlight("Home", "Down", expected="ПЕТРОВ П.П.")
     p.key("Delete", "Escape")
-    equal(sql_admin(backend, f"SELECT name FROM {doctors}"), [["АНДРЕЕВ А.А."]],
-          "doctors after Delete")
+    p.settle(lambda: sql_admin(backend, f"SELECT name FROM {doctors}"), [["АНДРЕЕВ А.А."]],
+             "doctors after Delete")
     p.close()
     for t in (doctors, posts, employers):
         sql_admin(backend, f"DROP TABLE {t}")
@@ -539,7 +596,7 @@ def case_digit_fields_keep_delete_and_shortcuts(ctx):
     p.key("Home", "Delete")
     p.wait_text("edListNumber", "2345")
     p.key("ctrl+a", "ctrl+c")
-    equal(p.clipboard(), "2345", "clipboard after Ctrl+C")
+    p.settle(p.clipboard, "2345", "clipboard after Ctrl+C")
     p.key("ctrl+x")
     p.wait_text("edListNumber", "")
     p.key("ctrl+z")
@@ -567,13 +624,13 @@ def case_dates_refuse_what_is_no_date(ctx):
     p.fill("dtGivingDate", "31.02.2012")
     p.key("Tab")
     p.wait_text("dtGivingDate", "31.02.2012")
-    check(p.marked("dtGivingDate"), "an impossible date is marked")
+    p.wait_marked("dtGivingDate", True, "an impossible date is marked")
     p.fill("dtPatientBirthDay", "abc")  # letters are refused as typed
     p.wait_text("dtPatientBirthDay", "")
     p.type("01-02-1980")
     p.key("Tab")
     p.wait_text("dtPatientBirthDay", "01.02.1980")
-    check(not p.marked("dtPatientBirthDay"), "a date is not marked")
+    p.wait_marked("dtPatientBirthDay", False, "a date is marked")
 
     path = os.path.join(p.home, "dates.txt")
     p.click("btnSave")
@@ -588,7 +645,7 @@ def case_dates_refuse_what_is_no_date(ctx):
     p.type("26/04/2011")
     p.key("Tab")
     p.wait_text("dtGivingDate", "26.04.2011")
-    check(not p.marked("dtGivingDate"), "the corrected date is not marked")
+    p.wait_marked("dtGivingDate", False, "the corrected date is marked")
     p.fill("dtWorkStartDate", "1.5.2011")
     p.save_as(path)
     saved = read_certificate(path)
@@ -613,8 +670,8 @@ def case_numbers_refuse_letters_and_read_both_separators(ctx):
     p.wait_text("edEmployerPayment", "1\u00a0234 руб, 50 коп")
     p.wait_text("edTotalPayment", "12abc")
     p.wait_text("edInsuredPeriodYears", "150")
-    check(p.marked("edTotalPayment"), "a pasted non-number is marked")
-    check(p.marked("edInsuredPeriodYears"), "years out of range are marked")
+    p.wait_marked("edTotalPayment", True, "a pasted non-number is marked")
+    p.wait_marked("edInsuredPeriodYears", True, "years out of range are marked")
 
     p.click("btnPrint")
     text = p.message()
@@ -629,7 +686,7 @@ def case_numbers_refuse_letters_and_read_both_separators(ctx):
     p.type("15")
     p.fill("edTotalPayment", "2469.06")
     p.key("Tab")
-    check(not p.marked("edTotalPayment"), "the corrected amount is not marked")
+    p.wait_marked("edTotalPayment", False, "the corrected amount is marked")
     path = os.path.join(p.home, "numbers.txt")
     p.save_as(path)
     saved = read_certificate(path)
@@ -740,9 +797,17 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     p.key("ctrl+a")
     p.type(pdf)
     p.key("Return")
-    p.wait_for(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000, "the PDF file")
+    # With the calibration of a fresh install the last line of the blank reaches past the A4
+    # sheet: the program says so and asks; the clerk prints all the same.
     p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
-    time.sleep(0.5)
+    question = p.app_title()  # the program's questions bear its name alone
+    if p.wait_for(lambda: "pdf" if os.path.exists(pdf) else question in p.titles(),
+                  "the PDF file or a question") is True:
+        text = p.message(question)
+        check(text.startswith("Калибровка принтера выводит знаки бланка за пределы листа A4"),
+              f"the question before printing: {text!r}")
+        p.click_button(question, "Да")
+    p.wait_for(lambda: pdf_complete(pdf), "the PDF file written to its end")
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
     cells = "".join(text.split())

@@ -325,9 +325,9 @@ private slots:
             QCOMPARE(c->cbxSaveType->currentIndex(), 1);
             QCOMPARE(c->cbxFillType->currentIndex(), 2);
             QCOMPARE(c->pnlFont->text(), QStringLiteral("Arial, 9 пт"));
-            // A destination without pixels of its own is named without a "(0x0 px)".
-            QVERIFY(!c->pnlPrinter->text().isEmpty());
-            QVERIFY(!c->pnlPrinter->text().contains(QStringLiteral("0x0")));
+            // No printer stored and none the default of this process: none chosen (the
+            // default printer is each test process's own, so another one cannot change it).
+            QCOMPARE(c->pnlPrinter->text(), QStringLiteral("Принтер не выбран"));
             c->btnCancel->click();
         });
         QCOMPARE(prompts.modalWindows, QStringList{"frmConfig"});

@@ -24,6 +24,9 @@ public:
     static bool use() {
         if (folder().isEmpty()) return false;
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
+        // No default printer of the user's own: the process starts without one.
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
         return true;
     }
     // True when the server answers.
@@ -59,7 +62,11 @@ public:
     static QString output(const QString& queue) {
         return folder() + QStringLiteral("/out/") + queue + QStringLiteral(".pdf");
     }
-    void setDefault(const QString& queue) { log += run("lpadmin", {"-d", queue}); }
+    // Makes the queue the default printer of this process and of the programs it starts (the
+    // way a user chooses one, LPDEST): the server's own default is shared by every test process
+    // that runs at the same time, and a window showing "the default printer" would see another
+    // process's choice.
+    static void setDefault(const QString& queue) { qputenv("LPDEST", queue.toLocal8Bit()); }
     void reject(const QString& queue) { log += run("cupsreject", {queue}); }
     void accept(const QString& queue) { log += run("cupsaccept", {queue}); }
     void pause(const QString& queue) { log += run("cupsdisable", {queue}); }
