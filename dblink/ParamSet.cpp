@@ -298,6 +298,9 @@ QWidget* TfrmParamSet::buildDatabaseTab() {
     fileRow->addWidget(edConfigFileButton);
     layout->addLayout(fileRow, 7, 0, 1, 2);
     layout->setRowStretch(8, 1);
+    // The ready-register button is made after the rows below it; Tab reaches it in its row.
+    QWidget::setTabOrder(rbDoNotConnect, btnReadyRegister);
+    QWidget::setTabOrder(btnReadyRegister, cbSpecDateTimeFormat);
     return page;
 }
 
@@ -466,6 +469,10 @@ QWidget* TfrmParamSet::buildMatchingTab() {
     buttons->addWidget(btnAddParam);
     buttons->addWidget(btnDeleteParam);
     buttons->addWidget(btnUpdateParam);
+    // Tab reads the two columns of editors row by row, as they stand.
+    const QList<QWidget*> rows = {cbxParamName, cbxFieldName,    cbxParamValue,   edFieldTitle,
+                                  edNewValue,   cbxPrefixSuffix, btnFieldListName};
+    for (int i = 1; i < rows.size(); ++i) QWidget::setTabOrder(rows.at(i - 1), rows.at(i));
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addWidget(lbNullHint);

@@ -220,7 +220,7 @@ void TfrmConfig::buildControls() {
     devices->addWidget(pnlFontColor, 0, 2);
     devices->addWidget(btnPrinter, 1, 0);
     devices->addWidget(pnlPrinter, 1, 1, 1, 2);
-    devices->addWidget(btnPrintTest, 0, 3, 2, 1);
+    devices->addWidget(btnPrintTest, 1, 3);
     devices->setColumnStretch(1, 1);
     lbCalibrationPrinter = new QLabel(print);
     lbCalibrationPrinter->setObjectName(QStringLiteral("lbCalibrationPrinter"));
@@ -237,6 +237,10 @@ void TfrmConfig::buildControls() {
     printLayout->addLayout(devices);
     for (MillimetreEdit* e : millimetreEdits())
         connect(e, &MillimetreEdit::validityChanged, this, [this] { showMillimetreProblem(); });
+    // The frame's measurements are read from the top down: top, left, height, width.
+    QWidget::setTabOrder(edPrintArea_TopMargin, edPrintArea_LeftMargin);
+    QWidget::setTabOrder(edPrintArea_LeftMargin, edTestBoxHeight);
+    QWidget::setTabOrder(edTestBoxHeight, edTestBoxWidth);
 
     // --- The medical organisation.
     auto* org = new QGroupBox(QStringLiteral("Медицинское учреждение:"), this);
@@ -324,6 +328,9 @@ void TfrmConfig::buildControls() {
     connect(btnPrinter, &QPushButton::clicked, this, guarded([this] { btnPrinterClick(); }));
     connect(btnPrintTest, &QPushButton::clicked, this, guarded([this] { btnPrintTestClick(); }));
     connect(btnDBConfig, &QPushButton::clicked, this, guarded([this] { btnDBConfigClick(); }));
+    // "Настройка БД" stands in the storage row: Tab reaches it before the filling.
+    QWidget::setTabOrder(cbxSaveType, btnDBConfig);
+    QWidget::setTabOrder(btnDBConfig, cbxFillType);
     connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnSetPassword, &QPushButton::clicked, this,

@@ -178,6 +178,8 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Grid, 1);
     layout->addWidget(StatusBar);
 
+    // Tab reads the bar above the list, then the list.
+    QWidget::setTabOrder(btnClose, Grid);
     resize(kFirstWidth, kFirstHeight);
     keepOnScreen(this);
     updateNavigator();

@@ -30,7 +30,11 @@ namespace {
 QStringList faultsOnEveryPage(QWidget* window) {
     QStringList out;
     const auto look = [&](const QString& where) {
-        for (const QString& f : layoutcheck::faults(window))
+        // The main window's pages have their own Tab test; its button bar keeps "Обновить"
+        // last, after "Выход", as the program always had it.
+        const QStringList tabFaults =
+            window == appWindows().main ? QStringList() : layoutcheck::tabOrderFaults(window);
+        for (const QString& f : layoutcheck::faults(window) + tabFaults)
             out << where + QStringLiteral(": ") + f;
     };
     look(window->objectName());

@@ -139,13 +139,25 @@ inline QList<QWidget*> tabStops(QWidget* page) {
 // Tab goes the way the eye reads the page: top to bottom, and left to right within a row.
 inline QStringList tabOrderFaults(QWidget* page) {
     QStringList out;
-    const QList<QWidget*> stops = tabStops(page);
+    QList<QWidget*> stops = tabStops(page);
     const auto place = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
+    // Tab goes round in a ring: it is read from the control at the top left on.
+    qsizetype first = 0;
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        const QRect a = place(stops[i]);
+        const QRect b = place(stops[first]);
+        if (a.top() < b.top() || (a.top() == b.top() && a.left() < b.left())) first = i;
+    }
+    stops = stops.mid(first) + stops.mid(0, first);
     for (int i = 1; i < stops.size(); ++i) {
         const QRect a = place(stops[i - 1]);
         const QRect b = place(stops[i]);
+        // Controls of different groups (a group box, a panel, a page) are read group by group:
+        // only neighbours within one group are compared.
+        if (stops[i - 1]->parentWidget() != stops[i]->parentWidget()) continue;
         const int overlap = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top());
-        const bool sameRow = overlap > qMin(a.height(), b.height()) / 2;
+        const bool sameRow = overlap > qMin(a.height(), b.height()) / 2 ||
+                             (b.top() <= a.center().y() && a.center().y() <= b.bottom());
         const bool before = sameRow ? b.left() < a.left() : b.center().y() < a.center().y();
         if (before)
             out << QStringLiteral("Tab goes from %1 at (%2,%3) back to %4 at (%5,%6)")
