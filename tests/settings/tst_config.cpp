@@ -310,9 +310,11 @@ private slots:
         ini.writeInteger("DB\\Config", "FillType", 2);
         ScriptedPrompter prompts;
         withSettings(prompts, [](TfrmConfig* c) {
-            QCOMPARE(c->edPrintArea_LeftMargin->value(), 3.5);  // has the focus: plain "3,5"
-            QCOMPARE(MillimetreEdit::format(3.5), QStringLiteral("3,5 мм"));
-            QCOMPARE(c->edPrintArea_TopMargin->text(), QStringLiteral("4,25 мм"));
+            // The top margin, first in Tab order, has the focus: it shows the plain "4,25".
+            QVERIFY(c->edPrintArea_TopMargin->hasFocus());
+            QCOMPARE(c->edPrintArea_TopMargin->value(), 4.25);
+            QCOMPARE(MillimetreEdit::format(4.25), QStringLiteral("4,25 мм"));
+            QCOMPARE(c->edPrintArea_LeftMargin->text(), QStringLiteral("3,5 мм"));
             QCOMPARE(c->edTestBoxHeight->text(), QString("1") + QChar(0xA0) + "287,5 мм");
             QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));
             QCOMPARE(c->edPrefix->text(), QStringLiteral("АМБ"));
