@@ -314,40 +314,8 @@ void applyFieldTitles(QSqlQueryModel* model) {
 // that a date stored through a template loads back into its date field.
 namespace {
 
-enum class ValueKind { Text, Number, Date, Boolean, Other };
-
-// MySQL's own type number of TIME: its driver hands a time of day over as text. (No other
-// driver gives a text field this number.)
-constexpr int kMySqlTimeType = 11;
-
 ValueKind kindOf(const QSqlField& field) {
-    switch (field.metaType().id()) {
-        case QMetaType::QString:
-        case QMetaType::QChar:
-            if (field.typeID() == kMySqlTimeType) return ValueKind::Other;
-            return ValueKind::Text;
-        case QMetaType::Char:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return ValueKind::Number;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            return ValueKind::Date;
-        case QMetaType::Bool:
-            return ValueKind::Boolean;
-        default:
-            return ValueKind::Other;
-    }
+    return valueKind(field.metaType(), field.typeID());
 }
 
 // "yyyy-mm-dd" read as a date; a time of day may follow when allowTime is on.

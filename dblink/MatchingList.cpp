@@ -231,6 +231,39 @@ void clearLoadedRow() {
     loadedRowSlot().reset();
 }
 
+// MySQL's own type number of TIME: its driver hands a time of day over as text. (No other
+// driver gives a text field this number.)
+constexpr int kMySqlTimeType = 11;
+
+ValueKind valueKind(QMetaType type, int driverType) {
+    switch (type.id()) {
+        case QMetaType::QString:
+        case QMetaType::QChar:
+            return driverType == kMySqlTimeType ? ValueKind::Other : ValueKind::Text;
+        case QMetaType::Char:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return ValueKind::Number;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return ValueKind::Date;
+        case QMetaType::Bool:
+            return ValueKind::Boolean;
+        default:
+            return ValueKind::Other;
+    }
+}
+
 QString loadedValueSql(const QString& fieldName, bool* found) {
     if (found) *found = true;
     const LoadedRow* row = loadedRow();
@@ -245,32 +278,23 @@ QString loadedValueSql(const QString& fieldName, bool* found) {
     const QSqlField field = row->record.field(index);
     const QVariant v = field.value();
     if (field.isNull() || v.isNull()) return QStringLiteral("NULL");
-    switch (v.metaType().id()) {
-        case QMetaType::Bool:
+    switch (valueKind(v.metaType(), field.typeID())) {
+        case ValueKind::Boolean:
             return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
+        case ValueKind::Number:
+            if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
+                return QString::number(v.toDouble(), 'g', 17);
             return v.toString();
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QString::number(v.toDouble(), 'g', 17);
-        case QMetaType::QDate:
-            return QStringLiteral("'") + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                   QStringLiteral("'");
-        case QMetaType::QDateTime:
+        case ValueKind::Date:
+            if (v.metaType().id() == QMetaType::QDate)
+                return QStringLiteral("'") + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                       QStringLiteral("'");
             return QStringLiteral("'") +
                    v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
                    QStringLiteral("'");
-        default:
-            return quoteValue(QStringLiteral("'"), v.toString());
+        case ValueKind::Text:
+        case ValueKind::Other:
+            break;
     }
+    return quoteValue(QStringLiteral("'"), v.toString());
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QSet>
 #include <QSqlRecord>
 #include <QString>
@@ -106,6 +107,13 @@ QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans =
 // --- The row read into the form ---------------------------------------------------------------
 
 extern const char* const kLoadedPrefix;  // "{Загружено_"
+
+// The kind of a value Qt's drivers hand over, by its type: text (QString, QChar), number
+// (every integer, float, double), date (QDate, QDateTime), Boolean, or another kind that is
+// not read (QTime, binary, ...). driverType is the driver's own type number of the field:
+// MySQL's TIME (11) comes as text and is another kind.
+enum class ValueKind { Text, Number, Date, Boolean, Other };
+ValueKind valueKind(QMetaType type, int driverType);
 
 struct LoadedRow {
     QSqlRecord record;                      // the row as the register window read it
