@@ -620,18 +620,13 @@ void RegisterModel::adopt(std::unique_ptr<RegisterReading> reading) {
 
 bool RegisterModel::open(const QString& sql) {
     beginResetModel();
-    settleTimer_.stop();
-    reading_.reset();
+    dropReading();
     sql_ = sql;
     open_ = false;
     error_.clear();
     fields_ = QSqlRecord();
     dateColumns_.clear();
-    blocks_.clear();
-    rows_ = 0;
     headers_.clear();
-    state_ = State::Browse;
-    editRow_ = -1;
     editable_ = false;
     table_.clear();
     primaryKey_ = QSqlIndex();
@@ -648,16 +643,20 @@ bool RegisterModel::open(const QString& sql) {
 
 void RegisterModel::close() {
     beginResetModel();
-    settleTimer_.stop();
-    reading_.reset();
+    dropReading();
     open_ = false;
     fields_ = QSqlRecord();
+    headers_.clear();
+    endResetModel();
+}
+
+void RegisterModel::dropReading() {
+    settleTimer_.stop();
+    reading_.reset();
     blocks_.clear();
     rows_ = 0;
-    headers_.clear();
     state_ = State::Browse;
     editRow_ = -1;
-    endResetModel();
 }
 
 void RegisterModel::checkEditable() {
@@ -895,12 +894,7 @@ bool RegisterModel::reopen(QString* why) {
 
 void RegisterModel::fail(const QString& message) {
     beginResetModel();
-    settleTimer_.stop();
-    reading_.reset();
-    blocks_.clear();
-    rows_ = 0;
-    state_ = State::Browse;
-    editRow_ = -1;
+    dropReading();
     error_ = message;
     endResetModel();
     emit stateChanged();
@@ -1159,12 +1153,7 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
 
 void RegisterModel::reload(int keepRow) {
     beginResetModel();
-    settleTimer_.stop();
-    reading_.reset();
-    blocks_.clear();
-    rows_ = 0;
-    state_ = State::Browse;
-    editRow_ = -1;
+    dropReading();
     QString error;
     if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
         open_ = true;

@@ -163,6 +163,8 @@ private:
     bool withReading(int firstRow, const std::function<bool()>& op);
     bool reopen(QString* why);
     void fail(const QString& message);
+    // Ends the reading and forgets its rows; the window shows none until the next reading.
+    void dropReading();
     void queueRecovery(int firstRow) const;
     void recover();
     int scan(int column, const QString& text, int first, int end, bool* ok);
