@@ -817,6 +817,62 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     p.close()
 
 
+def case_connection_built_masked_and_kept(ctx):
+    """The administrator builds a connection in the dialog by keyboard: the password is masked
+    in the database window until "Показать", and Escape after the change asks to save it."""
+    p = ctx.program()
+    settings, data, dialog = ("Настройка параметров...",
+                              "Настройка запросов к БД и соответствия данных",
+                              "Строка подключения к базе данных")
+
+    def control(name, window):
+        return next((c for c in p.window(window) or [] if c["name"] == name), None)
+
+    p.click("btnConfig")
+    p.wait_for(lambda: p.window(settings), "the settings window")
+    p.click("btnDBConfig", settings)
+    p.wait_for(lambda: p.window(data), "the database window")
+    tab = p.wait_for(lambda: next((c for c in p.window(data) if c["name"] == "tab"
+                                   and c["text"] == "Настройка баз данных"), None), "its tab")
+    p.click_at(tab["rect"])
+    p.click("rbTryToConnectADO", data)
+    p.click("btnMakeConnectionString", data)
+    p.wait_for(lambda: p.window(dialog), "the connection dialog")
+    p.click("cbxDriver", dialog)
+    p.key("Escape")
+    for _ in range(8):
+        if control("cbxDriver", dialog)["text"].startswith("PostgreSQL"):
+            break
+        p.key("Down")
+        time.sleep(0.2)
+    check(control("cbxDriver", dialog)["text"].startswith("PostgreSQL"), "PostgreSQL chosen")
+    # A closed local port: the refusal comes at once.
+    for name, text in (("edHost", "127.0.0.1"), ("edPort", "1"), ("edUser", "reg"),
+                       ("edPassword", "s3cret;x")):
+        p.click(name, dialog)
+        p.key("ctrl+a")
+        p.type(text)
+    p.key("Return")
+    refusal = p.wait_for(lambda: next((cs for t, cs in p.screen() if t == p.app_title()), None),
+                         "the refused connection's message")
+    check(any("Не удалось подключиться к базе данных (PostgreSQL, 127.0.0.1:1)" in c["text"]
+              for c in refusal), "the refusal names the server")
+    check(not any("s3cret" in c["text"] for c in refusal), "the message hides the password")
+    p.key("Return")
+    p.settle(lambda: control("edConnectionString", data)["text"],
+             "Driver=QPSQL;Host=127.0.0.1;Port=1;User=reg;Password=********",
+             "the masked connection string")
+    p.click("btnShowPassword", data)
+    p.settle(lambda: control("edConnectionString", data)["text"],
+             'Driver=QPSQL;Host=127.0.0.1;Port=1;User=reg;Password="s3cret;x"',
+             "the connection string shown whole")
+    p.key("Escape")
+    question = p.wait_for(lambda: next((cs for t, cs in p.screen() if t == data and
+                                        any(c["text"] == "&Да" for c in cs)), None),
+                          "the question about the unsaved change")
+    check(any("Сохранить изменения?" in c["text"] for c in question), "it asks to save")
+
+
 CASES = [
     case_lists_in_settings_store,
     case_lists_in_sqlite,
@@ -825,6 +881,7 @@ CASES = [
     case_dates_refuse_what_is_no_date,
     case_numbers_refuse_letters_and_read_both_separators,
     case_full_certificate_typed_saved_reopened_printed,
+    case_connection_built_masked_and_kept,
 ]
 
 
