@@ -14,10 +14,18 @@ fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"; if declare -F db_servers_stop >/dev/null; then db_servers_stop; fi' EXIT
 shopt -s nullglob
+failed_programs=()
 for b in build-bench/bench/*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")" >&2
+    # A program that dies is named and the others still run; what it wrote is still read.
+    rc=0
     "$b" --benchmark_format=json --benchmark_out="$out/$(basename "$b").json" \
-        --benchmark_out_format=json "$@" >/dev/null
+        --benchmark_out_format=json "$@" >/dev/null || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "== $(basename "$b") ended with exit code $rc" >&2
+        failed_programs+=("$(basename "$b") (exit $rc)")
+    fi
 done
 python3 scripts/bench_ratios.py "$out"/*.json
+for p in "${failed_programs[@]}"; do echo "benchmark program failed: $p"; done

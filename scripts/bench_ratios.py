@@ -1,26 +1,93 @@
 #!/usr/bin/env python3
-"""Prints each benchmark figure against its floor: "X" is compared with "X/floor"."""
+"""Prints each benchmark figure against its floor: "X" is compared with "X/floor".
+
+A figure or floor that failed (SkipWithError) is printed as failed with its reason; counters a
+figure reports (peak memory, rows, pages per second) are printed beside it. Never ends in a
+traceback on what a benchmark wrote: a file that cannot be read is named and skipped.
+"""
 import json
+import re
 import sys
 
-times = {}
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+# Google Benchmark appends the run's options to a figure's name ("/iterations:2",
+# "/repeats:3", "/real_time", "/min_time:1.000"): the figure is the name without them.
+OPTION = re.compile(r"/(iterations|repeats|min_time|min_warmup_time|threads):[^/]*$|/(real_time|manual_time)$")
+
+
+def base_name(name):
+    while True:
+        stripped = OPTION.sub("", name)
+        if stripped == name:
+            return name
+        name = stripped
+
+
+figures = {}  # name -> {"time": seconds or None, "error": text or None, "counters": {...}}
+unreadable = []
 for path in sys.argv[1:]:
-    with open(path) as f:
-        data = json.load(f)
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError) as e:
+        unreadable.append(f"{path}: {e}")
+        continue
     for b in data.get("benchmarks", []):
         if b.get("run_type") == "aggregate":
             continue
-        unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
+        name = base_name(b.get("name", "?"))
+        entry = figures.setdefault(name, {"time": None, "error": None, "counters": {}})
+        if b.get("error_occurred"):
+            entry["error"] = b.get("error_message") or "ошибка без описания"
+            continue
+        try:
+            t = float(b["real_time"]) * UNITS.get(b.get("time_unit", "ns"), 1e-9)
+        except (KeyError, TypeError, ValueError):
+            entry["error"] = "нет времени в результате"
+            continue
         # Of repeated runs of a figure the fastest counts.
-        t = b["real_time"] * unit
-        times[b["name"]] = min(t, times.get(b["name"], t))
+        entry["time"] = t if entry["time"] is None else min(entry["time"], t)
+        for key, value in b.items():
+            if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "max_gap_ms"):
+                entry["counters"][key] = value
 
-print(f"{'figure':58} {'time':>12} {'floor':>12} {'ratio':>8}")
-for name, t in sorted(times.items()):
+
+def shown(entry):
+    if entry is None:
+        return "-"
+    if entry["error"]:
+        return "FAILED"
+    if entry["time"] is None:
+        return "-"
+    return f"{entry['time'] * 1e3:.3f}ms"
+
+
+print(f"{'figure':64} {'time':>14} {'floor':>14} {'ratio':>8}  counters")
+failed = 0
+for name in sorted(figures):
     if name.endswith("/floor"):
         continue
-    floor = times.get(name + "/floor")
-    if floor is None:
-        print(f"{name:58} {t*1e3:10.3f}ms {'-':>12} {'-':>8}")
-    else:
-        print(f"{name:58} {t*1e3:10.3f}ms {floor*1e3:10.3f}ms {t/floor:8.2f}")
+    entry = figures[name]
+    floor = figures.get(name + "/floor")
+    ratio = "-"
+    if entry["error"] or (floor and floor["error"]):
+        ratio = "FAILED"
+    elif entry["time"] is not None and floor and floor["time"]:
+        ratio = f"{entry['time'] / floor['time']:.2f}"
+    elif floor and floor["time"] == 0:
+        ratio = "n/a"
+    counters = " ".join(f"{k}={v:.1f}" if isinstance(v, float) else f"{k}={v}"
+                        for k, v in sorted(entry["counters"].items()))
+    print(f"{name:64} {shown(entry):>14} {shown(floor):>14} {ratio:>8}  {counters}")
+    for what, e in (("figure", entry), ("floor", floor)):
+        if e and e["error"]:
+            failed += 1
+            print(f"    {what} failed: {e['error']}")
+for name in sorted(figures):
+    # A floor without its figure is still printed, so that nothing measured is hidden.
+    if name.endswith("/floor") and name[: -len("/floor")] not in figures:
+        print(f"{name:64} {'-':>14} {shown(figures[name]):>14} {'-':>8}")
+for line in unreadable:
+    print(f"unreadable result: {line}")
+if failed or unreadable:
+    print(f"{failed} figure(s) failed, {len(unreadable)} result file(s) unreadable")
