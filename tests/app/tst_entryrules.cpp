@@ -84,7 +84,20 @@ private slots:
         PrintSettings.CardPrefix.clear();
         m()->setFieldText("edHistoryNumber", QStringLiteral("77"));
         QCOMPARE(e->text(), QStringLiteral("77"));
+        // A prefix the field changes (a small letter) is never found in the field's text: the
+        // rule puts it in front once, not again from within itself. (The field's length is the
+        // watchdog that ends such a loop.)
+        m()->btnReset->click();
+        PrintSettings.CardPrefix = QStringLiteral("а");
+        e->setMaxLength(32);
+        int changes = 0;
+        const auto counter = connect(e, &QLineEdit::textChanged, [&] { ++changes; });
+        type("edHistoryNumber", "1");
+        disconnect(counter);
+        e->setMaxLength(32767);
         PrintSettings.CardPrefix = QStringLiteral("А");
+        QCOMPARE(e->text(), QStringLiteral("А1"));
+        QVERIFY2(changes <= 3, qPrintable(QString::number(changes)));
     }
 
     void typingFilters() {
