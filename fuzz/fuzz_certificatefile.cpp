@@ -1,5 +1,5 @@
 // The certificate file reader on arbitrary bytes: any subset of lines in any order, any
-// encoding damage; then the writer on what was read.
+// encoding damage, files that are no certificate; then the writer on what was read.
 
 #include "CertificateFile.h"
 #include "FuzzMain.h"
@@ -7,8 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quendralFuzzSetUp(false);
+    const QByteArray contents(reinterpret_cast<const char*>(data), int(size));
+    (void)hasCertificateLine(decodeCertificateText(contents));
     MemoryForm form;
-    applyCertificateText(QByteArray(reinterpret_cast<const char*>(data), int(size)), form);
+    applyCertificateText(contents, form);
     const QByteArray written = certificateFileContents(form);
     // What the writer wrote reads back to the same file.
     MemoryForm again;

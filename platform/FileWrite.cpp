@@ -46,8 +46,7 @@ WholeFileWriter::WholeFileWriter(const QString& path, const QString& failure, in
     : path_(path), failure_(failure) {
     // A symbolic link stays a link: its target gets the new contents.
     const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        path_ = info.canonicalFilePath();
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) path_ = info.canonicalFilePath();
     const QByteArray target = QFile::encodeName(path_);
     struct stat st;
     if (mode < 0) {

@@ -38,7 +38,7 @@ public:
 private:
     void discard();
 
-    QString path_;     // the target, symbolic links resolved
+    QString path_;  // the target, symbolic links resolved
     QString failure_;
     QByteArray temp_;  // the temporary file, encoded
     int fd_ = -1;

@@ -174,13 +174,12 @@ public:
         try {
             QFile old(path_);
             if (hasHeld() && (identityOf(path_) != identity_ || !old.open(QIODevice::ReadOnly)))
-                raiseError(QStringLiteral(
-                               "Не удалось сохранить настройки в файл \"%1\": файл изменен "
-                               "другой программой во время работы.")
-                               .arg(QDir::toNativeSeparators(path_)));
-            WholeFileWriter file(path_,
-                                 QStringLiteral("Не удалось сохранить настройки в файл \"%1\": %2"),
-                                 0600);
+                raiseError(
+                    QStringLiteral("Не удалось сохранить настройки в файл \"%1\": файл изменен "
+                                   "другой программой во время работы.")
+                        .arg(QDir::toNativeSeparators(path_)));
+            WholeFileWriter file(
+                path_, QStringLiteral("Не удалось сохранить настройки в файл \"%1\": %2"), 0600);
             // The administrator's comments, blank lines and lines we cannot read stay where
             // they were; a section ending in a value gets one blank line after it.
             QByteArray out;
@@ -718,11 +717,10 @@ void RegistryIni::deleteValue(const QString& section, const QString& name) {
     Section* s = store.find(cleanSection(section));
     if (!s) return;
     const auto before = s->values.size();
-    s->values.erase(std::remove_if(s->values.begin(), s->values.end(),
-                                   [&](const Value& v) {
-                                       return isValue(v, name) || isHeldValue(v, name);
-                                   }),
-                    s->values.end());
+    s->values.erase(
+        std::remove_if(s->values.begin(), s->values.end(),
+                       [&](const Value& v) { return isValue(v, name) || isHeldValue(v, name); }),
+        s->values.end());
     if (s->values.size() != before) store.save();
 }
 

@@ -123,8 +123,7 @@ bool pdfIsWhole(const QString& path) {
     const qsizetype at = tail.lastIndexOf("startxref");
     if (at < 0) return false;
     bool ok = false;
-    const qint64 table =
-        tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&ok);
+    const qint64 table = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&ok);
     if (!ok || table < 0 || table >= size || !f.seek(table)) return false;
     return f.read(4) == "xref";
 }

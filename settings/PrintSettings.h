@@ -127,9 +127,9 @@ struct SettingsWindowValues {
 };
 
 // Writes the values of the settings window, and the printer and the print font as the printer
-// object holds them at this moment, in one write of the store (all or nothing). The printer is written both by its
-// place in the system's list (PrinterIndex) and by its name (PrinterName), and the calibration
-// also as that printer's own; a stored printer the system lacks keeps its name.
+// object holds them at this moment, in one write of the store (all or nothing). The printer is
+// written both by its place in the system's list (PrinterIndex) and by its name (PrinterName), and
+// the calibration also as that printer's own; a stored printer the system lacks keeps its name.
 void SaveSettings(const SettingsWindowValues& values);
 
 // Makes PrintSettings.ForbiddenSet from a ForbiddenSymbols string: every character but the

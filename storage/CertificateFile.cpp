@@ -163,7 +163,8 @@ QString readCertificateFile(const QString& path) {
             QStringLiteral("Не удалось открыть файл \"%1\": нет доступа к файлу.").arg(shown));
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        raiseError(QStringLiteral("Ошибка чтения файла \"%1\":\n%2").arg(shown, file.errorString()));
+        raiseError(
+            QStringLiteral("Ошибка чтения файла \"%1\":\n%2").arg(shown, file.errorString()));
     const QString text = decodeCertificateText(contents);
     if (!hasCertificateLine(text))
         raiseError(QStringLiteral("Файл \"%1\" не является файлом листка нетрудоспособности: в "

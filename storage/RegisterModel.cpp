@@ -498,10 +498,10 @@ private:
     bool flush() {
         if (const int error =
                 writeAllAt(spool_.handle(), tailBytes_.constData(), tailBytes_.size(), end_))
-            return failed(QStringLiteral("Не удалось записать временный файл строк реестра "
-                                         "\"%1\": %2 Строки реестра прочитаны не все.")
-                              .arg(QDir::toNativeSeparators(spool_.fileName()),
-                                   fileErrorReason(error)));
+            return failed(
+                QStringLiteral("Не удалось записать временный файл строк реестра "
+                               "\"%1\": %2 Строки реестра прочитаны не все.")
+                    .arg(QDir::toNativeSeparators(spool_.fileName()), fileErrorReason(error)));
         offsets_.append(end_);
         end_ += tailBytes_.size();
         startBlock();

@@ -152,8 +152,8 @@ private slots:
         QTest::newRow("a value of 3 MiB")
             << "CardPrefix=\"" + QByteArray(3 << 20, 'A') + "\"\n"
             << QStringLiteral("MedOrgSettings\\CardPrefix (строка %1 байт)").arg((3 << 20) + 13);
-        QTest::newRow("3 MiB of binary garbage")
-            << QByteArray(3 << 20, '\x01') + "\n" << QStringLiteral("MedOrgSettings\\? (строка");
+        QTest::newRow("3 MiB of binary garbage") << QByteArray(3 << 20, '\x01') + "\n"
+                                                 << QStringLiteral("MedOrgSettings\\? (строка");
     }
     void unusableValuesReadAsDefaults() {
         QFETCH(QByteArray, line);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QValidator>
 #include <QWindow>
 
 #include "FieldWidgets.h"
@@ -85,19 +86,26 @@ private slots:
         m()->setFieldText("edHistoryNumber", QStringLiteral("77"));
         QCOMPARE(e->text(), QStringLiteral("77"));
         // A prefix the field changes (a small letter) is never found in the field's text: the
-        // rule puts it in front once, not again from within itself. (The field's length is the
-        // watchdog that ends such a loop.)
+        // rule puts it in front once, not again from within itself. A watchdog counts the
+        // texts the field takes (its validator sees each before the rules do) and ends a loop
+        // by taking the prefix away.
+        struct Watchdog : QValidator {
+            const QValidator* inner = nullptr;
+            mutable int texts = 0;
+            State validate(QString& text, int& pos) const override {
+                if (++texts == 200) PrintSettings.CardPrefix.clear();
+                return inner ? inner->validate(text, pos) : Acceptable;
+            }
+        } watchdog;
         m()->btnReset->click();
+        watchdog.inner = e->validator();
+        e->setValidator(&watchdog);
         PrintSettings.CardPrefix = QStringLiteral("а");
-        e->setMaxLength(32);
-        int changes = 0;
-        const auto counter = connect(e, &QLineEdit::textChanged, [&] { ++changes; });
         type("edHistoryNumber", "1");
-        disconnect(counter);
-        e->setMaxLength(32767);
+        e->setValidator(watchdog.inner);
         PrintSettings.CardPrefix = QStringLiteral("А");
+        QVERIFY2(watchdog.texts < 10, qPrintable(QString::number(watchdog.texts)));
         QCOMPARE(e->text(), QStringLiteral("А1"));
-        QVERIFY2(changes <= 3, qPrintable(QString::number(changes)));
     }
 
     void typingFilters() {

@@ -329,7 +329,8 @@ private slots:
     // read as UTF-8; any other file as Windows-1251, which the program itself writes.
     void encodingsOfTheFile_data() {
         QTest::addColumn<QByteArray>("contents");
-        const QString text = QStringLiteral("edPatientSurName:ПЕТРОВ-ЁЖИКОВ №2\r\ncbxSex:Женский\r\n");
+        const QString text =
+            QStringLiteral("edPatientSurName:ПЕТРОВ-ЁЖИКОВ №2\r\ncbxSex:Женский\r\n");
         QTest::newRow("windows-1251") << cp1251(text);
         QTest::newRow("utf-8") << text.toUtf8();
         QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8();

@@ -18,8 +18,8 @@
 #include "Errors.h"
 #include "MemoryForm.h"
 #include "PrintSettings.h"
-#include "Registry.h"
 #include "RegisterModel.h"
+#include "Registry.h"
 #include "TestMain.h"
 
 namespace {
@@ -56,8 +56,9 @@ public:
     QString mount() {
         if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
                     "size=1m,mode=0777") != 0)
-            return QStringLiteral("cannot mount a small file system here (%1): run as root "
-                                  "with the right to mount")
+            return QStringLiteral(
+                       "cannot mount a small file system here (%1): run as root "
+                       "with the right to mount")
                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
         mounted_ = true;
         return QString();
@@ -161,12 +162,18 @@ private slots:
     void aFullDiskLeavesEveryFileAsItWas_data() {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("file");  // on the full disk; empty: a new file
-        QTest::newRow("certificate over a file") << "certificate" << "old.txt";
-        QTest::newRow("new certificate") << "certificate" << "";
-        QTest::newRow("settings store") << "settings" << "Quendral/Quendral.ini";
-        QTest::newRow("batch PDF over a file") << "pdf" << "old.pdf";
-        QTest::newRow("new batch PDF") << "pdf" << "";
-        QTest::newRow("register spool") << "spool" << "";
+        QTest::newRow("certificate over a file") << "certificate"
+                                                 << "old.txt";
+        QTest::newRow("new certificate") << "certificate"
+                                         << "";
+        QTest::newRow("settings store") << "settings"
+                                        << "Quendral/Quendral.ini";
+        QTest::newRow("batch PDF over a file") << "pdf"
+                                               << "old.pdf";
+        QTest::newRow("new batch PDF") << "pdf"
+                                       << "";
+        QTest::newRow("register spool") << "spool"
+                                        << "";
     }
     void aFullDiskLeavesEveryFileAsItWas() {
         QFETCH(QString, writer);
@@ -174,9 +181,8 @@ private slots:
         FullDisk disk;
         if (const QString why = disk.mount(); !why.isEmpty()) QSKIP(qPrintable(why));
         const QString connection = QStringLiteral("Driver=QSQLITE;Database=/srv/реестр.sqlite");
-        const QString target = disk.path(file.isEmpty() ? QStringLiteral("new.%1").arg(
-                                                              writer == "pdf" ? "pdf" : "txt")
-                                                        : file);
+        const QString target = disk.path(
+            file.isEmpty() ? QStringLiteral("new.%1").arg(writer == "pdf" ? "pdf" : "txt") : file);
         const QByteArray home = qgetenv("XDG_CONFIG_HOME");
         if (writer == "settings") {
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.folder()));
