@@ -47,17 +47,7 @@ WholeFileWriter::WholeFileWriter(const QString& path, const QString& failure, in
     // A symbolic link stays a link: its target gets the new contents.
     const QFileInfo info(path);
     if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) path_ = info.canonicalFilePath();
-    const QByteArray target = QFile::encodeName(path_);
-    struct stat st;
-    if (mode < 0) {
-        if (::stat(target.constData(), &st) == 0) {
-            mode = int(st.st_mode & 07777);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = int(0666 & ~mask);
-        }
-    }
+    if (mode < 0) mode = replacingMode(path_);
     temp_ = QFile::encodeName(QFileInfo(path_).absolutePath()) + "/.quendral-XXXXXX";
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) {
@@ -103,6 +93,14 @@ void WholeFileWriter::commit() {
 void WholeFileWriter::fail(int error) {
     discard();
     raiseError(failure_.arg(QDir::toNativeSeparators(path_), fileErrorReason(error)));
+}
+
+int replacingMode(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return int(st.st_mode & 07777);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return int(0666 & ~mask);
 }
 
 void writeWholeFile(const QString& path, const QByteArray& contents, const QString& failure,

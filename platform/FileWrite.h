@@ -45,6 +45,10 @@ private:
     qint64 written_ = 0;
 };
 
+// The permissions a new version of the file gets: those of the file it replaces, or for a new
+// file read and write for all, less the umask.
+int replacingMode(const QString& path);
+
 // Writes the whole of `contents` to `path` (see WholeFileWriter).
 void writeWholeFile(const QString& path, const QByteArray& contents, const QString& failure,
                     int mode = -1);

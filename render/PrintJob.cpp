@@ -1,5 +1,7 @@
 #include "PrintJob.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -263,10 +265,14 @@ void BlankPrintJob::finish() {
     if (RecordingCanvas* tap = printerCanvasTap()) tap->setForward(nullptr);
     // The document is whole and on the disk before it is put in place or handed over.
     int error = pdfIsWhole(file_) ? syncFile(file_) : diskIsFull(file_) ? ENOSPC : EIO;
-    if (error == 0 && target_.kind == PrintTarget::Kind::PdfFile &&
-        ::rename(QFile::encodeName(file_).constData(),
-                 QFile::encodeName(target_.pdfFile).constData()) != 0)
-        error = errno;
+    if (error == 0 && target_.kind == PrintTarget::Kind::PdfFile) {
+        // The drawing was private to the user; the file takes the permissions of the one it
+        // replaces, or of any new file.
+        const QByteArray drawn = QFile::encodeName(file_);
+        if (::chmod(drawn.constData(), mode_t(replacingMode(target_.pdfFile))) != 0 ||
+            ::rename(drawn.constData(), QFile::encodeName(target_.pdfFile).constData()) != 0)
+            error = errno;
+    }
     if (error != 0) {
         discard();
         if (target_.kind == PrintTarget::Kind::PdfFile)
