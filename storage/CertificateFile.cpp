@@ -121,7 +121,9 @@ QString decodeCertificateText(const QByteArray& contents) {
     if (!ascii) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8.decode(contents);
-        if (!utf8.hasError()) return text;
+        if (!utf8.hasError())
+            for (const QChar c : text)
+                if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF) return text;
     }
     QStringDecoder decoder("windows-1251");
     return decoder.decode(contents);

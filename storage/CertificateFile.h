@@ -18,8 +18,9 @@ QByteArray certificateFileContents(const CertificateForm& form);
 void SaveQuendral(const QString& path, const CertificateForm& form);
 
 // The text of certificate file contents: UTF-8 when the bytes begin with a UTF-8 byte order
-// mark, or are valid UTF-8 with characters beyond ASCII (as modern editors save); otherwise
-// Windows-1251, the code page the program writes.
+// mark, or are valid UTF-8 holding Cyrillic letters (as modern editors save); otherwise
+// Windows-1251, the code page the program writes. (Windows-1251 text is valid UTF-8 only when
+// every letter is followed by a sign such as "№" or "Ё": no name or word of a certificate.)
 QString decodeCertificateText(const QByteArray& contents);
 
 // True when at least one line of the text is "name:value" for a field of the certificate.
