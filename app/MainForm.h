@@ -200,4 +200,5 @@ private:
     QList<QWidget*> tabChain_;         // fields in the order of the paper blank
     bool shown_ = false;
     bool resetting_ = false;  // the reset state is empty: no prefix rule while resetting
+    bool prefixingHistoryNumber_ = false;  // edHistoryNumberChange is running
 };

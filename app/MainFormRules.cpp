@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <cmath>
 
@@ -207,9 +208,13 @@ void TfrmMain::edPatientSecondNameChange() {
 
 void TfrmMain::edHistoryNumberChange() {
     const QString prefix = PrintSettings.CardPrefix;
-    if (prefix.isEmpty() || resetting_) return;
+    // Setting the text below changes it again, and so calls this rule from within itself; that
+    // call has nothing to do. (A prefix the field would change, such as a small letter, must
+    // not prefix the number over and over.)
+    if (prefix.isEmpty() || resetting_ || prefixingHistoryNumber_) return;
     auto* edit = fieldAs<QLineEdit>(QStringLiteral("edHistoryNumber"));
     if (edit->text().contains(prefix)) return;
+    const QScopedValueRollback<bool> inRule(prefixingHistoryNumber_, true);
     edit->setText(prefix + edit->text());
     edit->setCursorPosition(edit->text().size());
 }

@@ -122,7 +122,9 @@ void TfrmMain::LoadListFromFile() {
     request.defaultSuffix = QStringLiteral("txt");
     const QString path = prompter().fileDialog(request);
     if (path.isEmpty()) return;  // the certificate on the window stays as it is
+    // A file that cannot be read or is no certificate is refused before the window is reset.
+    const QString text = readCertificateFile(path);
     ResetFields();
     SetWarningOff();
-    LoadQuendral(path, *this);
+    applyCertificateLines(text, *this);
 }

@@ -23,6 +23,7 @@ DbConfig readDbConfig() {
 }
 
 void writeDbConfig(const DbConfig& c) {
+    RegistryBatch batch;  // one write of the store
     RegistryIni reg;
     const QString s = QLatin1String(kDbConfigSection);
     reg.writeString(s, QStringLiteral("LocalSQLPath"), c.localSqlPath.trimmed());
@@ -36,4 +37,5 @@ void writeDbConfig(const DbConfig& c) {
     reg.writeBool(s, QStringLiteral("SpecDateTimeFormat"), c.specDateTimeFormat);
     reg.writeInteger(s, QStringLiteral("SaveConfigType"), c.saveConfigType);
     reg.writeString(s, QStringLiteral("ConfigFileLocation"), c.configFileLocation.trimmed());
+    batch.commit();
 }

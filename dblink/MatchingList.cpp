@@ -55,6 +55,9 @@ QList<MatchRow> loadMatchingList() {
 }
 
 void saveMatchingList(const QList<MatchRow>& rows) {
+    // The list is replaced in one write of the store: a failure (a full disk) leaves the stored
+    // list, which is then read back.
+    RegistryBatch batch;
     clearMatchingList();
     RegistryIni reg;
     const QString root = QLatin1String(kQueryMatchSection);
@@ -77,6 +80,12 @@ void saveMatchingList(const QList<MatchRow>& rows) {
         reg.writeString(section, QStringLiteral("Value2"),
                         removeAll(r.value2Shown.trimmed(), r.quote.trimmed()));
         reg.writeString(section, QStringLiteral("PrefixSuffix"), r.quote.trimmed());
+    }
+    try {
+        batch.commit();
+    } catch (...) {
+        loadMatchingList();
+        throw;
     }
 }
 

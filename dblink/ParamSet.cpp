@@ -37,6 +37,7 @@
 #include "Placeholders.h"
 #include "Prompts.h"
 #include "QueryTemplates.h"
+#include "Registry.h"
 
 namespace {
 
@@ -987,9 +988,26 @@ void TfrmParamSet::btnDeleteParamClick() {
 // --- Save and Cancel ----------------------------------------------------------------------------
 
 void TfrmParamSet::btnSaveClick() {
-    saveMatchingList(matchRows());
-    SaveQueries();
-    SaveConfig();
+    {
+        // One press is one write of the store: the matching list, the templates and the
+        // connection are stored together or not at all.
+        RegistryBatch batch;
+        saveMatchingList(matchRows());
+        SaveQueries();
+        SaveConfig();
+        try {
+            batch.commit();
+        } catch (...) {
+            // The program goes on with what is stored; the window keeps what was typed.
+            loadMatchingList();
+            for (int i = 0; i < kTemplateCount; ++i) {
+                QStringList lines;
+                loadTemplate(i, &lines);
+                setTemplateLines(i, lines);
+            }
+            throw;
+        }
+    }
     connectionTouched_ = false;
     // Written: nothing is unsaved any more, also when connecting fails. An error of the
     // connection leaves the window open, with everything already written.

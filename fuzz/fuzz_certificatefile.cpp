@@ -1,5 +1,7 @@
 // The certificate file reader on arbitrary bytes: any subset of lines in any order, any
-// encoding damage; then the writer on what was read.
+// encoding damage, files that are no certificate; then the writer on what was read.
+
+#include <QStringDecoder>
 
 #include "CertificateFile.h"
 #include "FuzzMain.h"
@@ -7,10 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quendralFuzzSetUp(false);
+    const QByteArray contents(reinterpret_cast<const char*>(data), int(size));
+    (void)hasCertificateLine(decodeCertificateText(contents));
     MemoryForm form;
-    applyCertificateText(QByteArray(reinterpret_cast<const char*>(data), int(size)), form);
+    applyCertificateText(contents, form);
     const QByteArray written = certificateFileContents(form);
-    // What the writer wrote reads back to the same file.
+    // What the writer wrote reads back to the same file. (Unless its Windows-1251 bytes are
+    // themselves UTF-8 with Cyrillic letters, as mojibake of a UTF-8 file read as Windows-1251
+    // can be: such a file is read as UTF-8.)
+    QStringDecoder cp1251("windows-1251");
+    if (decodeCertificateText(written) != QString(cp1251.decode(written))) return 0;
     MemoryForm again;
     applyCertificateText(written, again);
     if (certificateFileContents(again) != written) std::abort();

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loadTemplate(i, &lines);
     }
     RegistryIni reg;
-    for (const QString& section : {QStringLiteral("PrinterSettings"), QStringLiteral("DB\\Config")})
+    (void)reg.unreadValues();
+    for (const QString& section : {QStringLiteral("PrinterSettings"),
+                                   QStringLiteral("MedOrgSettings"), QStringLiteral("DB\\Config")})
         for (const QString& name : reg.readValueNames(section)) {
             reg.readString(section, name, {});
             reg.readInteger(section, name, 0);

@@ -1,11 +1,12 @@
 #include "Registry.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <limits>
 
 #include "Errors.h"
+#include "FileWrite.h"
 #include "TextUtils.h"
 
 namespace {
@@ -21,11 +23,61 @@ struct Value {
     QString name;
     QString raw;            // the text after "=", as stored; the whole line of a kept line
     bool verbatim = false;  // a comment, blank or unreadable line, written back as it was
+    // A line too long to read (see kLineLimit): not held in memory, copied from the file on
+    // disk when the store is written; `name` is the value name it begins with, if any.
+    bool held = false;
+    qint64 offset = 0;  // of the line in the file on disk
+    qint64 length = 0;  // without its line break
 };
 
 bool isValue(const Value& v, const QString& name) {
     return !v.verbatim && v.name.compare(name, Qt::CaseInsensitive) == 0;
 }
+
+bool isHeldValue(const Value& v, const QString& name) {
+    return v.held && !v.name.isEmpty() && v.name.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// What the store reads into memory. A line longer than kLineLimit bytes (no setting, template or
+// list entry comes near it) is not read: its value reads as missing and the line stays in the
+// file as it is. Past kMemoryLimit bytes of lines read, every further line is left so. A damaged
+// store of hundreds of megabytes then costs a pass over the file, not its size in memory.
+constexpr qint64 kLineLimit = 1 << 20;
+constexpr qint64 kMemoryLimit = 8 << 20;
+// Files up to this size are kept whole in memory to see a change on disk; a larger file is
+// known by its size, time and i-node.
+constexpr qint64 kCompareLimit = 8 << 20;
+
+struct FileIdentity {
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity& o) const {
+        return exists == o.exists && size == o.size && modifiedNs == o.modifiedNs &&
+               inode == o.inode;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
+FileIdentity identityOf(const QString& path) {
+    FileIdentity id;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return id;
+    id.exists = true;
+    id.size = st.st_size;
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.inode = st.st_ino;
+    return id;
+}
+
+// One line of the file as read: its bytes, or where it lies when too long to be read.
+struct RawLine {
+    QByteArray bytes;  // for a held line: its first bytes, enough for the value name
+    bool held = false;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
 
 struct Section {
     QString name;
@@ -42,16 +94,56 @@ public:
 
     QMutex mutex;
 
-    // Re-reads the file when it changed on disk since it was last read or written by us.
+    // Re-reads the file when it changed on disk since it was last read or written by us. While
+    // writes are grouped the memory holds the truth, and the file is not read.
     void refresh() {
         const QString path = RegistryIni::storePath();
-        QByteArray data;
-        QFile file(path);
-        const bool exists = file.open(QIODevice::ReadOnly);
-        if (exists) data = file.readAll();
-        if (path == path_ && exists == exists_ && data == bytes_) return;
+        if (batch_ > 0 && path == path_) return;
+        const FileIdentity id = identityOf(path);
+        if (path == path_ && id == identity_ && (id.size > kCompareLimit || !id.exists)) return;
+        if (path == path_ && id.exists && id.size <= kCompareLimit && identity_.exists &&
+            identity_.size <= kCompareLimit) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes_) {
+                identity_ = id;
+                return;
+            }
+        }
         path_ = path;
-        adopt(exists, data);
+        load();
+    }
+
+    // Writes are grouped (RegistryBatch): the file is written once, when the last group ends.
+    void beginBatch() {
+        if (batch_ == 0) {
+            refresh();
+            dirty_ = false;
+        }
+        ++batch_;
+    }
+    void endBatch(bool commit) {
+        if (--batch_ > 0) return;
+        if (!commit) {
+            if (dirty_) load();  // back to what is on disk
+            dirty_ = false;
+            return;
+        }
+        if (dirty_) save();
+    }
+
+    QStringList heldValues() const {
+        QStringList names;
+        auto add = [&](const QString& section, const Value& v) {
+            names << QStringLiteral("%1%2 (строка %3 байт)")
+                         .arg(section.isEmpty() ? QString() : section + QLatin1Char('\\'),
+                              v.name.isEmpty() ? QStringLiteral("?") : v.name)
+                         .arg(v.length);
+        };
+        for (const Value& v : preambleHeld_) add(QString(), v);
+        for (const Section& s : sections_)
+            for (const Value& v : s.values)
+                if (v.held) add(s.name, v);
+        return names;
     }
 
     Section* find(const QString& name) {
@@ -69,68 +161,174 @@ public:
     QList<Section>& sections() { return sections_; }
 
     void save() {
+        if (batch_ > 0) {
+            dirty_ = true;
+            return;
+        }
+        dirty_ = false;
         // The store holds passwords: only its owner may read it, or reach its folder.
         const QString folder = QFileInfo(path_).absolutePath();
         QDir().mkpath(folder);
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly)) failWrite(file.errorString());
-        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            failWrite(file.errorString());
-        // The administrator's comments, blank lines and lines we cannot read stay where they
-        // were; a section ending in a value gets one blank line after it.
-        QByteArray out;
-        for (const QString& line : preamble_) out += line.toUtf8() + '\n';
-        for (const Section& s : sections_) {
-            out += '[' + s.name.toUtf8() + "]\n";
-            for (const Value& v : s.values)
-                out += v.verbatim ? v.raw.toUtf8() + '\n'
-                                  : v.name.toUtf8() + '=' + v.raw.toUtf8() + '\n';
-            // (A section ending in a comment or blank line ends as it was: such a comment
-            // belongs to the next section's header.)
-            if (s.values.isEmpty() || !s.values.last().verbatim) out += '\n';
+        try {
+            QFile old(path_);
+            if (hasHeld() && (identityOf(path_) != identity_ || !old.open(QIODevice::ReadOnly)))
+                raiseError(
+                    QStringLiteral("Не удалось сохранить настройки в файл \"%1\": файл изменен "
+                                   "другой программой во время работы.")
+                        .arg(QDir::toNativeSeparators(path_)));
+            WholeFileWriter file(
+                path_, QStringLiteral("Не удалось сохранить настройки в файл \"%1\": %2"), 0600);
+            // The administrator's comments, blank lines and lines we cannot read stay where
+            // they were; a section ending in a value gets one blank line after it.
+            QByteArray out;
+            QByteArray whole;  // the new file, when small enough to be kept
+            bool keepWhole = true;
+            auto flush = [&] {
+                file.write(out);
+                if (keepWhole) whole += out;
+                out.clear();
+            };
+            auto copyHeld = [&](Value& v) {
+                flush();
+                const qint64 at = file.position();
+                auto unreadable = [&] {
+                    raiseError(QStringLiteral("Ошибка чтения файла настроек \"%1\".")
+                                   .arg(QDir::toNativeSeparators(path_)));
+                };
+                if (!old.seek(v.offset)) unreadable();
+                for (qint64 left = v.length; left > 0;) {
+                    const QByteArray chunk = old.read(std::min<qint64>(left, 1 << 20));
+                    if (chunk.isEmpty()) unreadable();
+                    file.write(chunk);
+                    left -= chunk.size();
+                }
+                file.write("\n", 1);
+                keepWhole = false;  // too big to be kept
+                whole.clear();
+                v.offset = at;
+            };
+            for (const QString& line : preamble_) out += line.toUtf8() + '\n';
+            for (Value& v : preambleHeld_) copyHeld(v);
+            for (Section& s : sections_) {
+                out += '[' + s.name.toUtf8() + "]\n";
+                for (Value& v : s.values) {
+                    if (v.held)
+                        copyHeld(v);
+                    else
+                        out += v.verbatim ? v.raw.toUtf8() + '\n'
+                                          : v.name.toUtf8() + '=' + v.raw.toUtf8() + '\n';
+                }
+                // (A section ending in a comment or blank line ends as it was: such a comment
+                // belongs to the next section's header.)
+                if (s.values.isEmpty() || !s.values.last().verbatim) out += '\n';
+            }
+            flush();
+            file.commit();
+            bytes_ = keepWhole && whole.size() <= kCompareLimit ? whole : QByteArray();
+            identity_ = identityOf(path_);
+        } catch (const UserError& e) {
+            // The file on disk is unchanged; forget the change so memory and disk agree.
+            load();
+            throw;
         }
-        if (file.write(out) != out.size()) failWrite(file.errorString());
-        if (!file.commit()) failWrite(file.errorString());
-        exists_ = true;
-        bytes_ = out;
     }
 
 private:
-    [[noreturn]] void failWrite(const QString& reason) {
-        // The file on disk is unchanged; forget the change so memory and disk agree.
-        load();
-        raiseError(QStringLiteral("Не удалось сохранить настройки в файл \"%1\": %2")
-                       .arg(QDir::toNativeSeparators(path_), reason));
+    bool hasHeld() const {
+        if (!preambleHeld_.isEmpty()) return true;
+        for (const Section& s : sections_)
+            for (const Value& v : s.values)
+                if (v.held) return true;
+        return false;
     }
 
     void load() {
-        QFile file(path_);
-        const bool exists = file.open(QIODevice::ReadOnly);
-        adopt(exists, exists ? file.readAll() : QByteArray());
-    }
-
-    void adopt(bool exists, const QByteArray& data) {
         sections_.clear();
         preamble_.clear();
-        parse(decodeStore(data));
-        exists_ = exists;
-        bytes_ = data;
+        preambleHeld_.clear();
+        bytes_.clear();
+        identity_ = identityOf(path_);
+        QFile file(path_);
+        if (!identity_.exists || !file.open(QIODevice::ReadOnly)) {
+            identity_.exists = false;
+            return;
+        }
+        QList<RawLine> lines = readLines(file);
+        if (identity_.size <= kCompareLimit) {
+            file.seek(0);
+            bytes_ = file.readAll();
+        }
+        // UTF-8 unless a line read is no valid UTF-8; lines not read play no part.
+        bool utf8 = true;
+        for (int i = 0; i < lines.size() && utf8; ++i) {
+            if (lines.at(i).held) continue;
+            QByteArray b = lines.at(i).bytes;
+            if (i == 0 && b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
+            QStringDecoder check(QStringDecoder::Utf8);
+            const QString decoded = check.decode(b);
+            if (check.hasError()) utf8 = false;
+        }
+        parse(lines, utf8);
+    }
+
+    // The lines of the file, none longer in memory than kLineLimit, and no more than
+    // kMemoryLimit in all.
+    static QList<RawLine> readLines(QFile& file) {
+        QList<RawLine> lines;
+        qint64 kept = 0;
+        qint64 offset = 0;
+        RawLine current;
+        auto end = [&] {
+            if (!current.held) {
+                current.length = current.bytes.size();
+                kept += current.length;
+            }
+            lines.append(current);
+            current = RawLine();
+        };
+        for (;;) {
+            const QByteArray chunk = file.read(1 << 20);
+            if (chunk.isEmpty()) break;
+            qint64 from = 0;
+            while (from < chunk.size()) {
+                const qint64 nl = chunk.indexOf('\n', from);
+                const qint64 upTo = nl < 0 ? chunk.size() : nl;
+                if (current.bytes.isEmpty() && !current.held) current.offset = offset + from;
+                if (current.held) {
+                    current.length += upTo - from;
+                } else {
+                    current.bytes.append(chunk.constData() + from, upTo - from);
+                    const bool header = current.bytes.trimmed().startsWith('[');
+                    if (current.bytes.size() > kLineLimit ||
+                        (kept + current.bytes.size() > kMemoryLimit && !header)) {
+                        current.held = true;
+                        current.length = current.bytes.size();
+                        current.bytes.truncate(256);
+                    }
+                }
+                if (nl < 0) break;
+                end();
+                from = nl + 1;
+            }
+            offset += chunk.size();
+        }
+        if (current.held || !current.bytes.isEmpty()) end();
+        return lines;
     }
 
     // A file as written by hand: UTF-8 (with or without a byte order mark), or, when it is no
     // valid UTF-8, the Windows code page 1251 of files saved by Windows editors. It is written
     // back in UTF-8.
-    static QString decodeStore(QByteArray data) {
-        if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(data);
-        if (!utf8.hasError()) return text;
-        return fromAnsiBytes(data);
+    static QString decodeLine(QByteArray bytes, bool utf8, bool first) {
+        if (first && bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        if (!utf8) return fromAnsiBytes(bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        return decoder.decode(bytes);
     }
 
-    void parse(const QString& text) {
+    void parse(const QList<RawLine>& lines, bool utf8) {
         // Lines go to the section they stand in (before the first section: the preamble);
         // values only while the section's header could be read.
         int container = -1;
@@ -141,10 +339,24 @@ private:
             else
                 sections_[container].values.append(Value{QString(), line, true});
         };
-        const QStringList lines = text.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
-            QString line = lines.at(i);
-            if (i == lines.size() - 1 && line.isEmpty()) break;  // after the last line break
+            const RawLine& rawLine = lines.at(i);
+            if (rawLine.held) {
+                Value v;
+                v.verbatim = true;
+                v.held = true;
+                v.offset = rawLine.offset;
+                v.length = rawLine.length;
+                const QString start = decodeLine(rawLine.bytes, utf8, i == 0);
+                const int eq = start.indexOf(QLatin1Char('='));
+                if (valuesAllowed && eq > 0) v.name = start.left(eq).trimmed();
+                if (container < 0)
+                    preambleHeld_.append(v);
+                else
+                    sections_[container].values.append(v);
+                continue;
+            }
+            QString line = decodeLine(rawLine.bytes, utf8, i == 0);
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             const QString trimmed = line.trimmed();
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
@@ -192,10 +404,13 @@ private:
     }
 
     QStringList preamble_;
+    QList<Value> preambleHeld_;  // held lines before the first section (written after it)
     QString path_;
     QList<Section> sections_;
-    bool exists_ = false;
-    QByteArray bytes_;  // the file as last read or written
+    FileIdentity identity_;  // of the file as last read or written
+    QByteArray bytes_;       // the file as last read or written, when small enough
+    int batch_ = 0;
+    bool dirty_ = false;
 };
 
 QString cleanName(QString name) {
@@ -328,6 +543,12 @@ void putValue(Store& store, const QString& section, const QString& name, const Q
         Value& v = s.values[i];
         if (isValue(v, clean)) {
             v.raw = raw;
+            store.save();
+            return;
+        }
+        if (isHeldValue(v, clean)) {
+            // A line too long to read is replaced as well: the value is written anew.
+            v = Value{clean, raw};
             store.save();
             return;
         }
@@ -496,8 +717,37 @@ void RegistryIni::deleteValue(const QString& section, const QString& name) {
     Section* s = store.find(cleanSection(section));
     if (!s) return;
     const auto before = s->values.size();
-    s->values.erase(std::remove_if(s->values.begin(), s->values.end(),
-                                   [&](const Value& v) { return isValue(v, name); }),
-                    s->values.end());
+    s->values.erase(
+        std::remove_if(s->values.begin(), s->values.end(),
+                       [&](const Value& v) { return isValue(v, name) || isHeldValue(v, name); }),
+        s->values.end());
     if (s->values.size() != before) store.save();
+}
+
+QStringList RegistryIni::unreadValues() const {
+    Store& store = Store::instance();
+    QMutexLocker lock(&store.mutex);
+    return store.heldValues();
+}
+
+RegistryBatch::RegistryBatch() {
+    Store& store = Store::instance();
+    QMutexLocker lock(&store.mutex);
+    store.beginBatch();
+}
+
+RegistryBatch::~RegistryBatch() {
+    if (open_) {
+        Store& store = Store::instance();
+        QMutexLocker lock(&store.mutex);
+        store.endBatch(false);
+    }
+}
+
+void RegistryBatch::commit() {
+    if (!open_) return;
+    open_ = false;
+    Store& store = Store::instance();
+    QMutexLocker lock(&store.mutex);
+    store.endBatch(true);
 }

@@ -19,9 +19,14 @@
 //
 // Section and value names compare without regard to letter case, as in the Windows registry.
 // All views of one process share one in-memory copy of the file, re-read when the file changed
-// on disk. Every write reaches the disk at once, through a temporary file that replaces the old
-// one only when completely written; a write that fails throws UserError with the system's
-// message and leaves the file as it was.
+// on disk. Every write reaches the disk at once (or, inside a RegistryBatch, at its end),
+// through a temporary file that replaces the old one only when completely written and synced;
+// a write that fails (a full disk) throws UserError naming the file and the cause, leaves the
+// file as it was byte for byte, and takes the in-memory copy back to what the file holds.
+//
+// A damaged store cannot exhaust the program: a line longer than 1 MiB, and every line past
+// 8 MiB of lines read, is not read (its value reads as missing) and is kept in the file as it
+// stands across writes, until that value is written anew (unreadValues() names them).
 class RegistryIni {
 public:
     RegistryIni();
@@ -51,4 +56,24 @@ public:
     // Removes a section with all its values and sub-keys.
     void eraseSection(const QString& section);
     void deleteValue(const QString& section, const QString& name);
+
+    // The lines of the store that were too long to be read, as "Section\\Name (строка N байт)".
+    QStringList unreadValues() const;
+};
+
+// Groups the writes of one action (the OK of a window) into one write of the store: from its
+// creation to commit() every write changes only the in-memory copy, and commit() writes the
+// file once. Destroyed without commit() (an error in the middle), it takes the in-memory copy
+// back to the file on disk, which nothing has touched. Groups may nest; the outermost writes.
+class RegistryBatch {
+public:
+    RegistryBatch();
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    // Writes the file if anything changed; throws UserError as a single write does.
+    void commit();
+
+private:
+    bool open_ = true;
 };

@@ -1,5 +1,7 @@
 #include "PrintJob.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,11 +9,14 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "AppInfo.h"
 #include "Canvas.h"
 #include "Errors.h"
+#include "FileWrite.h"
 #include "LocaleFormats.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
@@ -105,6 +110,24 @@ QString freshFileIn(const QString& folder, const QString& pattern) {
     const QString name = f.fileName();
     f.close();
     return name;
+}
+
+// True when the file is a whole PDF: it ends with "%%EOF", and its last "startxref" points at
+// a cross-reference table. The drawing library does not report a write that failed (a full
+// disk); such a file lacks its end, or has its table elsewhere.
+bool pdfIsWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    if (size < 32 || !f.seek(std::max<qint64>(0, size - 64))) return false;
+    const QByteArray tail = f.read(64).trimmed();
+    if (!tail.endsWith("%%EOF")) return false;
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0) return false;
+    bool ok = false;
+    const qint64 table = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&ok);
+    if (!ok || table < 0 || table >= size || !f.seek(table)) return false;
+    return f.read(4) == "xref";
 }
 
 // The characters of these boxes outside the printable area of the target or the A4 sheet.
@@ -240,14 +263,27 @@ void BlankPrintJob::finish() {
             QStringLiteral("Ошибка принтера: документ \"%1\" не удалось напечатать.").arg(title_));
     }
     if (RecordingCanvas* tap = printerCanvasTap()) tap->setForward(nullptr);
+    // The document is whole and on the disk before it is put in place or handed over.
+    int error = pdfIsWhole(file_) ? syncFile(file_) : diskIsFull(file_) ? ENOSPC : EIO;
+    if (error == 0 && target_.kind == PrintTarget::Kind::PdfFile) {
+        // The drawing was private to the user; the file takes the permissions of the one it
+        // replaces, or of any new file.
+        const QByteArray drawn = QFile::encodeName(file_);
+        if (::chmod(drawn.constData(), mode_t(replacingMode(target_.pdfFile))) != 0 ||
+            ::rename(drawn.constData(), QFile::encodeName(target_.pdfFile).constData()) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        discard();
+        if (target_.kind == PrintTarget::Kind::PdfFile)
+            raiseError(QStringLiteral("Не удалось записать файл \"%1\": %2")
+                           .arg(target_.pdfFile, fileErrorReason(error)));
+        raiseError(QStringLiteral("Не удалось подготовить задание \"%1\" во временной папке "
+                                  "\"%2\": %3")
+                       .arg(title_, QDir::tempPath(), fileErrorReason(error)));
+    }
     if (target_.kind == PrintTarget::Kind::PdfFile) {
-        QFile::remove(target_.pdfFile);
-        if (!QFile::rename(file_, target_.pdfFile)) {
-            discard();
-            raiseError(QStringLiteral("Не удалось записать файл \"%1\": файл недоступен для "
-                                      "записи.")
-                           .arg(target_.pdfFile));
-        }
+        file_.clear();  // in place now: nothing to remove
     } else {
         struct Remove {
             QString file;

@@ -248,7 +248,7 @@ void TfrmConfig::buildControls() {
     edMedOrgName = upperEdit("edMedOrgName", 0, org);
     edMedOrgAddress = upperEdit("edMedOrgAddress", 0, org);
     edLpuOGRN = upperEdit("edLpuOGRN", 15, org);
-    edPrefix = upperEdit("edPrefix", 15, org);
+    edPrefix = upperEdit("edPrefix", SettingsDefaults::CardPrefixMaxLength, org);
     edForbiddenSymbols = new FieldEdit(org);
     edForbiddenSymbols->setObjectName(QStringLiteral("edForbiddenSymbols"));
     setTypingLimit(edForbiddenSymbols, 256);

@@ -174,6 +174,16 @@ void LoadSettings() {
 
     s.CardPrefix =
         ini.readString(kOrgSection, QStringLiteral("CardPrefix"), SettingsDefaults::cardPrefix());
+    if (!cardPrefixUsable(s.CardPrefix)) {
+        g_notices << QStringLiteral(
+                         "%1\\CardPrefix = \"%2\": префикс номера истории болезни должен быть "
+                         "из заглавных букв, без управляющих символов, не длиннее %3 знаков; "
+                         "взято значение по умолчанию \"%4\"")
+                         .arg(kOrgSection, s.CardPrefix.left(40))
+                         .arg(SettingsDefaults::CardPrefixMaxLength)
+                         .arg(SettingsDefaults::cardPrefix());
+        s.CardPrefix = SettingsDefaults::cardPrefix();
+    }
     ForbiddenSymbols = ini.readString(kOrgSection, QStringLiteral("ForbiddenSymbols"),
                                       SettingsDefaults::forbiddenSymbols());
 
@@ -181,6 +191,21 @@ void LoadSettings() {
     FillType = quint8(itemIndex(ini, QStringLiteral("FillType"), fillTypeItems()));
 
     BuildForbiddenSet(ForbiddenSymbols);
+
+    for (const QString& line : ini.unreadValues())
+        g_notices << QStringLiteral(
+                         "%1: значение слишком длинное и не прочитано, взято значение по "
+                         "умолчанию (строка оставлена в файле настроек до сохранения этого "
+                         "значения)")
+                         .arg(line);
+}
+
+bool cardPrefixUsable(const QString& prefix) {
+    if (prefix.size() > SettingsDefaults::CardPrefixMaxLength) return false;
+    if (prefix.toUpper() != prefix) return false;
+    for (const QChar c : prefix)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
 }
 
 const QStringList& settingsLoadNotices() {
@@ -214,6 +239,8 @@ QString frameSizeProblem(const TPrintSettings& s) {
 }
 
 void SaveSettings(const SettingsWindowValues& v) {
+    // One press of OK is one write of the store.
+    RegistryBatch batch;
     RegistryIni ini;
     ini.writeFloat(kPrinterSection, QStringLiteral("PrintArea_LeftMargin"), v.PrintArea_LeftMargin);
     ini.writeFloat(kPrinterSection, QStringLiteral("PrintArea_TopMargin"), v.PrintArea_TopMargin);
@@ -259,6 +286,7 @@ void SaveSettings(const SettingsWindowValues& v) {
         writePrinterCalibration(printer.printerName(),
                                 {v.PrintArea_LeftMargin, v.PrintArea_TopMargin, v.TestBoxHeight,
                                  v.TestBoxWidth, v.CellWidth, v.CellHeight});
+    batch.commit();
 }
 
 bool readPrinterCalibration(const QString& printer, PrinterCalibration* c) {

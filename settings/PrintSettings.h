@@ -57,7 +57,14 @@ constexpr int FontColor = 0;
 QString fontName();          // "Arial"
 QString cardPrefix();        // "А"
 QString forbiddenSymbols();  // the thirteen characters " ' ; : ? ! - \ + < > . ,
+// The longest case-history prefix the settings window takes.
+constexpr int CardPrefixMaxLength = 15;
 }  // namespace SettingsDefaults
+
+// True when the case-history number field keeps this prefix as it is: capital letters (the
+// field shows only capitals), no control characters, no longer than the settings window takes.
+// A prefix the field would change could never be found in the field's text.
+bool cardPrefixUsable(const QString& prefix);
 
 // Reads every setting of the record, the globals, the organisation's requisites, the printer
 // and the print font from the store. A value that is missing or cannot be read in its kind
@@ -67,7 +74,8 @@ QString forbiddenSymbols();  // the thirteen characters " ' ; : ? ! - \ + < > . 
 void LoadSettings();
 
 // What the latest LoadSettings read as a default because the stored value was out of its range
-// or of no readable kind (such as FillType 3), one line per value; empty when all was in order.
+// or of no readable kind (such as FillType 3), a case-history prefix the field cannot keep, or
+// a line of the store too long to be read, one line per value; empty when all was in order.
 const QStringList& settingsLoadNotices();
 
 // The items of the storage list and of the fill list, in the order of their stored index.
@@ -119,9 +127,9 @@ struct SettingsWindowValues {
 };
 
 // Writes the values of the settings window, and the printer and the print font as the printer
-// object holds them at this moment, one value at a time. The printer is written both by its
-// place in the system's list (PrinterIndex) and by its name (PrinterName), and the calibration
-// also as that printer's own; a stored printer the system lacks keeps its name.
+// object holds them at this moment, in one write of the store (all or nothing). The printer is
+// written both by its place in the system's list (PrinterIndex) and by its name (PrinterName), and
+// the calibration also as that printer's own; a stored printer the system lacks keeps its name.
 void SaveSettings(const SettingsWindowValues& values);
 
 // Makes PrintSettings.ForbiddenSet from a ForbiddenSymbols string: every character but the

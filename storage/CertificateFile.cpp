@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
+#include "FileWrite.h"
 #include "LocaleFormats.h"
 
 namespace {
@@ -82,38 +82,76 @@ QByteArray certificateFileContents(const CertificateForm& form) {
 void SaveQuendral(const QString& path, const CertificateForm& form) {
     QString target = path.trimmed();
     if (target.isEmpty()) target = QStringLiteral("Новый файл");
-    const QByteArray contents = certificateFileContents(form);
-    QSaveFile file(target);
-    auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        raiseError(QStringLiteral("Не удалось сохранить файл \"%1\":\n%2")
-                       .arg(QDir::toNativeSeparators(target), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-    if (file.write(contents) != contents.size()) fail(file.errorString());
-    if (!file.commit()) fail(file.errorString());
+    writeWholeFile(target, certificateFileContents(form),
+                   QStringLiteral("Не удалось сохранить файл \"%1\":\n%2"));
 }
 
-void applyCertificateText(const QByteArray& contents, CertificateForm& form) {
-    QStringDecoder decoder("windows-1251");
-    const QString text = decoder.decode(contents);
-    // CR LF, LF and a lone CR all end a line.
+namespace {
+
+// Calls fn with every line of the text: CR LF, LF and a lone CR all end a line.
+template <typename F>
+void forEachLine(const QString& text, F fn) {
     int start = 0;
     const int n = text.size();
     while (start < n) {
         int end = start;
         while (end < n && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
             ++end;
-        applyLine(form, text.mid(start, end - start));
+        if (!fn(QStringView(text).mid(start, end - start))) return;
         if (end < n && text.at(end) == QLatin1Char('\r') && end + 1 < n &&
             text.at(end + 1) == QLatin1Char('\n'))
             ++end;
         start = end + 1;
     }
+}
+
+}  // namespace
+
+QString decodeCertificateText(const QByteArray& contents) {
+    if (contents.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return utf8.decode(QByteArrayView(contents).sliced(3));
+    }
+    bool ascii = true;
+    for (const char c : contents)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(contents);
+        if (!utf8.hasError())
+            for (const QChar c : text)
+                if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF) return text;
+    }
+    QStringDecoder decoder("windows-1251");
+    return decoder.decode(contents);
+}
+
+bool hasCertificateLine(const QString& text) {
+    bool found = false;
+    forEachLine(text, [&](QStringView line) {
+        const auto colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && FieldCatalogue::find(line.left(colon).toString())) found = true;
+        return !found;
+    });
+    return found;
+}
+
+void applyCertificateLines(const QString& text, CertificateForm& form) {
+    forEachLine(text, [&](QStringView line) {
+        applyLine(form, line.toString());
+        return true;
+    });
     form.applyLoadedCertificateRules();
 }
 
-void LoadQuendral(const QString& path, CertificateForm& form) {
+void applyCertificateText(const QByteArray& contents, CertificateForm& form) {
+    applyCertificateLines(decodeCertificateText(contents), form);
+}
+
+QString readCertificateFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     if (!info.exists())
@@ -127,7 +165,16 @@ void LoadQuendral(const QString& path, CertificateForm& form) {
             QStringLiteral("Не удалось открыть файл \"%1\": нет доступа к файлу.").arg(shown));
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        raiseError(QStringLiteral("Ошибка чтения файла \"%1\":\n%2")
-                       .arg(QDir::toNativeSeparators(path), file.errorString()));
-    applyCertificateText(contents, form);
+        raiseError(
+            QStringLiteral("Ошибка чтения файла \"%1\":\n%2").arg(shown, file.errorString()));
+    const QString text = decodeCertificateText(contents);
+    if (!hasCertificateLine(text))
+        raiseError(QStringLiteral("Файл \"%1\" не является файлом листка нетрудоспособности: в "
+                                  "нем нет ни одной строки с полем ЛН. Файл не прочитан.")
+                       .arg(shown));
+    return text;
+}
+
+void LoadQuendral(const QString& path, CertificateForm& form) {
+    applyCertificateLines(readCertificateFile(path), form);
 }

@@ -17,13 +17,28 @@ QByteArray certificateFileContents(const CertificateForm& form);
 // An empty path writes "Новый файл".
 void SaveQuendral(const QString& path, const CertificateForm& form);
 
+// The text of certificate file contents: UTF-8 when the bytes begin with a UTF-8 byte order
+// mark, or are valid UTF-8 holding Cyrillic letters (as modern editors save); otherwise
+// Windows-1251, the code page the program writes. (Windows-1251 text is valid UTF-8 only when
+// every letter is followed by a sign such as "№" or "Ё": no name or word of a certificate.)
+QString decodeCertificateText(const QByteArray& contents);
+
+// True when at least one line of the text is "name:value" for a field of the certificate.
+bool hasCertificateLine(const QString& text);
+
 // Applies "name:value" lines to the form as if typed (the caller has reset the form): any subset
 // of the fields in any order; names compare without regard to case; the first colon separates
 // name and value; lines of no field are ignored. Ends with the form's load rules.
+void applyCertificateLines(const QString& text, CertificateForm& form);
+// The same for the bytes of a file (decodeCertificateText).
 void applyCertificateText(const QByteArray& contents, CertificateForm& form);
 
-// Reads a certificate file into the form (applyCertificateText); a file that cannot be read
-// throws UserError.
+// Reads and decodes a certificate file without applying anything. A file that cannot be read,
+// or holds no line of a certificate field (any other file taken by mistake), throws UserError
+// naming the file.
+QString readCertificateFile(const QString& path);
+
+// Reads a certificate file into the form (readCertificateFile, then applyCertificateLines).
 void LoadQuendral(const QString& path, CertificateForm& form);
 
 // A number from a certificate file: the system's format first, then the other decimal

@@ -653,11 +653,13 @@ void TfrmDBGrid::restorePlace() {
 
 void TfrmDBGrid::savePlace() {
     try {
+        RegistryBatch batch;  // one write of the store
         RegistryIni reg;
         reg.writeInteger(kPlaceSection, QStringLiteral("Left"), x());
         reg.writeInteger(kPlaceSection, QStringLiteral("Top"), y());
         reg.writeInteger(kPlaceSection, QStringLiteral("Width"), width());
         reg.writeInteger(kPlaceSection, QStringLiteral("Height"), height());
+        batch.commit();
     } catch (const UserError&) {
         // The place of a window is not worth an error box.
     }

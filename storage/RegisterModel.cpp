@@ -17,6 +17,7 @@
 
 #include "Connection.h"
 #include "Errors.h"
+#include "FileWrite.h"
 #include "LocaleFormats.h"
 #include "QueryTemplates.h"
 
@@ -384,7 +385,9 @@ public:
                 sqliteDb_ = *static_cast<sqlite3* const*>(connection.constData());
             if (!sqliteDb_) sqlite_ = nullptr;
         }
-        if (!spool_.open()) {
+        // Unbuffered: rows are written straight to the file, so that a write that fails (a full
+        // disk) is seen where it happens, never as rows missing later.
+        if (!static_cast<QFile&>(spool_).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
             error_ = QStringLiteral("Не удалось создать временный файл для строк реестра: %1")
                          .arg(spool_.errorString());
             return;
@@ -493,9 +496,12 @@ private:
         return !broken_ || spooled_ >= upTo;
     }
     bool flush() {
-        if (!spool_.seek(end_) || spool_.write(tailBytes_) != tailBytes_.size())
-            return failed(QStringLiteral("Не удалось записать временный файл строк реестра: %1")
-                              .arg(spool_.errorString()));
+        if (const int error =
+                writeAllAt(spool_.handle(), tailBytes_.constData(), tailBytes_.size(), end_))
+            return failed(
+                QStringLiteral("Не удалось записать временный файл строк реестра "
+                               "\"%1\": %2 Строки реестра прочитаны не все.")
+                    .arg(QDir::toNativeSeparators(spool_.fileName()), fileErrorReason(error)));
         offsets_.append(end_);
         end_ += tailBytes_.size();
         startBlock();

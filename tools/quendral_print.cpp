@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
         windows.main = new TfrmMain;
         setCertificateForm(windows.main);
         windows.config = new TfrmConfig(windows.main);
+        // Stored settings of no use, read as their defaults, are named once, as the settings
+        // window names them.
+        for (const QString& notice : settingsLoadNotices())
+            printErr(QStringLiteral("Настройки: ") + notice);
 
         SystemPrinter& sp = systemPrinter();
         PrintTarget target;

@@ -22,6 +22,11 @@ void writeStore(const QByteArray& data) {
     f.write(data);
 }
 
+QByteArray storeContents() {
+    QFile f(RegistryIni::storePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray wellFormed() {
     return QByteArrayLiteral(
         "[PrinterSettings]\n"
@@ -56,6 +61,8 @@ class TestDamagedSettings : public QObject {
         if (!QTest::qWaitForWindowExposed(appWindows().main)) return {QStringLiteral("not shown")};
         return prompts.messageTexts();
     }
+
+    TfrmMain* m() const { return appWindows().main; }
 
 private slots:
     void cleanup() { destroyApplicationWindows(); }
@@ -127,6 +134,52 @@ private slots:
         QVERIFY(appWindows().main->isVisible());
         // Every tab of the medical part is shown for the default fill type.
         QVERIFY(appWindows().main->pageControl()->isTabVisible(int(FieldTab::Patient)));
+    }
+
+    // A stored value the program cannot use (a case-history prefix the field would change, a
+    // line of absurd length) is named once and read as its default; the values around it load,
+    // and the line stays in the store as it stands until that value is saved anew.
+    void unusableValuesReadAsDefaults_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("named");
+        const QString prefix = QStringLiteral("MedOrgSettings\\CardPrefix = \"");
+        QTest::newRow("small letter") << QByteArray("CardPrefix=\"\xD0\xB0\"\n") << prefix + "а\"";
+        QTest::newRow("small and capital")
+            << QByteArray("CardPrefix=\"\xD0\x90\xD0\xB1\"\n") << prefix + "Аб\"";
+        QTest::newRow("control character") << QByteArray("CardPrefix=\"\\t\"\n") << prefix + "\t\"";
+        QTest::newRow("longer than the window takes")
+            << QByteArray("CardPrefix=\"ABCDEFGHIJKLMNOP\"\n") << prefix + "ABCDEFGHIJKLMNOP\"";
+        QTest::newRow("a value of 3 MiB")
+            << "CardPrefix=\"" + QByteArray(3 << 20, 'A') + "\"\n"
+            << QStringLiteral("MedOrgSettings\\CardPrefix (строка %1 байт)").arg((3 << 20) + 13);
+        QTest::newRow("3 MiB of binary garbage") << QByteArray(3 << 20, '\x01') + "\n"
+                                                 << QStringLiteral("MedOrgSettings\\? (строка");
+    }
+    void unusableValuesReadAsDefaults() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, named);
+        clearSettingsStore();
+        writeStore("[MedOrgSettings]\nMedOrgName=\"ГБУЗ\"\n" + line +
+                   "LpuOGRN=\"1027700000000\"\n[DB\\Config]\nFillType=int:2\n");
+        LoadSettings();
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
+        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("1027700000000"));
+        QCOMPARE(int(FillType), 2);
+        QCOMPARE(settingsLoadNotices().size(), 1);
+        QVERIFY2(settingsLoadNotices().first().startsWith(named),
+                 qPrintable(settingsLoadNotices().first()));
+        // The window puts the default prefix in front of a number loaded or typed, once.
+        start();
+        m()->setFieldText(QStringLiteral("edHistoryNumber"), QStringLiteral("123"));
+        QCOMPARE(m()->fieldText(QStringLiteral("edHistoryNumber")), QStringLiteral("А123"));
+        // Another value written keeps the line; the value written anew replaces it.
+        RegistryIni().writeString("MedOrgSettings", "MedOrgAddress", QStringLiteral("УЛ. ЛЕНИНА"));
+        QVERIFY(storeContents().contains(line));
+        RegistryIni().writeString("MedOrgSettings", "CardPrefix", QStringLiteral("Б"));
+        LoadSettings();
+        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));
+        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
     }
 
     void anUnreachableDatabaseStillOpensTheWindow() {

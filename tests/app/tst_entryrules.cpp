@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QValidator>
 #include <QWindow>
 
 #include "FieldWidgets.h"
@@ -84,7 +85,27 @@ private slots:
         PrintSettings.CardPrefix.clear();
         m()->setFieldText("edHistoryNumber", QStringLiteral("77"));
         QCOMPARE(e->text(), QStringLiteral("77"));
+        // A prefix the field changes (a small letter) is never found in the field's text: the
+        // rule puts it in front once, not again from within itself. A watchdog counts the
+        // texts the field takes (its validator sees each before the rules do) and ends a loop
+        // by taking the prefix away.
+        struct Watchdog : QValidator {
+            const QValidator* inner = nullptr;
+            mutable int texts = 0;
+            State validate(QString& text, int& pos) const override {
+                if (++texts == 200) PrintSettings.CardPrefix.clear();
+                return inner ? inner->validate(text, pos) : Acceptable;
+            }
+        } watchdog;
+        m()->btnReset->click();
+        watchdog.inner = e->validator();
+        e->setValidator(&watchdog);
+        PrintSettings.CardPrefix = QStringLiteral("а");
+        type("edHistoryNumber", "1");
+        e->setValidator(watchdog.inner);
         PrintSettings.CardPrefix = QStringLiteral("А");
+        QVERIFY2(watchdog.texts < 10, qPrintable(QString::number(watchdog.texts)));
+        QCOMPARE(e->text(), QStringLiteral("А1"));
     }
 
     void typingFilters() {

@@ -298,6 +298,54 @@ private slots:
         QCOMPARE(m()->fieldText("dtPatientBirthDay"), QStringLiteral("05.05.1980"));
     }
 
+    // A file that is no certificate (no line of a field) is refused, naming the file, and the
+    // certificate on the window stays as it was.
+    void aFileOfNoFieldIsRefused_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QByteArray junk;
+        for (int i = 0; i < (1 << 20); ++i) junk.append(char((i * 2654435761u) >> 24));
+        QTest::newRow("1 MiB of binary garbage") << junk;
+        QTest::newRow("a letter") << cp1251(QStringLiteral("Уважаемый коллега:\r\nпривет\r\n"));
+        QTest::newRow("an empty file") << QByteArray();
+        QTest::newRow("names of no field") << QByteArray("edNoSuchField:1\r\n:2\r\nbtnSave:3\r\n");
+    }
+    void aFileOfNoFieldIsRefused() {
+        QFETCH(QByteArray, contents);
+        ScriptedPrompter prompts;
+        writeFile(path("wrong.bin"), contents);
+        m()->setFieldText("edPatientSurName", QStringLiteral("ОСТАЕТСЯ"));
+        prompts.fileAnswers << path("wrong.bin");
+        m()->btnLoad->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+        QCOMPARE(prompts.messages.at(0).text,
+                 QStringLiteral("Файл \"%1\" не является файлом листка нетрудоспособности: в нем "
+                                "нет ни одной строки с полем ЛН. Файл не прочитан.")
+                     .arg(path("wrong.bin")));
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ОСТАЕТСЯ"));
+    }
+
+    // A certificate saved as UTF-8 by a modern editor (with a byte order mark or without) is
+    // read as UTF-8; any other file as Windows-1251, which the program itself writes.
+    void encodingsOfTheFile_data() {
+        QTest::addColumn<QByteArray>("contents");
+        const QString text =
+            QStringLiteral("edPatientSurName:ПЕТРОВ-ЁЖИКОВ №2\r\ncbxSex:Женский\r\n");
+        QTest::newRow("windows-1251") << cp1251(text);
+        QTest::newRow("utf-8") << text.toUtf8();
+        QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8();
+        QTest::newRow("lf only, utf-8") << QString(text).remove(QLatin1Char('\r')).toUtf8();
+    }
+    void encodingsOfTheFile() {
+        QFETCH(QByteArray, contents);
+        writeFile(path("encoded.txt"), contents);
+        LoadQuendral(path("encoded.txt"), *m());
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ПЕТРОВ-ЁЖИКОВ №2"));
+        QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
+        // Saved again in Windows-1251.
+        QVERIFY(certificateFileContents(*m()).contains(cp1251(QStringLiteral("ПЕТРОВ-ЁЖИКОВ"))));
+    }
+
     // Inputs the fuzzer kept: each is read, and what is then saved reads back the same.
     void fuzzFindings() {
         const QDir dir(QStringLiteral(QUENDRAL_FUZZ_FINDINGS));

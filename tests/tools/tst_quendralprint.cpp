@@ -178,6 +178,27 @@ private slots:
         QVERIFY(printedAt(glyphs, QStringLiteral("4"), 36 + 21 * 4 - 2, 204.6));
     }
 
+    // A case-history prefix the field would change (a small letter written into the store by
+    // hand) is named once and printed as its default, in front of a number that lacks it.
+    void anUnusablePrefixInTheStoreIsNamed() {
+        RegistryIni().writeString("MedOrgSettings", "CardPrefix", QStringLiteral("а"));
+        QString text = kComplete;
+        text.replace(QStringLiteral("edHistoryNumber:А4512"),
+                     QStringLiteral("edHistoryNumber:4512"));
+        writeCertificate(path("prefix.txt"), text);
+        const QString pdf = path("prefix.pdf");
+        QFile::remove(pdf);
+        const Run r = runPrint({path("prefix.txt"), QStringLiteral("-o"), pdf});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList err = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(err.size(), 1);
+        QVERIFY2(err.first().startsWith(
+                     QStringLiteral("Настройки: MedOrgSettings\\CardPrefix = \"а\": ")),
+                 qPrintable(r.err));
+        QVERIFY(err.first().endsWith(QStringLiteral("взято значение по умолчанию \"А\"")));
+        QCOMPARE(pageCount(pdf), 1);
+    }
+
     void findingsStopThePrintUnlessForced() {
         writeCertificate(path("partial.txt"), QStringLiteral("edPatientSurName:ПЕТРОВ\n"));
         const QString pdf = path("partial.pdf");
@@ -308,6 +329,11 @@ private slots:
         QTest::newRow("no file") << QStringList{path("missing.txt"), "-o", path("x.pdf")}
                                  << path("missing.txt") + ": Не удалось открыть файл \"" +
                                         path("missing.txt") + "\": файл не найден.";
+        QTest::newRow("a file of no certificate")
+            << QStringList{path("garbage.txt"), "-o", path("x.pdf")}
+            << path("garbage.txt") + ": Файл \"" + path("garbage.txt") +
+                   "\" не является файлом листка нетрудоспособности: в нем нет ни одной строки "
+                   "с полем ЛН. Файл не прочитан.";
         QTest::newRow("a folder without certificates")
             << QStringList{path("empty folder"), "-o", path("x.pdf")}
             << "В папке \"" + path("empty folder") +
@@ -322,6 +348,10 @@ private slots:
         QFETCH(QString, message);
         writeCertificate(path("usage.txt"), kComplete);
         QDir().mkpath(path("empty folder"));
+        QFile garbage(path("garbage.txt"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int i = 0; i < 4096; ++i) garbage.putChar(char((i * 2654435761u) >> 24));
+        garbage.close();
         const Run r = runPrint(args);
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0), message);
