@@ -402,22 +402,25 @@ private slots:
         QCOMPARE(quoting.backslashInSingle, (mysql && !noEscapes) || scsOff);
 
         // (The surname field takes capitals.)
-        const QStringList values{"\\",
-                                 "A\\",
-                                 "\\'",
-                                 "\\\\'",
-                                 "'",
-                                 "''",
-                                 "X\\'); DROP TABLE T; --",
-                                 "'); DROP TABLE T; --",
-                                 "\"",
-                                 "\\\"",
-                                 "\\N\\T\\0",
-                                 "%_*",
-                                 "Д'АРТАНЬЯН\\",
-                                 "--",
-                                 "/*",
-                                 ";"};
+        QStringList values{"\\",
+                           "A\\",
+                           "\\'",
+                           "\\\\'",
+                           "'",
+                           "''",
+                           "X\\'); DROP TABLE T; --",
+                           "'); DROP TABLE T; --",
+                           "\"",
+                           "\\\"",
+                           "\\N\\T\\0",
+                           "%_*",
+                           "Д'АРТАНЬЯН\\",
+                           "--",
+                           "/*",
+                           ";"};
+        // Texts that look like dates stay texts.
+        values << "15.03"
+               << "01.02.2026";
         const QString table = tableName("verbatim");
         admin.drop(table);
         QCOMPARE(admin.exec(
