@@ -68,7 +68,16 @@ void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString
         if (params.port > 0) attributes << QStringLiteral("PORT=%1").arg(params.port);
         if (!databaseName.isEmpty())
             attributes << QStringLiteral("DATABASE=") + odbcValue(databaseName);
-        databaseName = attributes.size() == 1 ? params.dsn : attributes.join(QLatin1Char(';'));
+        // Qt's driver takes the text as a whole connection string only when it names a driver or
+        // a server; any other text gets "DSN=" written before it.
+        const QString joined = attributes.join(QLatin1Char(';'));
+        if (attributes.size() == 1)
+            databaseName = params.dsn;
+        else if (joined.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+                 joined.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+            databaseName = joined;
+        else
+            databaseName = joined.mid(4);
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSec)
                 << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(connectSec);
         // Qt's driver appends ";UID=" and ";PWD=" with the values as they are: a password

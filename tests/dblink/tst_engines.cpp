@@ -130,6 +130,12 @@ private slots:
         dialog.btnTest->click();
         QCOMPARE(prompts.messageTexts(),
                  QStringList{QStringLiteral("Проверка подключения выполнена успешно.")});
+        // An ODBC data source with the database named connects to it.
+        if (odbc) {
+            const QString named =
+                changed(connection, [](ConnectionParams& c) { c.database = "quendral_test"; });
+            QCOMPARE(raised([&] { testConnection(named); }), QString());
+        }
         // A Firebird charset and TLS typed into the dialog reach the string.
         if (p.driver == QLatin1String("QPSQL")) {
             dialog.cbxSslMode->setCurrentIndex(dialog.cbxSslMode->findData("verify-full"));
