@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <memory>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "Errors.h"
 #include "ServerChecks.h"
 
@@ -50,6 +53,8 @@ void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString
     const int connectSec = SharedConnection::kConnectTimeoutSec;
     const int commandSec = SharedConnection::kCommandTimeoutSec;
     QString databaseName = defaultDatabase.isEmpty() ? params.database : defaultDatabase;
+    QString user = params.user;
+    QString password = params.password;
     QStringList options;
     if (isDriver(params, "QODBC")) {
         // The ODBC driver takes the data source name, or a whole ODBC connection string; it
@@ -63,9 +68,22 @@ void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString
         if (params.port > 0) attributes << QStringLiteral("PORT=%1").arg(params.port);
         if (!databaseName.isEmpty())
             attributes << QStringLiteral("DATABASE=") + odbcValue(databaseName);
-        databaseName = attributes.size() == 1 ? params.dsn : attributes.join(QLatin1Char(';'));
+        // Qt's driver takes the text as a whole connection string only when it names a driver or
+        // a server; any other text gets "DSN=" written before it.
+        const QString joined = attributes.join(QLatin1Char(';'));
+        if (attributes.size() == 1)
+            databaseName = params.dsn;
+        else if (joined.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+                 joined.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+            databaseName = joined;
+        else
+            databaseName = joined.mid(4);
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSec)
                 << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(connectSec);
+        // Qt's driver appends ";UID=" and ";PWD=" with the values as they are: a password
+        // holding ";" would be cut there (and refused whole by MariaDB's driver).
+        user = odbcValue(user);
+        password = odbcValue(password);
     } else if (isDriver(params, "QPSQL")) {
         options << QStringLiteral("connect_timeout=%1").arg(connectSec)
                 << QStringLiteral("options='-c statement_timeout=%1'").arg(commandSec * 1000);
@@ -100,8 +118,8 @@ void applyParams(QSqlDatabase& db, const ConnectionParams& params, const QString
     db.setDatabaseName(databaseName);
     db.setHostName(params.host);
     db.setPort(params.port > 0 ? params.port : -1);
-    db.setUserName(params.user);
-    db.setPassword(params.password);
+    db.setUserName(user);
+    db.setPassword(password);
 }
 
 // The driver's text with the password taken out (no driver is known to repeat it; this makes
@@ -154,12 +172,11 @@ QString connectFailure(const ConnectionParams& params, QString text) {
     return text.isEmpty() ? lead : lead + QLatin1Char('\n') + text;
 }
 
-// Reads how the open database treats backslashes and double quotes in literals.
+// Reads how the DBMS behind the open connection (behind an ODBC driver too) treats backslashes
+// and double quotes in literals: the driver passes the SQL on as it is, the DBMS reads it.
 SqlQuoting readQuoting(const QSqlDatabase& db, const ConnectionParams& params) {
     SqlQuoting quoting = defaultSqlQuoting(params.driver);
-    QSqlDriver::DbmsType kind = db.driver()->dbmsType();
-    if (isDriver(params, "QMYSQL")) kind = QSqlDriver::MySqlServer;
-    if (isDriver(params, "QPSQL")) kind = QSqlDriver::PostgreSQL;
+    const QSqlDriver::DbmsType kind = dbmsOf(db);
     QSqlQuery q(db);
     if (kind == QSqlDriver::MySqlServer) {
         if (q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && q.next()) {
@@ -176,6 +193,7 @@ SqlQuoting readQuoting(const QSqlDatabase& db, const ConnectionParams& params) {
                 q.value(0).toString().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0;
         quoting.backslashInDouble = false;
     }
+    q.finish();
     return quoting;
 }
 
@@ -209,6 +227,43 @@ void openDatabase(QSqlDatabase& db, const ConnectionParams& params,
 }
 
 }  // namespace
+
+QString odbcDbmsName(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QODBC") || !db.isOpen() || !db.driver()) return QString();
+    // Qt's ODBC driver hands out its connection handle (SQLHDBC).
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return QString();
+    const SQLHDBC hdbc = *static_cast<const SQLHANDLE*>(handle.constData());
+    if (!hdbc) return QString();
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(name),
+                             qBound(0, int(length), int(sizeof name) - 1))
+        .trimmed();
+}
+
+QSqlDriver::DbmsType dbmsOf(const QSqlDatabase& db) {
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QSQLITE")) return QSqlDriver::SQLite;
+    if (driver == QLatin1String("QPSQL")) return QSqlDriver::PostgreSQL;
+    if (driver == QLatin1String("QMYSQL")) return QSqlDriver::MySqlServer;
+    if (driver == QLatin1String("QIBASE")) return QSqlDriver::Interbase;
+    if (driver == QLatin1String("QODBC")) {
+        // Qt's driver knows PostgreSQL and MySQL by this name, but not MariaDB, whose ODBC
+        // driver reports "MariaDB": the name is read here, for every DBMS alike.
+        const QString name = odbcDbmsName(db).toLower();
+        if (name.contains(QLatin1String("postgresql"))) return QSqlDriver::PostgreSQL;
+        if (name.contains(QLatin1String("mariadb")) || name.contains(QLatin1String("mysql")))
+            return QSqlDriver::MySqlServer;
+        if (name.contains(QLatin1String("firebird")) || name.contains(QLatin1String("interbase")))
+            return QSqlDriver::Interbase;
+        if (name.contains(QLatin1String("sqlite"))) return QSqlDriver::SQLite;
+    }
+    return db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms;
+}
 
 SqlQuoting defaultSqlQuoting(const QString& driver) {
     SqlQuoting q;
@@ -338,8 +393,7 @@ QString SharedConnection::currentDatabase() const {
     if (!isConnected()) return QString();
     QSqlDatabase db = database();
     QString sql;
-    switch (db.driverName() == QLatin1String("QMYSQL") ? QSqlDriver::MySqlServer
-                                                       : db.driver()->dbmsType()) {
+    switch (dbmsOf(db)) {
         case QSqlDriver::PostgreSQL:
             sql = QStringLiteral("SELECT current_database()");
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 
 // The connection string of the program's database: "key=value" pairs separated by ";", keys
@@ -52,6 +53,13 @@ QString buildConnectionString(const ConnectionParams& params);
 // asterisks, for showing; an unreadable rest after such a key is hidden whole.
 QString maskConnectionPassword(const QString& text);
 
+// The database system that reads the SQL of an open connection: the driver's own engine, and
+// for an ODBC data source the DBMS the data source reports (SQL_DBMS_NAME: "PostgreSQL",
+// "MariaDB", "MySQL", "Firebird", "SQLite"); UnknownDbms for any other.
+QSqlDriver::DbmsType dbmsOf(const QSqlDatabase& db);
+// The name an open ODBC data source reports for its DBMS (SQL_DBMS_NAME); empty for other drivers.
+QString odbcDbmsName(const QSqlDatabase& db);
+
 // How the open database reads string literals: whether a backslash inside quotes is an escape
 // character (MariaDB/MySQL unless NO_BACKSLASH_ESCAPES; PostgreSQL with
 // standard_conforming_strings off), and whether double quotes enclose a string (MariaDB/MySQL
@@ -61,7 +69,8 @@ struct SqlQuoting {
     bool backslashInDouble = false;
 };
 // The quoting of the database the program speaks to (the shared connection's), used when
-// values are put into templates.
+// values are put into templates. Read from the DBMS behind the driver when the connection opens
+// (sql_mode of MariaDB/MySQL, standard_conforming_strings of PostgreSQL), through ODBC too.
 SqlQuoting currentSqlQuoting();
 void setCurrentSqlQuoting(const SqlQuoting& quoting);
 // What the engine of a driver does by default, before its settings are read.

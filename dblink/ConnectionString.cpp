@@ -378,9 +378,24 @@ QString buildConnectionString(const ConnectionParams& p) {
     return pairs.join(QLatin1Char(';'));
 }
 
+namespace {
+
+// Every key the program reads, in either form of the string and inside ODBC's properties.
+bool isKnownKey(const QString& k) {
+    static const QStringList keys =
+        QStringLiteral(
+            "driver database host port user password dsn charset sslmode sslrootcert sslcert "
+            "sslkey provider datasource initialcatalog location userid persistsecurityinfo "
+            "extendedproperties ctype characterset uid pwd")
+            .split(QLatin1Char(' '));
+    return keys.contains(k);
+}
+
+const QString kMask = QStringLiteral("********");
+
+}  // namespace
+
 QString maskConnectionPassword(const QString& text) {
-    static const QRegularExpression key(QStringLiteral("^\\s*(password|pwd)\\s*$"),
-                                        QRegularExpression::CaseInsensitiveOption);
     QString out;
     int partStart = 0;
     bool quoted = false;
@@ -388,17 +403,35 @@ QString maskConnectionPassword(const QString& text) {
     auto flush = [&](int end) {
         const QString part = text.mid(partStart, end - partStart);
         const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && key.match(part.left(eq)).hasMatch()) {
-            out += part.mid(eq + 1).trimmed().isEmpty()
-                       ? part
-                       : part.left(eq + 1) + QStringLiteral("********");
+        const QString k = eq > 0 ? keyOf(part.left(eq)) : QString();
+        if (k == QLatin1String("password") || k == QLatin1String("pwd")) {
+            out += part.mid(eq + 1).trimmed().isEmpty() ? part : part.left(eq + 1) + kMask;
             afterPassword = true;
-        } else if (eq < 0 && afterPassword && !part.trimmed().isEmpty()) {
-            // A piece of a password that held an unquoted ";".
-            out += QStringLiteral("********");
+        } else if (afterPassword && !part.trimmed().isEmpty() && !isKnownKey(k)) {
+            // A piece of a password that held an unquoted ";": everything up to the next key
+            // the program knows, whatever "=" the piece holds.
+            out += kMask;
+        } else if (k == QLatin1String("extendedproperties")) {
+            // ODBC's own pairs, with their PWD, between quotes.
+            QString value = part.mid(eq + 1).trimmed();
+            const bool inQuotes = value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                                  value.endsWith(QLatin1Char('"'));
+            if (inQuotes)
+                value = value.mid(1, value.size() - 2)
+                            .replace(QLatin1String("\"\""), QLatin1String("\""));
+            const QString masked = maskConnectionPassword(value);
+            if (masked == value)
+                out += part;
+            else if (inQuotes)
+                out += part.left(eq + 1) + QLatin1Char('"') +
+                       QString(masked).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                       QLatin1Char('"');
+            else
+                out += part.left(eq + 1) + masked;
+            afterPassword = false;
         } else {
             out += part;
-            afterPassword = false;
+            if (!part.trimmed().isEmpty()) afterPassword = false;
         }
     };
     for (int i = 0; i < text.size(); ++i) {

@@ -148,13 +148,16 @@ TParamRecord resolveParameter(const QString& placeholder, const QString& value) 
     TParamRecord result;
     result.Value = value;
     const QString p = placeholder.trimmed();
+    // Only a date edit's value is written as a date: a text that looks like one (a case-history
+    // number "15.03") stays as typed.
+    QDate date;
+    const bool isDate = isDatePlaceholder(p) && isDateText(value, &date);
     for (const TParamObject& e : matchingList()) {
         if (e.ParamName.trimmed() != p) continue;
         result.FieldName = e.FieldName;
         result.FieldTitle = e.FieldTitle;
         const QString& q = e.PrefixSuffix;
-        QDate date;
-        if (isDateText(value, &date)) {
+        if (isDate) {
             result.Value = q + date.toString(QStringLiteral("yyyy-MM-dd")) + q;
             break;
         }

@@ -82,7 +82,9 @@ QString quoteValue(const QString& q, const QString& value);
 // is empty turns an empty date or number into NULL and every other value into a quoted one.
 bool isNullReplacement(const QString& value2);
 
-// The matching rule for one placeholder and the value shown in its control.
+// The matching rule for one placeholder and the value shown in its control. The value of a date
+// edit that converts to a date is written "yyyy-mm-dd" between the first matching entry's quote
+// text; any other value (a text that looks like a date too) is matched by "Значение 1".
 TParamRecord resolveParameter(const QString& placeholder, const QString& value);
 // Replaces every occurrence of the placeholder in the text by its resolved value.
 QString substituteParameter(const QString& text, const QString& placeholder, const QString& value);

@@ -137,6 +137,13 @@ const PlaceholderDef* findPlaceholder(const QString& placeholder) {
     return nullptr;
 }
 
+bool isDatePlaceholder(const QString& placeholder) {
+    const PlaceholderDef* def = findPlaceholder(placeholder.trimmed());
+    if (!def || def->organisation) return false;
+    const FieldDef* field = FieldCatalogue::find(def->fieldName);
+    return field && field->kind == FieldKind::Date;
+}
+
 QString placeholderValue(const PlaceholderDef& def) {
     CertificateForm* form = certificateForm();
     if (!form) return QString();

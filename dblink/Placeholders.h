@@ -21,5 +21,8 @@ const QStringList& placeholderMenuOrder();
 const QStringList& choicePlaceholders();
 // The definition of a placeholder (exact comparison), nullptr when it is none.
 const PlaceholderDef* findPlaceholder(const QString& placeholder);
+// The placeholder's control is a date edit (compared trimmed): only its value is written to SQL
+// as a date.
+bool isDatePlaceholder(const QString& placeholder);
 // The value shown in the placeholder's control at this moment, exactly as shown.
 QString placeholderValue(const PlaceholderDef& def);

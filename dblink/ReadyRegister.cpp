@@ -91,13 +91,8 @@ QString dialectName(RegisterDialect dialect) {
 }
 
 RegisterDialect registerDialectOf(const QSqlDatabase& db) {
-    const QString driver = db.driverName();
-    if (driver == QLatin1String("QSQLITE")) return RegisterDialect::SQLite;
-    if (driver == QLatin1String("QPSQL")) return RegisterDialect::PostgreSQL;
-    if (driver == QLatin1String("QMYSQL")) return RegisterDialect::MySQL;
-    if (driver == QLatin1String("QIBASE")) return RegisterDialect::Firebird;
-    // ODBC: the driver knows the DBMS from the data source's own answer (SQL_DBMS_NAME).
-    switch (db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms) {
+    // An ODBC data source by the DBMS it reports (SQL_DBMS_NAME), as the quoting of values is.
+    switch (dbmsOf(db)) {
         case QSqlDriver::PostgreSQL:
             return RegisterDialect::PostgreSQL;
         case QSqlDriver::MySqlServer:

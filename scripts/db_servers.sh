@@ -14,6 +14,9 @@
 #                             database; the test database in WIN1251, as clinics keep theirs)
 #   QUENDRAL_TEST_ODBC        unixODBC data source "quendral_test" through the PostgreSQL ODBC
 #                             driver to the first server (ODBCSYSINI and ODBCINI point at it)
+#   QUENDRAL_TEST_ODBC_MYSQL  unixODBC data source "quendral_test_mysql" through MariaDB's ODBC
+#                             driver (odbc-mariadb) to the server of QUENDRAL_TEST_MYSQL, whose
+#                             sql_mode is the server's default: a backslash escapes in literals
 #   QUENDRAL_TEST_TLS         folder with ca.crt (the test CA), other-ca.crt (a CA nobody uses),
 #                             client.crt and client.key (a client certificate of the test CA)
 
@@ -116,12 +119,12 @@ EOF
             echo "Драйвер ODBC PostgreSQL (psqlodbcw.so) не найден" >&2
             return 1
         fi
+        # Pieces of odbcinst.ini and odbc.ini: db_servers_start joins those of every server.
         mkdir -p "$QUENDRAL_DB_ROOT/odbc"
-        printf '[PostgreSQL Unicode]\nDriver=%s\n' "$driver" >"$QUENDRAL_DB_ROOT/odbc/odbcinst.ini"
-        printf '[quendral_test]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=quendral_test\n' \
-            "$port" >"$QUENDRAL_DB_ROOT/odbc/odbc.ini"
+        printf '[PostgreSQL Unicode]\nDriver=%s\n\n' "$driver" >"$QUENDRAL_DB_ROOT/odbc/$name.odbcinst"
+        printf '[quendral_test]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=quendral_test\n\n' \
+            "$port" >"$QUENDRAL_DB_ROOT/odbc/$name.odbc"
         cat >>"$dir.env" <<EOF
-export ODBCSYSINI='$QUENDRAL_DB_ROOT/odbc' ODBCINI='$QUENDRAL_DB_ROOT/odbc/odbc.ini'
 export QUENDRAL_TEST_ODBC='Driver=QODBC;DSN=quendral_test;User=quendral;Password=$password'
 EOF
     fi
@@ -176,6 +179,23 @@ db_mysql_start() {
         GRANT ALL ON quendral_test.* TO quendral_cert@'127.0.0.1';" || return 1
     echo "export $var='Driver=QMYSQL;Host=127.0.0.1;Port=$port;Database=quendral_test;User=quendral;Password=$password'" \
         >"$dir.env"
+    if [ "$tls" = 1 ]; then
+        # An ODBC data source on MariaDB's own ODBC driver reaches this server, whose sql_mode
+        # is the default one: a backslash in a literal escapes the next character.
+        local driver
+        driver="$(dpkg -L odbc-mariadb 2>/dev/null | grep '/libmaodbc\.so$' | head -n1)"
+        if [ -z "$driver" ]; then
+            echo "Драйвер ODBC MariaDB (libmaodbc.so, пакет odbc-mariadb) не найден" >&2
+            return 1
+        fi
+        mkdir -p "$QUENDRAL_DB_ROOT/odbc"
+        printf '[MariaDB Unicode]\nDriver=%s\n\n' "$driver" >"$QUENDRAL_DB_ROOT/odbc/$name.odbcinst"
+        printf '[quendral_test_mysql]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=%s\nDatabase=quendral_test\nCharset=utf8mb4\n\n' \
+            "$port" >"$QUENDRAL_DB_ROOT/odbc/$name.odbc"
+        cat >>"$dir.env" <<EOF
+export QUENDRAL_TEST_ODBC_MYSQL='Driver=QODBC;DSN=quendral_test_mysql;User=quendral;Password=$password'
+EOF
+    fi
     echo "Сервер MariaDB ($name): 127.0.0.1:$port" >&2
 }
 
@@ -292,6 +312,12 @@ db_servers_start() {
     if [ "$failed" -ne 0 ]; then
         echo "Не удалось запустить серверы баз данных для тестов" >&2
         return 1
+    fi
+    # The ODBC data sources of every server, in one configuration of this run.
+    if [ -d "$QUENDRAL_DB_ROOT/odbc" ]; then
+        cat "$QUENDRAL_DB_ROOT/odbc/"*.odbcinst >"$QUENDRAL_DB_ROOT/odbc/odbcinst.ini"
+        cat "$QUENDRAL_DB_ROOT/odbc/"*.odbc >"$QUENDRAL_DB_ROOT/odbc/odbc.ini"
+        export ODBCSYSINI="$QUENDRAL_DB_ROOT/odbc" ODBCINI="$QUENDRAL_DB_ROOT/odbc/odbc.ini"
     fi
     export QUENDRAL_TEST_TLS="$QUENDRAL_DB_ROOT/tls"
 }

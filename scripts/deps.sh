@@ -15,7 +15,7 @@ PACKAGES=(
     libcups2-dev cups-daemon cups-client cups-filters
     libbenchmark-dev python3
     clang libclang-rt-14-dev
-    postgresql mariadb-server firebird3.0-server unixodbc odbc-postgresql openssl
+    postgresql mariadb-server firebird3.0-server unixodbc unixodbc-dev odbc-postgresql odbc-mariadb openssl
 )
 
 missing=()

@@ -42,12 +42,13 @@ inline const QList<ServerEngine>& serverEngines() {
     static const QList<ServerEngine> engines{{"postgres", "QUENDRAL_TEST_PG"},
                                              {"mariadb", "QUENDRAL_TEST_MYSQL"},
                                              {"firebird", "QUENDRAL_TEST_IBASE"},
-                                             {"odbc", "QUENDRAL_TEST_ODBC"}};
+                                             {"odbc", "QUENDRAL_TEST_ODBC"},
+                                             {"odbc-mariadb", "QUENDRAL_TEST_ODBC_MYSQL"}};
     return engines;
 }
 
-// Data rows "sqlite", "postgres", "mariadb", "firebird" and "odbc" with the column
-// "connection".
+// Data rows "sqlite", "postgres", "mariadb", "firebird", "odbc" (to PostgreSQL) and
+// "odbc-mariadb" (MariaDB's ODBC driver, backslash escapes on) with the column "connection".
 inline void addBackendRows() {
     QTest::addColumn<QString>("connection");
     QTest::newRow("sqlite") << sqliteConnectionString();
@@ -68,6 +69,18 @@ inline QString serverVariable() {
             QSKIP(qPrintable(serverVariable() +                                             \
                              QStringLiteral(" is not set: no server of this kind for this " \
                                             "run (scripts/test.sh starts one)")));          \
+    } while (0)
+
+// Qt 6.4's ODBC driver asks for a table's columns and key (SQLColumns, SQLPrimaryKeys) with the
+// name's terminating zero counted in its length, and MariaDB's ODBC driver then finds no such
+// table: through that driver the register window cannot edit a table (it says why) and knows no
+// key column of a row read into the form. The cases that need them stop there on that row.
+#define SKIP_WITHOUT_TABLE_COLUMNS()                                                         \
+    do {                                                                                     \
+        if (qstrcmp(QTest::currentDataTag(), "odbc-mariadb") == 0)                           \
+            QSKIP(                                                                           \
+                "Qt 6.4's ODBC driver cannot read a table's columns and key from MariaDB's " \
+                "ODBC driver (the name is passed with its terminating zero)");               \
     } while (0)
 
 // A separate connection of the test itself, to prepare tables and to look at what the program
@@ -95,13 +108,11 @@ public:
     QString error() const { return error_; }
     QSqlDatabase& db() { return db_; }
     QString driver() const { return db_.driverName(); }
-    // PostgreSQL, also behind ODBC.
-    bool isPostgres() const {
-        return driver() == QLatin1String("QPSQL") || driver() == QLatin1String("QODBC");
-    }
-    bool isFirebird() const { return driver() == QLatin1String("QIBASE"); }
-    bool isMySql() const { return driver() == QLatin1String("QMYSQL"); }
-    bool isSqlite() const { return driver() == QLatin1String("QSQLITE"); }
+    // The engine, also behind ODBC.
+    bool isPostgres() const { return dbmsOf(db_) == QSqlDriver::PostgreSQL; }
+    bool isFirebird() const { return dbmsOf(db_) == QSqlDriver::Interbase; }
+    bool isMySql() const { return dbmsOf(db_) == QSqlDriver::MySqlServer; }
+    bool isSqlite() const { return dbmsOf(db_) == QSqlDriver::SQLite; }
     // Runs a statement; returns the error text, empty on success.
     QString exec(const QString& sql) {
         QSqlQuery q(db_);

@@ -114,6 +114,7 @@ private slots:
                  QString());
 
         // Read back: the value of "note" has no field in the form, and that is said.
+        SKIP_WITHOUT_TABLE_COLUMNS();
         readFirstRow(prompts);
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Warning);

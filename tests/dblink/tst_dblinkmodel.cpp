@@ -149,6 +149,10 @@ private slots:
         form->set("dtDate1", "7.11");
         QCOMPARE(ReformQuery("{Дата1}"),
                  QDate(QDate::currentDate().year(), 11, 7).toString("yyyy-MM-dd"));
+        // Only a date edit's value: a text field's value that looks like a date stays as typed.
+        entry("{История_Номер}", "", "", "'");
+        form->set("edHistoryNumber", "15.03");
+        QCOMPARE(ReformQuery("{История_Номер}"), QStringLiteral("'15.03'"));
         QVERIFY(isDateText(" 7.11 "));
         QVERIFY(!isDateText("31.02.2011"));
         QVERIFY(!isDateText(""));
@@ -491,29 +495,54 @@ private slots:
         QVERIFY(parseConnectionString(built) == p);
     }
 
-    // What the windows show of a connection string: every password hidden, and nothing else.
+    // What the windows show of a connection string: every password hidden, and nothing else. A
+    // password that holds an unquoted ";" (and "=" in its pieces) is hidden up to the next key
+    // the program knows.
     void passwordsMaskedForShowing_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("secrets");  // none of them may be shown
         QTest::newRow("none") << "Driver=QSQLITE;Database=/r;x.sqlite"
-                              << "Driver=QSQLITE;Database=/r;x.sqlite";
+                              << "Driver=QSQLITE;Database=/r;x.sqlite" << QStringList();
         QTest::newRow("server") << "Driver=QPSQL;Host=h;User=u;Password=secret;SslMode=require"
-                                << "Driver=QPSQL;Host=h;User=u;Password=********;SslMode=require";
+                                << "Driver=QPSQL;Host=h;User=u;Password=********;SslMode=require"
+                                << QStringList{"secret"};
         QTest::newRow("quoted") << "Driver=QPSQL;Password=\"se;cr\"\"et\";User=u"
-                                << "Driver=QPSQL;Password=********;User=u";
+                                << "Driver=QPSQL;Password=********;User=u"
+                                << QStringList{"se;", "cr", "et"};
         QTest::newRow("ado") << "Provider=MSDASQL;Data Source=reg; pwd = s1;User ID=u"
-                             << "Provider=MSDASQL;Data Source=reg; pwd =********;User ID=u";
+                             << "Provider=MSDASQL;Data Source=reg; pwd =********;User ID=u"
+                             << QStringList{"s1"};
         QTest::newRow("piece") << "Driver=QPSQL;Password=sec;ret;User=u"
-                               << "Driver=QPSQL;Password=********;********;User=u";
+                               << "Driver=QPSQL;Password=********;********;User=u"
+                               << QStringList{"sec", "ret"};
+        QTest::newRow("piece with =") << "Driver=QPSQL;Host=h;Password=Zx9;SECRETq7=q"
+                                      << "Driver=QPSQL;Host=h;Password=********;********"
+                                      << QStringList{"Zx9", "SECRET", "q7"};
+        QTest::newRow("pieces up to a key")
+            << "Driver=QMYSQL;Password=a1=b2;SECRETq7=q;c3;Port=3306;User=u"
+            << "Driver=QMYSQL;Password=********;********;********;Port=3306;User=u"
+            << QStringList{"a1", "b2", "SECRET", "q7", "c3"};
+        QTest::newRow("ado piece") << "Provider=MSDASQL;Password=Zx9;SECRETq7=q;User ID=u"
+                                   << "Provider=MSDASQL;Password=********;********;User ID=u"
+                                   << QStringList{"Zx9", "SECRET"};
+        QTest::newRow("odbc properties")
+            << "Provider=MSDASQL;Extended Properties=\"DSN=reg;PWD=Zx9;SECRETq7=q;UID=u\""
+            << "Provider=MSDASQL;Extended Properties=\"DSN=reg;PWD=********;********;UID=u\""
+            << QStringList{"Zx9", "SECRET"};
         QTest::newRow("unclosed") << "Driver=QPSQL;Password=\"sec;User=u"
-                                  << "Driver=QPSQL;Password=********";
+                                  << "Driver=QPSQL;Password=********" << QStringList{"sec"};
         QTest::newRow("empty") << "Driver=QPSQL;Password=;User=u"
-                               << "Driver=QPSQL;Password=;User=u";
+                               << "Driver=QPSQL;Password=;User=u" << QStringList();
     }
     void passwordsMaskedForShowing() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(maskConnectionPassword(text), shown);
+        QFETCH(QStringList, secrets);
+        const QString masked = maskConnectionPassword(text);
+        QCOMPARE(masked, shown);
+        for (const QString& secret : secrets)
+            QVERIFY2(!masked.contains(secret), qPrintable(secret));
     }
 
     // What cannot be used is refused, with the key or value named, and never the password.

@@ -130,6 +130,12 @@ private slots:
         dialog.btnTest->click();
         QCOMPARE(prompts.messageTexts(),
                  QStringList{QStringLiteral("Проверка подключения выполнена успешно.")});
+        // An ODBC data source with the database named connects to it.
+        if (odbc) {
+            const QString named =
+                changed(connection, [](ConnectionParams& c) { c.database = "quendral_test"; });
+            QCOMPARE(raised([&] { testConnection(named); }), QString());
+        }
         // A Firebird charset and TLS typed into the dialog reach the string.
         if (p.driver == QLatin1String("QPSQL")) {
             dialog.cbxSslMode->setCurrentIndex(dialog.cbxSslMode->findData("verify-full"));
@@ -402,22 +408,25 @@ private slots:
         QCOMPARE(quoting.backslashInSingle, (mysql && !noEscapes) || scsOff);
 
         // (The surname field takes capitals.)
-        const QStringList values{"\\",
-                                 "A\\",
-                                 "\\'",
-                                 "\\\\'",
-                                 "'",
-                                 "''",
-                                 "X\\'); DROP TABLE T; --",
-                                 "'); DROP TABLE T; --",
-                                 "\"",
-                                 "\\\"",
-                                 "\\N\\T\\0",
-                                 "%_*",
-                                 "Д'АРТАНЬЯН\\",
-                                 "--",
-                                 "/*",
-                                 ";"};
+        QStringList values{"\\",
+                           "A\\",
+                           "\\'",
+                           "\\\\'",
+                           "'",
+                           "''",
+                           "X\\'); DROP TABLE T; --",
+                           "'); DROP TABLE T; --",
+                           "\"",
+                           "\\\"",
+                           "\\N\\T\\0",
+                           "%_*",
+                           "Д'АРТАНЬЯН\\",
+                           "--",
+                           "/*",
+                           ";"};
+        // Texts that look like dates stay texts.
+        values << "15.03"
+               << "01.02.2026";
         const QString table = tableName("verbatim");
         admin.drop(table);
         QCOMPARE(admin.exec(

@@ -194,6 +194,9 @@ private slots:
         // An ODBC data source speaks the dialect of the DBMS behind it.
         if (QByteArray(QTest::currentDataTag()) == "odbc")
             QVERIFY(prompts.messages.at(1).text.contains("(PostgreSQL)"));
+        if (QByteArray(QTest::currentDataTag()) == "odbc-mariadb")
+            QVERIFY2(prompts.messages.at(1).text.contains("(MariaDB/MySQL)"),
+                     qPrintable(prompts.messages.at(1).text));
         if (admin.isSqlite()) QVERIFY(admin.db().open());
         for (const QString& t : kTables) QVERIFY2(admin.tableExists(t), qPrintable(t));
         const QStringList indexes = registerIndexes(admin);
@@ -220,12 +223,33 @@ private slots:
         fillPlaceholderFields(form);
         // A continuation, so that the number of the previous certificate is kept on loading.
         form->setFieldItemIndex("cbxListType", 3);
+        // Texts that end or leave a literal where the DBMS reads a backslash as an escape, that
+        // hold a placeholder's braces (in capitals: the fields take them), and that look like
+        // dates: all stored as typed.
+        const QStringList hostile{"X\\", "', USER(), VERSION(), #",
+                                  "{ПАЦИЕНТ_ИМЯ}'; DROP TABLE QUENDRAL_REGISTER; --", "15.03",
+                                  "01.02.2026"};
+        const QStringList hostileFields{"edPatientSurName", "edPatientName", "edPatientSecondName",
+                                        "edHistoryNumber", "edCarePatient_1_Name"};
+        // (A clinic without a prefix of its case-history numbers.)
+        struct NoCardPrefix {
+            const QString kept = PrintSettings.CardPrefix;
+            NoCardPrefix() { PrintSettings.CardPrefix.clear(); }
+            ~NoCardPrefix() { PrintSettings.CardPrefix = kept; }
+        } noCardPrefix;
+        for (int i = 0; i < hostile.size(); ++i)
+            form->setFieldText(hostileFields.at(i), hostile.at(i));
         const QMap<QString, QString> filled = placeholderFieldValues(form);
         main()->btnSave->click();
         QCOMPARE(prompts.messages.size(), 2);
-        // ... in typed columns.
+        // ... in typed columns, the texts as they were typed.
         {
             QSqlQuery q(admin.db());
+            QVERIFY(
+                q.exec("SELECT patient_surname, patient_name, patient_patronymic, "
+                       "history_number, care1_name FROM quendral_register"));
+            QVERIFY(q.next());
+            for (int i = 0; i < hostile.size(); ++i) QCOMPARE(q.value(i).toString(), hostile.at(i));
             QVERIFY(
                 q.exec("SELECT patient_birth_date, care1_years, list_number, giving_date "
                        "FROM quendral_register"));
@@ -262,7 +286,9 @@ private slots:
         main()->btnLoad->click();
         QCOMPARE(rows, 1);
         QCOMPARE(firstTitle, QStringLiteral("Номер ЛН"));
-        QVERIFY(editable);
+        // (Through MariaDB's ODBC driver Qt 6.4 cannot read the table's key: see
+        // SKIP_WITHOUT_TABLE_COLUMNS.)
+        QVERIFY(editable || QByteArray(QTest::currentDataTag()) == "odbc-mariadb");
         const QMap<QString, QString> loaded = placeholderFieldValues(form);
         for (auto it = filled.cbegin(); it != filled.cend(); ++it)
             QVERIFY2(loaded.value(it.key()) == it.value(),

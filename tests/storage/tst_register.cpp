@@ -198,6 +198,7 @@ private slots:
         fillCertificate(QStringLiteral("Д'АРТАНЬЯН"), "100000000003");
         main()->btnSave->click();
         QCOMPARE(prompts.messageTexts(), QStringList());
+        SKIP_WITHOUT_TABLE_COLUMNS();
         QCOMPARE(rowCount(admin), 3);
         QVERIFY(admin.tableExists("x"));
 
@@ -441,6 +442,7 @@ private slots:
     void navigatorEditsOneTable() {
         QFETCH(QString, connection);
         SKIP_WITHOUT_SERVER(connection);
+        SKIP_WITHOUT_TABLE_COLUMNS();
         AdminConnection admin(connection);
         QVERIFY(connectShared(connection));
         const QString people = tableName("people");
