@@ -6,7 +6,7 @@ PACKAGES=(
     cmake g++ make pkg-config dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libqt6sql6-mysql libqt6sql6-ibase
-    libmariadb-dev libsqlite3-dev
+    libmariadb-dev libsqlite3-dev unixodbc-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth

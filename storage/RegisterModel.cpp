@@ -1155,14 +1155,26 @@ void RegisterModel::reload(int keepRow) {
     beginResetModel();
     dropReading();
     QString error;
-    if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
+    std::unique_ptr<RegisterReading> fresh = makeReading(&error);
+    if (fresh) {
         open_ = true;
         error_.clear();
         adopt(std::move(fresh));
-    } else {
-        error_ = error;
     }
     endResetModel();
+    if (!fresh) {
+        // The server may have gone away: connected to again once, else the grid, empty now,
+        // says why.
+        QString why;
+        if (!reopen(&why)) {
+            QString message = QStringLiteral("Чтение реестра прервано: %1").arg(error);
+            if (why.trimmed() != error.trimmed())
+                message += QStringLiteral("\r\n\r\nОткрыть запрос заново не удалось: ") + why;
+            fail(message);
+            return;
+        }
+        error_.clear();
+    }
     if (keepRow >= rows_) fetchUntil(keepRow);
     emit stateChanged();
 }
