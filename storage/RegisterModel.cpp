@@ -1156,13 +1156,14 @@ void RegisterModel::reload(int keepRow) {
     dropReading();
     QString error;
     std::unique_ptr<RegisterReading> fresh = makeReading(&error);
-    if (fresh) {
+    const bool read = fresh != nullptr;
+    if (read) {
         open_ = true;
         error_.clear();
         adopt(std::move(fresh));
     }
     endResetModel();
-    if (!fresh) {
+    if (!read) {
         // The server may have gone away: connected to again once, else the grid, empty now,
         // says why.
         QString why;
