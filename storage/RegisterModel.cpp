@@ -1166,6 +1166,11 @@ void RegisterModel::reload(int keepRow) {
     if (!read) {
         // The server may have gone away: connected to again once, else the grid, empty now,
         // says why.
+        // A connection its driver closed when it was lost gives no text of its own.
+        if (error.trimmed().isEmpty())
+            error = isConnectionLost(db_, QSqlError())
+                        ? QStringLiteral("связь с сервером базы данных потеряна.")
+                        : QStringLiteral("запрос не выполнен.");
         QString why;
         if (!reopen(&why)) {
             QString message = QStringLiteral("Чтение реестра прервано: %1").arg(error);

@@ -168,8 +168,9 @@ private slots:
             w->navButton(TfrmDBGrid::nbRefresh)->click();
             QCOMPARE(prompts.messages.size(), 1);
             const QString text = prompts.messages.at(0).text;
-            QVERIFY2(text.startsWith(QStringLiteral("Чтение реестра прервано: ")), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("\r\n\r\nОткрыть запрос заново не удалось: ")),
+            QVERIFY2(text.startsWith(QStringLiteral("Чтение реестра прервано: связь с сервером "
+                                                    "базы данных потеряна.\r\n\r\nОткрыть "
+                                                    "запрос заново не удалось: ")),
                      qPrintable(text));
             QCOMPARE(w->dataSet()->rowCount(), 0);
             w->btnLoad->click();
