@@ -167,10 +167,12 @@ QString lostDuringWrite(int index, const QString& serverText) {
             break;
     }
     const QString server = serverText.trimmed();
-    return QStringLiteral("Связь с сервером базы данных (%1) прервалась во время записи по "
-                          "шаблону «%2». %3")
+    return QStringLiteral(
+               "Связь с сервером базы данных (%1) прервалась во время записи по "
+               "шаблону «%2». %3")
                .arg(serverCaption(), templateCaption(index), outcome) +
-           (server.isEmpty() ? QString() : QStringLiteral("\r\n\r\nСообщение сервера:\r\n") + server);
+           (server.isEmpty() ? QString()
+                             : QStringLiteral("\r\n\r\nСообщение сервера:\r\n") + server);
 }
 
 QString noRowReason(int index) {

@@ -42,10 +42,10 @@ bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error) {
     }
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
     if (driver == QLatin1String("QIBASE"))
-        return containsAny(text, {"connection shutdown", "connection lost",
-                                  "error reading data from the connection",
-                                  "error writing data to the connection",
-                                  "unable to complete network request", "database shutdown"});
+        return containsAny(
+            text, {"connection shutdown", "connection lost",
+                   "error reading data from the connection", "error writing data to the connection",
+                   "unable to complete network request", "database shutdown"});
     if (driver == QLatin1String("QODBC")) {
         const int dead = odbcConnectionDead(db);
         if (dead >= 0) return dead == 1;

@@ -264,11 +264,12 @@ private slots:
         setTemplateLines(tplInsertQuendral, insert);
         QCOMPARE(prompts.messages.size(), 1);
         const QString text = prompts.messages.at(0).text;
-        QVERIFY2(text.startsWith(QStringLiteral("Связь с сервером базы данных (") + serverCaption() +
-                                 QStringLiteral(") прервалась во время записи по шаблону "
-                                                "«Внесение нового ЛН в БД». Неизвестно, сохранён "
-                                                "ли ЛН")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Связь с сервером базы данных (") + serverCaption() +
+                            QStringLiteral(") прервалась во время записи по шаблону "
+                                           "«Внесение нового ЛН в БД». Неизвестно, сохранён "
+                                           "ли ЛН")),
+            qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Прежде чем сохранять снова, откройте «Реестр ЛН»")),
                  qPrintable(text));
         QCOMPARE(storedRows(QStringLiteral("555555555555")), 0);

@@ -154,15 +154,17 @@ public:
             return q.lastError().text();
         const QString id = q.value(0).toString();
         q.finish();
-        const QString error = exec(
-            isMySql()      ? QStringLiteral("KILL ") + id
-            : isFirebird() ? QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id
-                           : QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id));
+        const QString error =
+            exec(isMySql() ? QStringLiteral("KILL ") + id
+                 : isFirebird()
+                     ? QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id
+                     : QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id));
         if (!error.isEmpty()) return error;
         const QString alive =
-            isMySql()      ? QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ")
-            : isFirebird() ? QStringLiteral("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ")
-                           : QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ");
+            isMySql() ? QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ")
+            : isFirebird()
+                ? QStringLiteral("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ")
+                : QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ");
         for (int i = 0; i < 200; ++i) {
             QSqlQuery a(db_);
             if (a.exec(alive + id) && !a.next()) return QString();

@@ -327,7 +327,8 @@ private slots:
         QCOMPARE(stored(), 1);
         QCOMPARE(admin.endSessionOf(sharedConnection()->database()), QString());
         QCOMPARE(raised([&] {
-                     const std::unique_ptr<QSqlQuery> q = openAdoQuery("SELECT surname FROM " + table);
+                     const std::unique_ptr<QSqlQuery> q =
+                         openAdoQuery("SELECT surname FROM " + table);
                      QVERIFY(q->next());
                      QCOMPARE(q->value(0).toString(), QStringLiteral("ВЕРНУЛСЯ"));
                  }),
