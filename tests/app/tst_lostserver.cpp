@@ -213,6 +213,9 @@ private slots:
         focusAsClicked(doctor);
         pressKey(main(), Qt::Key_Return);
         QCOMPARE(prompts.messages.size(), 5);
+        main()->btnDoctorsDB->click();  // a pick button
+        QCOMPARE(prompts.messages.size(), 6);
+        QVERIFY(prompts.modalWindows.isEmpty());
 
         for (int i : {0, 1, 3, 4}) {
             const MessageRequest& m = prompts.messages.at(i);
@@ -222,9 +225,10 @@ private slots:
         }
         // Each says the connection is lost, what was not done, and which server: not a fault
         // of the template.
-        const QStringList notDone{"реестр не прочитан", "ЛН не сохранён", "",
-                                  "запись в базе не обновлена", "запись в список не добавлена"};
-        for (int i : {1, 3, 4}) {
+        const QStringList notDone{"реестр не прочитан",         "ЛН не сохранён", "",
+                                  "запись в базе не обновлена", "запись в список не добавлена",
+                                  "список не прочитан"};
+        for (int i : {1, 3, 4, 5}) {
             const QString text = prompts.messages.at(i).text;
             QVERIFY2(text.startsWith(QStringLiteral("Нет связи с базой данных, ") + notDone.at(i) +
                                      QStringLiteral(".\r\n\r\nСоединение с сервером (") +
