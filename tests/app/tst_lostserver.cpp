@@ -225,9 +225,9 @@ private slots:
         }
         // Each says the connection is lost, what was not done, and which server: not a fault
         // of the template.
-        const QStringList notDone{"реестр не прочитан",         "ЛН не сохранён", "",
-                                  "запись в базе не обновлена", "запись в список не добавлена",
-                                  "список не прочитан"};
+        const QStringList notDone{
+            "реестр не прочитан",           "ЛН не сохранён",    "", "запись в базе не обновлена",
+            "запись в список не добавлена", "список не прочитан"};
         for (int i : {1, 3, 4, 5}) {
             const QString text = prompts.messages.at(i).text;
             QVERIFY2(text.startsWith(QStringLiteral("Нет связи с базой данных, ") + notDone.at(i) +
