@@ -69,7 +69,7 @@ void TfrmMain::UpdateListInDatabase() {
     // The template's own condition decides which row is replaced; a condition that finds no
     // row or several is said (several are rolled back). Fields of the update that neither came
     // from the row read nor were typed since would write their empty values over stored ones.
-    requireConnection();
+    requireConnectionFor(tplUpdateQuendral);
     requireTemplate(tplUpdateQuendral);
     const QStringList untouched = untouchedPlaceholders(templateText(tplUpdateQuendral));
     if (!untouched.isEmpty()) {
@@ -94,7 +94,7 @@ void TfrmMain::ShowQuendrals() {
     // "Прочитать" of the register window then loads a whole certificate.
     RegisterTarget = this;
     // An empty list template is a configuration not yet complete, and is named as such.
-    requireConnection();
+    requireConnection(QStringLiteral("реестр не прочитан"));
     requireTemplate(tplSelectView);
     registerWindow()->OpenAdoQuery(templateText(tplSelectView));
 }

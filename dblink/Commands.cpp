@@ -21,18 +21,60 @@ QString notConnectedMessage() {
     return QStringLiteral("Не подключена база данных! Проверьте настройки");
 }
 
-void requireConnection() {
-    if (!sharedConnection() || !sharedConnection()->isConnected())
-        raiseError(notConnectedMessage());
+namespace {
+
+QString serverCaption() {
+    return sharedConnection() ? sharedConnection()->serverCaption() : QString();
 }
 
-namespace {
-[[noreturn]] void raiseDatabaseError(const QSqlError& error) {
+// The connection was found lost before anything of the action ran.
+[[noreturn]] void raiseLostBefore(const QString& notDone, const QString& reason,
+                                  bool reconnectTried) {
+    QString text = QStringLiteral(
+                       "Нет связи с базой данных, %1.\r\n\r\nСоединение с сервером (%2) "
+                       "потеряно: сервер остановлен, перезапущен или недоступен по сети. ")
+                       .arg(notDone, serverCaption());
+    text += reconnectTried ? QStringLiteral(
+                                 "Подключиться к нему заново не удалось. Когда сервер снова "
+                                 "будет доступен, повторите действие: программа подключится "
+                                 "сама.")
+                           : QStringLiteral("Повторите действие: программа подключится заново.");
+    const QString why = reason.trimmed();
+    raiseError(why.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + why);
+}
+
+[[noreturn]] void raiseDatabaseError(const QSqlDatabase& db, const QSqlError& error) {
     const QString text = error.text().trimmed();
+    if (isConnectionLost(db, error))
+        raiseError(QStringLiteral("Связь с сервером базы данных (%1) прервалась во время "
+                                  "запроса.\r\n\r\nСообщение сервера:\r\n%2")
+                       .arg(serverCaption(), text));
     raiseError(text.isEmpty() ? QStringLiteral("Ошибка при выполнении запроса к базе данных")
                               : text);
 }
+
 }  // namespace
+
+void requireConnection(const QString& notDone) {
+    SharedConnection* shared = sharedConnection();
+    if (!shared || !shared->wasOpened()) raiseError(notConnectedMessage());
+    // The server may have gone away since the last action (stopped, restarted, the session
+    // ended by it): the connection is opened again, once and as at start, before anything
+    // runs, so that nothing of the action is sent on a connection already lost.
+    QSqlDatabase db = shared->database();
+    if (db.isOpen()) {
+        QSqlQuery ping(db);
+        if (ping.exec(trivialQuery(db))) return;
+        // Any other failure is the action's to meet and to report.
+        if (!isConnectionLost(db, ping.lastError())) return;
+    }
+    try {
+        shared->open();
+    } catch (const UserError& e) {
+        raiseLostBefore(notDone.isEmpty() ? QStringLiteral("запрос не выполнен") : notDone,
+                        e.message(), true);
+    }
+}
 
 void ExecAdoQuery(const QString& templateText) {
     requireConnection();
@@ -41,7 +83,7 @@ void ExecAdoQuery(const QString& templateText) {
     // constraint checked at commit, a character set the server lacks): its error stays set.
     if (!command.exec(statementWithoutTail(ReformQuery(templateText))) ||
         command.lastError().isValid())
-        raiseDatabaseError(command.lastError());
+        raiseDatabaseError(sharedConnection()->database(), command.lastError());
     command.finish();
 }
 
@@ -72,6 +114,65 @@ WriteKind writeKind(int index) {
 
 bool isCertificateTemplate(int index) {
     return index == tplInsertQuendral || index == tplUpdateQuendral || index == tplDeleteQuendral;
+}
+
+// What is not done when the connection is found lost before the write of template k.
+QString writeNotDone(int index) {
+    const bool certificate = isCertificateTemplate(index);
+    switch (writeKind(index)) {
+        case WriteKind::Update:
+            return QStringLiteral("запись в базе не обновлена");
+        case WriteKind::Delete:
+            return certificate ? QStringLiteral("запись из базы не удалена")
+                               : QStringLiteral("запись из списка не удалена");
+        case WriteKind::Insert:
+            break;
+    }
+    return certificate ? QStringLiteral("ЛН не сохранён")
+                       : QStringLiteral("запись в список не добавлена");
+}
+
+// The connection broke once the write of template k was sent: whether the server did it
+// before it is not known, and the program does not write again by itself.
+QString lostDuringWrite(int index, const QString& serverText) {
+    const bool certificate = isCertificateTemplate(index);
+    QString outcome;
+    switch (writeKind(index)) {
+        case WriteKind::Update:
+            outcome = QStringLiteral(
+                "Неизвестно, обновлена ли запись в базе: сервер мог выполнить обновление до "
+                "разрыва связи. Программа не повторяет его сама: откройте «Реестр ЛН» и "
+                "проверьте запись, прежде чем обновлять её снова.");
+            break;
+        case WriteKind::Delete:
+            outcome = certificate
+                          ? QStringLiteral(
+                                "Неизвестно, удалена ли запись из базы: сервер мог удалить её "
+                                "до разрыва связи. Откройте «Реестр ЛН» и проверьте.")
+                          : QStringLiteral(
+                                "Неизвестно, удалена ли запись из списка: сервер мог удалить её "
+                                "до разрыва связи. Проверьте список, когда связь восстановится.");
+            break;
+        case WriteKind::Insert:
+            outcome = certificate
+                          ? QStringLiteral(
+                                "Неизвестно, сохранён ли ЛН: сервер мог записать его до разрыва "
+                                "связи. Программа не повторяет запись сама. Прежде чем "
+                                "сохранять снова, откройте «Реестр ЛН» и проверьте, есть ли в "
+                                "нём этот ЛН, иначе он может оказаться в реестре дважды.")
+                          : QStringLiteral(
+                                "Неизвестно, добавлена ли запись в список: сервер мог записать "
+                                "её до разрыва связи. Программа не повторяет запись сама; "
+                                "проверьте список, прежде чем добавлять её снова.");
+            break;
+    }
+    const QString server = serverText.trimmed();
+    return QStringLiteral(
+               "Связь с сервером базы данных (%1) прервалась во время записи по "
+               "шаблону «%2». %3")
+               .arg(serverCaption(), templateCaption(index), outcome) +
+           (server.isEmpty() ? QString()
+                             : QStringLiteral("\r\n\r\nСообщение сервера:\r\n") + server);
 }
 
 QString noRowReason(int index) {
@@ -200,6 +301,13 @@ QString describeServerError(int templateIndex, const QString& sql,
     return text + QStringLiteral("\n\nСообщение сервера:\n") + server;
 }
 
+QString describeWriteError(int templateIndex, const QString& sql,
+                           const QList<PlaceholderSpan>& spans, const QSqlDatabase& db,
+                           const QSqlError& error) {
+    if (isConnectionLost(db, error)) return lostDuringWrite(templateIndex, error.text());
+    return describeServerError(templateIndex, sql, spans, error.text());
+}
+
 void requireTemplate(int templateIndex) {
     if (!templateText(templateIndex).trimmed().isEmpty()) return;
     raiseError(QStringLiteral("Настройка базы данных не завершена: шаблон «%1» пуст. Впишите "
@@ -207,15 +315,24 @@ void requireTemplate(int templateIndex) {
                    .arg(templateCaption(templateIndex)));
 }
 
+void requireConnectionFor(int templateIndex) {
+    requireConnection(writeNotDone(templateIndex));
+}
+
 void ExecTemplateWrite(int templateIndex) {
-    requireConnection();
+    requireConnectionFor(templateIndex);
     requireTemplate(templateIndex);
     QList<PlaceholderSpan> spans;
     const QString sql = ReformQuery(templateText(templateIndex), &spans);
     QSqlDatabase db = sharedConnection()->database();
     const bool exactlyOne = isCertificateTemplate(templateIndex);
-    const bool inTransaction =
-        exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    bool inTransaction = false;
+    if (exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        inTransaction = db.transaction();
+        // Lost before the write was sent: nothing was written.
+        if (!inTransaction && isConnectionLost(db, db.lastError()))
+            raiseLostBefore(writeNotDone(templateIndex), db.lastError().text(), false);
+    }
     int rows = -1;
     {
         QSqlQuery command(db);
@@ -225,7 +342,7 @@ void ExecTemplateWrite(int templateIndex) {
             const QSqlError error = command.lastError();
             command.finish();
             if (inTransaction) db.rollback();
-            raiseError(describeServerError(templateIndex, sql, spans, error.text()));
+            raiseError(describeWriteError(templateIndex, sql, spans, db, error));
         }
         rows = command.numRowsAffected();
         command.finish();
@@ -247,9 +364,9 @@ void ExecTemplateWrite(int templateIndex) {
                        .arg(rows));
     }
     if (inTransaction && !db.commit()) {
-        const QString text = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
-        raiseError(describeServerError(templateIndex, sql, spans, text));
+        raiseError(describeWriteError(templateIndex, sql, spans, db, error));
     }
     if (rows == 0)
         raiseError(
@@ -270,7 +387,7 @@ std::unique_ptr<QSqlQuery> newAdoQuery() {
 std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
     std::unique_ptr<QSqlQuery> query = newAdoQuery();
     if (!query->exec(statementWithoutTail(ReformQuery(templateText))))
-        raiseDatabaseError(query->lastError());
+        raiseDatabaseError(sharedConnection()->database(), query->lastError());
     if (!query->isSelect()) raiseError(QStringLiteral("Запрос не возвращает набор данных"));
     return query;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -14,8 +15,14 @@ class QSqlQueryModel;
 
 // The message of every database operation tried without a connection.
 QString notConnectedMessage();  // "Не подключена база данных! Проверьте настройки"
-// Raises the not-connected error when the shared connection is missing or closed.
-void requireConnection();
+// Raises the not-connected error when the shared connection is missing or was never opened
+// (or closed by the program). A connection the server took away (stopped, restarted, the
+// session ended) is opened again once, as at start; when that fails, raises "Нет связи с
+// базой данных, " with notDone (what the action has not done: "ЛН не сохранён"), the server
+// and database named, and why.
+void requireConnection(const QString& notDone = QString());
+// The same for a write of template k, which names what it has not done.
+void requireConnectionFor(int templateIndex);
 // True when the shared connection is open and the server still answers a trivial query; a
 // connection whose server went away is open as far as the driver knows until it is used.
 bool sharedConnectionResponds(QString* error = nullptr);
@@ -38,6 +45,12 @@ void requireTemplate(int templateIndex);
 // own text beneath.
 QString describeServerError(int templateIndex, const QString& sql,
                             const QList<PlaceholderSpan>& spans, const QString& serverText);
+// A failing write of template k as the user is to read it: a connection lost once the write
+// was sent says that whether the server did it is not known (the program never writes again by
+// itself); any other failure as describeServerError() words it.
+QString describeWriteError(int templateIndex, const QString& sql,
+                           const QList<PlaceholderSpan>& spans, const QSqlDatabase& db,
+                           const QSqlError& error);
 // "{Пациент_Фамилия} («Фамилия»)": a placeholder with the label of its field.
 QString placeholderCaption(const QString& placeholder);
 

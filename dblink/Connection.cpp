@@ -315,6 +315,7 @@ bool SharedConnection::isConnected() const {
 }
 
 void SharedConnection::close() {
+    opened_ = false;
     if (QSqlDatabase::contains(QLatin1String(kConnectionName))) database().close();
 }
 
@@ -349,6 +350,24 @@ void SharedConnection::open() {
     db.close();
     openDatabase(db, params_, defaultDatabase_);
     setCurrentSqlQuoting(readQuoting(db, params_));
+    // A failed opening again (the server still away) leaves the connection lost, not closed:
+    // the next action tries once more.
+    opened_ = true;
+}
+
+QString SharedConnection::serverCaption() const {
+    const QString engine = engineName(params_.driver);
+    if (params_.driver == QLatin1String("QODBC"))
+        return QStringLiteral("%1, источник данных «%2»").arg(engine, params_.dsn);
+    const QString database = defaultDatabase_.isEmpty() ? params_.database : defaultDatabase_;
+    if (params_.driver == QLatin1String("QSQLITE"))
+        return QStringLiteral("%1, файл «%2»").arg(engine, database);
+    QString text = engine;
+    if (!params_.host.isEmpty())
+        text += QStringLiteral(", сервер ") + params_.host +
+                (params_.port > 0 ? QStringLiteral(":%1").arg(params_.port) : QString());
+    if (!database.isEmpty()) text += QStringLiteral(", база «%1»").arg(database);
+    return text;
 }
 
 void testConnection(const QString& connectionString) {

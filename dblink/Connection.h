@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QString>
 
 // The connection string of the program's database: "key=value" pairs separated by ";", keys
@@ -102,6 +103,13 @@ public:
 
     // Opens the connection; raises UserError with the database's own text on failure.
     void open();
+    // Whether the connection was opened and the program has not closed it since. The server
+    // may have ended it in between: a restart, a session ended by an administrator, a network
+    // fault (the driver may then report it closed, or not know it yet).
+    bool wasOpened() const { return configured_ && opened_; }
+    // The engine, server and database of the connection string, for messages: "PostgreSQL,
+    // сервер db.lpu:5432, база «reg»". Never the password.
+    QString serverCaption() const;
     // The database the open connection has selected (the file of SQLite, the current database
     // of a server); empty when closed.
     QString currentDatabase() const;
@@ -115,6 +123,7 @@ private:
     QString defaultDatabase_;
     ConnectionParams params_;
     bool configured_ = false;
+    bool opened_ = false;
 };
 
 // Creates the shared connection if it does not exist yet; returns it.
@@ -123,6 +132,15 @@ SharedConnection& createSharedConnection();
 SharedConnection* sharedConnection();
 // Ends the shared connection (at program end).
 void destroySharedConnection();
+
+// Whether a failure on the connection means that the connection itself is lost (the server
+// stopped or restarted, the session ended by the server, the network gone), rather than that
+// the statement failed: PostgreSQL's connection is bad (Qt's driver reports it closed then),
+// MariaDB/MySQL's client errors 2006 "Server has gone away", 2013 and 2055 "Lost connection",
+// a session killed or a server shutting down; Firebird's network and shutdown errors; an ODBC
+// connection its driver reports dead (else SQLSTATE 08xxx in the driver's text). A SQLite file
+// is never lost.
+bool isConnectionLost(const QSqlDatabase& db, const QSqlError& error);
 
 // A statement that every engine answers with one row ("SELECT 1", on Firebird from
 // RDB$DATABASE).

@@ -202,7 +202,10 @@ void TfrmDBGrid::releaseModel() {
 }
 
 void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
-    requireConnection();
+    const CertificateForm* form = certificateForm();
+    requireConnection(!form || form->registerTargetIsCertificate()
+                          ? QStringLiteral("реестр не прочитан")
+                          : QStringLiteral("список не прочитан"));
     model_ = new RegisterModel(sharedConnection()->database(), this);
     Grid->setModel(model_);
     connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -571,15 +574,13 @@ void TfrmDBGrid::btnCloseClick() {
 void TfrmDBGrid::LoadQuendralFromDatabase() {
     CertificateForm* form = certificateForm();
     if (!form) return;
+    // Only a row the user picked replaces the certificate on the main window: with no row (an
+    // empty result, a reading lost and said) or a row that cannot be read, it stays as it is.
+    const int row = currentRow();
+    if (!model_ || row < 0 || row >= model_->rowCount() || !model_->fetchUntil(row)) return;
+    const QSqlRecord record = model_->record(row);
     form->warningsOff();
     form->resetFields();
-    const int row = currentRow();
-    // An empty result leaves the window reset: there is no row to read.
-    if (!model_ || row < 0 || row >= model_->rowCount()) {
-        form->applyLoadedCertificateRules();
-        return;
-    }
-    const QSqlRecord record = model_->record(row);
     transferRowToForm(record);
     form->applyLoadedCertificateRules();
     // The row is kept for the update; values that found no field of the form are named.

@@ -1161,14 +1161,32 @@ void RegisterModel::reload(int keepRow) {
     beginResetModel();
     dropReading();
     QString error;
-    if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
+    std::unique_ptr<RegisterReading> fresh = makeReading(&error);
+    const bool read = fresh != nullptr;
+    if (read) {
         open_ = true;
         error_.clear();
         adopt(std::move(fresh));
-    } else {
-        error_ = error;
     }
     endResetModel();
+    if (!read) {
+        // The server may have gone away: connected to again once, else the grid, empty now,
+        // says why.
+        // A connection its driver closed when it was lost gives no text of its own.
+        if (error.trimmed().isEmpty())
+            error = isConnectionLost(db_, QSqlError())
+                        ? QStringLiteral("связь с сервером базы данных потеряна.")
+                        : QStringLiteral("запрос не выполнен.");
+        QString why;
+        if (!reopen(&why)) {
+            QString message = QStringLiteral("Чтение реестра прервано: %1").arg(error);
+            if (why.trimmed() != error.trimmed())
+                message += QStringLiteral("\r\n\r\nОткрыть запрос заново не удалось: ") + why;
+            fail(message);
+            return;
+        }
+        error_.clear();
+    }
     if (keepRow >= rows_) fetchUntil(keepRow);
     emit stateChanged();
 }

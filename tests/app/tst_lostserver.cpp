@@ -1,6 +1,8 @@
 // The database server stops while the program is connected to it: the next save, update,
-// register opening and lookup-list change each end in the standard error box, the certificate
-// on the window stays as it was, and the program goes on.
+// register opening and lookup-list change each end in the standard error box saying that the
+// connection is lost and what was not done, the certificate on the window stays as it was, and
+// the program goes on. Once the server is back, the next action connects again by itself; a
+// write whose connection broke under it is said to be of unknown outcome and never repeated.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +32,36 @@ class TestLostServer : public QObject {
 
     PrivateServer server;
     TfrmMain* main() const { return appWindows().main; }
+
+    // A statement run on a connection of the test; its first value, invalid on failure.
+    QVariant adminValue(const QString& sql) {
+        QVariant value;
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "count");
+            admin.setHostName(QStringLiteral("127.0.0.1"));
+            admin.setPort(server.port);
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            admin.setUserName(QStringLiteral("postgres"));
+            QSqlQuery q(admin);
+            if (admin.open() && q.exec(sql)) value = q.next() ? q.value(0) : QVariant(0);
+        }
+        QSqlDatabase::removeDatabase("count");
+        return value;
+    }
+    // Rows of the register holding the number.
+    int storedRows(const QString& number) {
+        const QVariant n =
+            adminValue(QStringLiteral("SELECT count(*) FROM reg WHERE number = '%1'").arg(number));
+        return n.isValid() ? n.toInt() : -1;
+    }
+    // The server started again on the port the program's connection string names.
+    bool restart() {
+        const int port = server.port;
+        return server.start() && server.port == port;
+    }
+    QString serverCaption() const {
+        return QStringLiteral("PostgreSQL, сервер 127.0.0.1:%1, база «postgres»").arg(server.port);
+    }
 
 private slots:
     void initTestCase() {
@@ -119,6 +151,39 @@ private slots:
         QVERIFY(QSqlQuery(shared->database()).exec("DELETE FROM reg"));
     }
 
+    // The server goes away while the register window shows its rows: reading them again
+    // ("Обновить таблицу") says that the reading is lost, and "Прочитать" on the grid emptied
+    // by it leaves the unsaved certificate of the main window as it is.
+    void emptiedRegisterKeepsTheCertificate() {
+        QVERIFY(QSqlQuery(sharedConnection()->database())
+                    .exec("INSERT INTO reg VALUES ('ПЕТРОВ', '111'), ('СИДОРОВ', '222')"));
+        main()->setFieldText("edPatientSurName", QStringLiteral("НЕСОХРАНЁННЫЙ"));
+        main()->setFieldText("edListNumber", QStringLiteral("999999999999"));
+        const QByteArray before = certificateFileContents(*main());
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            auto* w = static_cast<TfrmDBGrid*>(d);
+            QCOMPARE(w->dataSet()->rowCount(), 2);
+            QVERIFY2(server.stop(), qPrintable(server.log));
+            w->navButton(TfrmDBGrid::nbRefresh)->click();
+            QCOMPARE(prompts.messages.size(), 1);
+            const QString text = prompts.messages.at(0).text;
+            QVERIFY2(text.startsWith(QStringLiteral("Чтение реестра прервано: связь с сервером "
+                                                    "базы данных потеряна.\r\n\r\nОткрыть "
+                                                    "запрос заново не удалось: ")),
+                     qPrintable(text));
+            QCOMPARE(w->dataSet()->rowCount(), 0);
+            w->btnLoad->click();
+            QVERIFY(!w->isVisible());
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(certificateFileContents(*main()), before);
+        QVERIFY2(restart(), qPrintable(server.log));
+        QVERIFY(adminValue("DELETE FROM reg").isValid());
+    }
+
     void everyOperationAnswersWithTheErrorBox() {
         main()->setFieldText("edPatientSurName", QStringLiteral("ИВАНОВ"));
         main()->setFieldText("edListNumber", QStringLiteral("123456789012"));
@@ -148,6 +213,9 @@ private slots:
         focusAsClicked(doctor);
         pressKey(main(), Qt::Key_Return);
         QCOMPARE(prompts.messages.size(), 5);
+        main()->btnDoctorsDB->click();  // a pick button
+        QCOMPARE(prompts.messages.size(), 6);
+        QVERIFY(prompts.modalWindows.isEmpty());
 
         for (int i : {0, 1, 3, 4}) {
             const MessageRequest& m = prompts.messages.at(i);
@@ -155,9 +223,63 @@ private slots:
             QCOMPARE(m.icon, MsgIcon::Error);
             QVERIFY(!m.text.trimmed().isEmpty());
         }
+        // Each says the connection is lost, what was not done, and which server: not a fault
+        // of the template.
+        const QStringList notDone{
+            "реестр не прочитан",           "ЛН не сохранён",    "", "запись в базе не обновлена",
+            "запись в список не добавлена", "список не прочитан"};
+        for (int i : {1, 3, 4, 5}) {
+            const QString text = prompts.messages.at(i).text;
+            QVERIFY2(text.startsWith(QStringLiteral("Нет связи с базой данных, ") + notDone.at(i) +
+                                     QStringLiteral(".\r\n\r\nСоединение с сервером (") +
+                                     serverCaption() + QStringLiteral(") потеряно")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Подключиться к нему заново не удалось.")),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("шаблон")), qPrintable(text));
+        }
         QCOMPARE(certificateFileContents(*main()), before);
         QCOMPARE(main()->fieldItems("cbxWorkFree_1_Doctor_1"), QStringList{"ПЕТРОВ П.П."});
         QVERIFY(main()->isVisible());
+    }
+
+    // The server is back: "Сохранить" connects again by itself and stores the certificate
+    // once (nothing was stored while the server was away).
+    void saveAfterTheServerIsBackStoresOnce() {
+        QVERIFY2(restart(), qPrintable(server.log));
+        QCOMPARE(storedRows(QStringLiteral("123456789012")), 0);
+        ScriptedPrompter prompts;
+        main()->btnSave->click();
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        QCOMPARE(storedRows(QStringLiteral("123456789012")), 1);
+    }
+
+    // The connection breaks under the insert itself (here the statement ends its own session):
+    // whether the certificate is stored is not known, the user is told to look before saving
+    // again, and the program does not write again by itself. The next save connects anew.
+    void writeCutOffIsNeverRepeated() {
+        const QStringList insert = linesOfText(templateText(tplInsertQuendral));
+        setTemplateLines(tplInsertQuendral,
+                         {"INSERT INTO reg SELECT '{Пациент_Фамилия}', '{ЛН_ЭтотНомер}' "
+                          "WHERE pg_terminate_backend(pg_backend_pid())"});
+        main()->setFieldText("edListNumber", QStringLiteral("555555555555"));
+        ScriptedPrompter prompts;
+        main()->btnSave->click();
+        setTemplateLines(tplInsertQuendral, insert);
+        QCOMPARE(prompts.messages.size(), 1);
+        const QString text = prompts.messages.at(0).text;
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Связь с сервером базы данных (") + serverCaption() +
+                            QStringLiteral(") прервалась во время записи по шаблону "
+                                           "«Внесение нового ЛН в БД». Неизвестно, сохранён "
+                                           "ли ЛН")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Прежде чем сохранять снова, откройте «Реестр ЛН»")),
+                 qPrintable(text));
+        QCOMPARE(storedRows(QStringLiteral("555555555555")), 0);
+        main()->btnSave->click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(storedRows(QStringLiteral("555555555555")), 1);
     }
 };
 

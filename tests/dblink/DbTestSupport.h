@@ -154,6 +154,36 @@ public:
         return QString();
     }
 
+    // Ends the session of another connection, as a server restart or an administrator does
+    // (not on SQLite), and waits until the server has let it go; the error, or empty.
+    QString endSessionOf(const QSqlDatabase& session) {
+        QSqlQuery q(session);
+        if (!q.exec(isMySql()      ? QStringLiteral("SELECT CONNECTION_ID()")
+                    : isFirebird() ? QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")
+                                   : QStringLiteral("SELECT pg_backend_pid()")) ||
+            !q.next())
+            return q.lastError().text();
+        const QString id = q.value(0).toString();
+        q.finish();
+        const QString error =
+            exec(isMySql() ? QStringLiteral("KILL ") + id
+                 : isFirebird()
+                     ? QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id
+                     : QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id));
+        if (!error.isEmpty()) return error;
+        const QString alive =
+            isMySql() ? QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ")
+            : isFirebird()
+                ? QStringLiteral("SELECT 1 FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ")
+                : QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ");
+        for (int i = 0; i < 200; ++i) {
+            QSqlQuery a(db_);
+            if (a.exec(alive + id) && !a.next()) return QString();
+            QTest::qWait(50);
+        }
+        return QStringLiteral("the session %1 did not end").arg(id);
+    }
+
 private:
     static QString name() { return QStringLiteral("QuendralTestAdmin"); }
     QSqlDatabase db_;

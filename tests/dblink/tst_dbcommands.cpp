@@ -301,6 +301,54 @@ private slots:
         QCOMPARE(sharedConnection()->currentDatabase(), parseConnectionString(connection).database);
     }
 
+    // The server ends the program's session (a restart, an administrator): the next write and
+    // the next reading connect again by themselves, and the write is stored once. A write whose
+    // connection breaks under it is said to be of unknown outcome and is not repeated.
+    void sessionEndedByTheServerIsOpenedAgain_data() { addBackendRows(); }
+    void sessionEndedByTheServerIsOpenedAgain() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        AdminConnection admin(connection);
+        QVERIFY2(admin.ok(), qPrintable(admin.error()));
+        if (admin.isSqlite()) QSKIP("a SQLite file has no session to lose");
+        QVERIFY(connectShared(connection));
+        const QString table = tableName("t_session");
+        admin.drop(table);
+        QCOMPARE(admin.exec("CREATE TABLE " + table + " (surname " + admin.text() + ")"),
+                 QString());
+        auto stored = [&] {
+            QSqlQuery q(admin.db());
+            return q.exec("SELECT count(*) FROM " + table) && q.next() ? q.value(0).toInt() : -1;
+        };
+        setTemplate(tplInsertQuendral, "INSERT INTO " + table + " VALUES ('{Пациент_Фамилия}')");
+        form()->setFieldText("edPatientSurName", QStringLiteral("ВЕРНУЛСЯ"));
+        QCOMPARE(admin.endSessionOf(sharedConnection()->database()), QString());
+        QCOMPARE(raised([] { ExecTemplateWrite(tplInsertQuendral); }), QString());
+        QCOMPARE(stored(), 1);
+        QCOMPARE(admin.endSessionOf(sharedConnection()->database()), QString());
+        QCOMPARE(raised([&] {
+                     const std::unique_ptr<QSqlQuery> q =
+                         openAdoQuery("SELECT surname FROM " + table);
+                     QVERIFY(q->next());
+                     QCOMPARE(q->value(0).toString(), QStringLiteral("ВЕРНУЛСЯ"));
+                 }),
+                 QString());
+        if (admin.isPostgres()) {
+            setTemplate(tplInsertQuendral, "INSERT INTO " + table +
+                                               " SELECT '{Пациент_Фамилия}' WHERE "
+                                               "pg_terminate_backend(pg_backend_pid())");
+            const QString text = raised([] { ExecTemplateWrite(tplInsertQuendral); });
+            QVERIFY2(text.startsWith(QStringLiteral("Связь с сервером базы данных (%1) прервалась "
+                                                    "во время записи по шаблону «Внесение нового "
+                                                    "ЛН в БД». Неизвестно, сохранён ли ЛН")
+                                         .arg(sharedConnection()->serverCaption())),
+                     qPrintable(text));
+            QCOMPARE(stored(), 1);
+        }
+        admin.drop(table);
+        createSharedConnection().close();
+    }
+
     void stoppedServerGivesTheErrorBox() {
         SKIP_WITHOUT_SERVER(postgresConnectionString());
         // A server of this test alone, stopped while the program is connected to it.

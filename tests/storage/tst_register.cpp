@@ -432,9 +432,10 @@ private slots:
         };
         main()->btnLoad->click();
         QVERIFY(prompts.messages.isEmpty());
-        // "Прочитать" on no row resets the window and reads nothing.
-        QCOMPARE(form()->fieldText("edPatientSurName"), QString());
-        QCOMPARE(form()->fieldItemIndex("cbxListType"), 0);
+        // "Прочитать" on no row reads nothing and leaves the certificate as it was: only a row
+        // the user picked replaces it.
+        QCOMPARE(form()->fieldText("edPatientSurName"), QStringLiteral("ОСТАНЕТСЯ"));
+        QCOMPARE(form()->fieldItemIndex("cbxListType"), 2);
         admin.exec("DROP TABLE " + table_);
     }
 
