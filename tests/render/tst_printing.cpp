@@ -290,7 +290,22 @@ private slots:
         QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));
     }
 
+    // Into a PDF file every character stands at its place on the blank: under a calibration of
+    // the whole sheet, and on a fresh install (nothing stored: the default frame of 202 x 289 mm
+    // is no measurement of a PDF file's page, which is the exact sheet).
+    void printsTheCertificateIntoARealPdf_data() {
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("calibrated to the sheet") << false;
+        QTest::newRow("fresh install") << true;
+    }
     void printsTheCertificateIntoARealPdf() {
+        QFETCH(bool, fresh);
+        if (fresh) {
+            clearSettingsStore();
+            LoadSettings();
+            FillType = 2;
+            QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        }
         ScriptedPrompter prompter;
         const QString pdf = pdfPath("certificate.pdf");
         QFile::remove(pdf);
