@@ -797,16 +797,13 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     p.key("ctrl+a")
     p.type(pdf)
     p.key("Return")
-    # With the calibration of a fresh install the last line of the blank reaches past the A4
-    # sheet: the program says so and asks; the clerk prints all the same.
+    # A fresh install prints into a PDF file at the blank's own millimetres: every character
+    # on the sheet, no question asked.
     p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
     question = p.app_title()  # the program's questions bear its name alone
     if p.wait_for(lambda: "pdf" if os.path.exists(pdf) else question in p.titles(),
                   "the PDF file or a question") is True:
-        text = p.message(question)
-        check(text.startswith("Калибровка принтера выводит знаки бланка за пределы листа A4"),
-              f"the question before printing: {text!r}")
-        p.click_button(question, "Да")
+        raise Failure(f"a question before printing into a PDF file: {p.message(question)!r}")
     p.wait_for(lambda: pdf_complete(pdf), "the PDF file written to its end")
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
