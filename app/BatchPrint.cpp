@@ -86,9 +86,7 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
             expected_ == 1 ? printJobTitle() : QStringLiteral("Печать ЛН - %1 шт.").arg(expected_));
     const OutsideCharacters outside = BlankPageOutside(*job_);
     if (outside.any()) {
-        QString text = outsideCharactersQuestion(outside, target_);
-        text.remove(QStringLiteral("\r\n\r\nВсе равно печатать?"));
-        say(text);
+        say(outsideCharactersText(outside, target_));
         if (!options_.force) {
             say(QStringLiteral("не напечатан: знаки вне %1 (напечатать несмотря на это: --force)")
                     .arg(outside.offSheet > 0 ? QStringLiteral("листа A4")

@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "Config.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
+#include "Guide.h"
 #include "Icons.h"
 #include "LocaleFormats.h"
 #include "MatchingList.h"
@@ -749,6 +751,8 @@ QWidget* TfrmMain::buildButtonBar() {
     iconButton(btnAbout, "btnAbout", stock(QStyle::SP_MessageBoxInformation),
                QStringLiteral("О программе..."));
     iconButton(btnSupport, "btnSupport", icons::support(), QStringLiteral("Служба поддержки"));
+    iconButton(btnHelp, "btnHelp", stock(QStyle::SP_DialogHelpButton),
+               QStringLiteral("Руководство пользователя (F1)"));
     iconButton(btnPreview, "btnPreview", stock(QStyle::SP_FileDialogContentsView),
                QStringLiteral("Предварительный просмотр"));
     layout->addStretch();
@@ -762,6 +766,10 @@ QWidget* TfrmMain::buildButtonBar() {
     connect(btnConfig, &QPushButton::clicked, this, guarded([this] { btnConfigClick(); }));
     connect(btnAbout, &QPushButton::clicked, this, guarded([this] { btnAboutClick(); }));
     connect(btnSupport, &QPushButton::clicked, this, guarded([this] { btnSupportClick(); }));
+    connect(btnHelp, &QPushButton::clicked, this, guarded([this] { btnHelpClick(); }));
+    // F1 opens the guide at once (a button's own shortcut clicks it only after a delay).
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, guarded([this] { btnHelpClick(); }));
     connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
     connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
@@ -770,11 +778,11 @@ QWidget* TfrmMain::buildButtonBar() {
 
 void TfrmMain::setUpTabOrder() {
     // Fields in the order of the paper blank, then the option strip, then the button bar in
-    // its own order: Сохранить, Реестр ЛН, Новый ЛН, the four icon buttons, Печать..., Выход,
+    // its own order: Сохранить, Реестр ЛН, Новый ЛН, the five icon buttons, Печать..., Выход,
     // Обновить.
     QList<QWidget*> chain = tabChain_;
     chain << cbNoRequisites << btnSave << btnLoad << btnReset << btnConfig << btnAbout << btnSupport
-          << btnPreview << btnPrint << btnClose << btnUpdate;
+          << btnHelp << btnPreview << btnPrint << btnClose << btnUpdate;
     for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
@@ -958,6 +966,12 @@ void TfrmMain::btnAboutClick() {
 
 void TfrmMain::btnSupportClick() {
     prompter().execModal(appWindows().support);
+}
+
+void TfrmMain::btnHelpClick() {
+    TfrmGuide guide(this);
+    guide.load();
+    prompter().execModal(&guide);
 }
 
 void TfrmMain::btnCloseClick() {

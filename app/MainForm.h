@@ -148,6 +148,8 @@ public:
     void btnConfigClick();
     void btnAboutClick();
     void btnSupportClick();
+    // The user guide (also F1).
+    void btnHelpClick();
     void btnPreviewClick();
     // Shows the preview of the blank as last filled, modally (MainFormPreview.cpp).
     void PrintPreview();
@@ -164,6 +166,7 @@ public:
     QPushButton* btnConfig = nullptr;
     QPushButton* btnAbout = nullptr;
     QPushButton* btnSupport = nullptr;
+    QPushButton* btnHelp = nullptr;
     QPushButton* btnPreview = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;

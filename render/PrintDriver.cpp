@@ -119,10 +119,15 @@ EmployerValues readEmployerValues(const CertificateForm& w) {
 
 void drawRows() {
     const bool noRequisites = certificateForm() && certificateForm()->noRequisites();
+    setBlankSectionDrawn(BlankSection::Medical);
     DrawMedicalRows(noRequisites);
+    setBlankSectionDrawn(BlankSection::Employer);
     DrawEmployerRows();
+    setBlankSectionDrawn(BlankSection::Coupon);
     if (!PrintSettings.NoCutOffCouponPrint) DrawCouponRows();
+    setBlankSectionDrawn(BlankSection::LastLine);
     if (!PrintSettings.NoLastLinePrint) DrawLastLineRows();
+    setBlankSectionDrawn(BlankSection::Other);
 }
 
 void drawBlankOn(Canvas& canvas, const BlankGeometry& geometry, bool frame) {
@@ -160,7 +165,8 @@ void renderOnPrinter() {
 
     BlankPrintJob job(target, printJobTitle());
     DrawBlankPage(job, frame);
-    const OutsideCharacters outside = job.outsideCharacters();
+    const BlankGeometry geometry = job.geometry(PrintSettings);
+    const OutsideCharacters outside = job.outsideCharacters(&geometry);
     if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
                                      MsgIcon::Warning, mbYes | mbNo, mbNo) != mbYes)
         return;
@@ -176,8 +182,8 @@ void DrawBlankPage(BlankPrintJob& job, bool frame) {
 
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job) {
     const BlankGeometry geometry = job.geometry(PrintSettings);
-    return job.measureOutside(
-        [&geometry](Canvas& canvas) { drawBlankOn(canvas, geometry, false); });
+    return job.measureOutside([&geometry](Canvas& canvas) { drawBlankOn(canvas, geometry, false); },
+                              &geometry);
 }
 
 void FillBlankFromWindow() {
@@ -205,7 +211,9 @@ bool ChoosePrinterForBlank() {
         sp.printer().setPageOrientation(QPageLayout::Portrait);
         sp.printer().setPageSize(QPageSize(QPageSize::A4));
     }
-    applyPrinterCalibration(sp.printerName());
+    // The chosen destination's calibration: its own saved one, or where none was saved the
+    // printable area it reports (a PDF file: the sheet itself).
+    applyCalibrationFor(sp.target());
     return true;
 }
 

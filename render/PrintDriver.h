@@ -19,8 +19,9 @@ void PrintWithDialog();
 
 // The printer choice of every print job of the blank: a stored printer that the system lacks is
 // named first; the dialog; a paper other than A4 portrait chosen in it is answered with a
-// message and put back to A4; the chosen printer's own stored calibration, if it has one, comes
-// into effect. False when the user cancels the dialog.
+// message and put back to A4; the chosen destination's calibration comes into effect (its own
+// saved one; where none was saved, the printable area it reports: a PDF file prints at the
+// blank's own millimetres). False when the user cancels the dialog.
 bool ChoosePrinterForBlank();
 // The warning that the printer of the settings is not in the system.
 QString missingPrinterText(const QString& printer);

@@ -23,6 +23,14 @@
 #include "PrintSpooler.h"
 #include "RecordingCanvas.h"
 
+namespace {
+BlankSection g_part = BlankSection::Other;
+}  // namespace
+
+void setBlankSectionDrawn(BlankSection part) {
+    g_part = part;
+}
+
 // Passes every call on to the page and keeps the box of every character it draws upright.
 class BoxCanvas : public Canvas {
 public:
@@ -30,6 +38,7 @@ public:
     struct Box {
         QRect px;
         QString text;
+        BlankSection part = BlankSection::Other;
     };
     QList<Box> boxes;
 
@@ -37,7 +46,7 @@ public:
     int textWidth(const QString& text) override { return page_->textWidth(text); }
     void textOut(int left, int top, const QString& text) override {
         if (angle_ == 0 && !text.trimmed().isEmpty())
-            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text});
+            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text, g_part});
         page_->textOut(left, top, text);
     }
     void line(int x1, int y1, int x2, int y2) override { page_->line(x1, y1, x2, y2); }
@@ -75,7 +84,7 @@ public:
     }
     void textOut(int left, int top, const QString& text) override {
         if (angle_ == 0 && !text.trimmed().isEmpty())
-            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text});
+            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text, g_part});
     }
     void line(int, int, int, int) override {}
     void frame(int, int, int, int, const QColor&) override {}
@@ -130,8 +139,10 @@ bool pdfIsWhole(const QString& path) {
     return f.read(4) == "xref";
 }
 
-// The characters of these boxes outside the printable area of the target or the A4 sheet.
-OutsideCharacters outsideOf(const PrintTarget& target, const QList<BoxCanvas::Box>& boxes) {
+// The characters of these boxes outside the printable area of the target or the A4 sheet;
+// `geometry` (when given) tells each one's own place on the blank.
+OutsideCharacters outsideOf(const PrintTarget& target, const QList<BoxCanvas::Box>& boxes,
+                            const BlankGeometry* geometry) {
     OutsideCharacters o;
     const double mmPerPx = 25.4 / target.resolutionDpi;
     const QRectF printable = target.printableRectMm();
@@ -139,6 +150,19 @@ OutsideCharacters outsideOf(const PrintTarget& target, const QList<BoxCanvas::Bo
     auto beyond = [](const QRectF& box, const QRectF& area) {
         return std::max({area.left() - box.left(), box.right() - area.right(),
                          area.top() - box.top(), box.bottom() - area.bottom(), 0.0});
+    };
+    // Millimetres of the blank at a device position of the page: the calibration undone.
+    const bool calibrated = geometry && !geometry->wholeSheet && geometry->pageWidthPx > 0 &&
+                            geometry->pageHeightPx > 0;
+    auto blankX = [&](double px) {
+        return calibrated
+                   ? px * geometry->frameWidthMm / geometry->pageWidthPx + geometry->leftMarginMm
+                   : printable.left() + px * mmPerPx;
+    };
+    auto blankY = [&](double px) {
+        return calibrated
+                   ? px * geometry->frameHeightMm / geometry->pageHeightPx + geometry->topMarginMm
+                   : printable.top() + px * mmPerPx;
     };
     for (const BoxCanvas::Box& b : boxes) {
         const QRectF mm(printable.left() + b.px.left() * mmPerPx,
@@ -149,6 +173,24 @@ OutsideCharacters outsideOf(const PrintTarget& target, const QList<BoxCanvas::Bo
         if (offArea > 0) {
             ++o.offPrintable;
             o.offPrintableMm = std::max(o.offPrintableMm, offArea);
+            // Its own place: the same box where the blank has it. A few hundredths of a
+            // millimetre are rounding of device pixels.
+            const QPointF centre(blankX(b.px.left() + b.px.width() / 2.0),
+                                 blankY(b.px.top() + b.px.height() / 2.0));
+            const QRectF own(centre.x() - mm.width() / 2, centre.y() - mm.height() / 2, mm.width(),
+                             mm.height());
+            const bool printerLimit = beyond(own, printable) > 0.05;
+            if (printerLimit)
+                ++o.beyondPrinter;
+            else
+                ++o.movedOut;
+            const OutsideCharacters::Row row{b.part, std::round(centre.y() * 10) / 10, 0};
+            qsizetype at = o.rows.indexOf(row);
+            if (at < 0) {
+                o.rows.append(row);
+                at = o.rows.size() - 1;
+            }
+            ++o.rows[at].characters;
         }
         if (offSheet > 0) {
             ++o.offSheet;
@@ -242,17 +284,18 @@ Canvas& BlankPrintJob::newPage() {
     return *boxes_;
 }
 
-OutsideCharacters BlankPrintJob::outsideCharacters() const {
+OutsideCharacters BlankPrintJob::outsideCharacters(const BlankGeometry* geometry) const {
     if (!boxes_) return OutsideCharacters();
-    return outsideOf(target_, boxes_->boxes);
+    return outsideOf(target_, boxes_->boxes, geometry);
 }
 
-OutsideCharacters BlankPrintJob::measureOutside(const std::function<void(Canvas&)>& draw) const {
+OutsideCharacters BlankPrintJob::measureOutside(const std::function<void(Canvas&)>& draw,
+                                                const BlankGeometry* geometry) const {
     if (!measure_) measure_ = std::make_unique<MeasureCanvas>(printer_.get());
     measure_->boxes.clear();
     measure_->setTextAngle(0);
     draw(*measure_);
-    return outsideOf(target_, measure_->boxes);
+    return outsideOf(target_, measure_->boxes, geometry);
 }
 
 void BlankPrintJob::finish() {
@@ -294,7 +337,7 @@ void BlankPrintJob::finish() {
     finished_ = true;
 }
 
-QString outsideCharactersQuestion(const OutsideCharacters& o, const PrintTarget& target) {
+QString outsideCharactersText(const OutsideCharacters& o, const PrintTarget& target) {
     // Sizes to a tenth of a millimetre; distances beyond an edge rounded up, so that none
     // reads as 0.
     auto mm = [](double v) {
@@ -304,9 +347,19 @@ QString outsideCharactersQuestion(const OutsideCharacters& o, const PrintTarget&
         return formatGeneral(std::ceil(v * 10 - 1e-9) / 10) + QStringLiteral(" мм");
     };
     const QRectF area = target.printableRectMm();
-    QString text =
-        QStringLiteral("Калибровка принтера выводит знаки бланка за пределы %1:\r\n")
-            .arg(o.offSheet > 0 ? QStringLiteral("листа A4") : QStringLiteral("области печати"));
+    const QString where =
+        o.offSheet > 0 ? QStringLiteral("листа A4") : QStringLiteral("области печати");
+    QString text;
+    if (o.beyondPrinter == 0)
+        text = QStringLiteral("Калибровка принтера выводит знаки бланка за пределы %1:\r\n")
+                   .arg(where);
+    else if (o.movedOut == 0)
+        text = QStringLiteral(
+                   "Принтер \"%1\" не печатает так близко к краю листа: знаки бланка выходят "
+                   "за пределы его области печати:\r\n")
+                   .arg(target.displayName());
+    else
+        text = QStringLiteral("Знаки бланка выходят за пределы %1:\r\n").arg(where);
     if (o.offSheet > 0)
         text += QStringLiteral("- за край листа A4: %1 зн., дальше всех на %2;\r\n")
                     .arg(o.offSheet)
@@ -318,8 +371,65 @@ QString outsideCharactersQuestion(const OutsideCharacters& o, const PrintTarget&
                      mm(area.height()))
                 .arg(o.offPrintable)
                 .arg(beyond(o.offPrintableMm));
-    text += QStringLiteral(
-        "Эти знаки не будут напечатаны или будут напечатаны не полностью. Проверьте калибровку "
-        "в настройках (тестовая страница).\r\n\r\nВсе равно печатать?");
+
+    auto partName = [](BlankSection part) {
+        switch (part) {
+            case BlankSection::Medical:
+                return QStringLiteral("основная часть бланка");
+            case BlankSection::Employer:
+                return QStringLiteral("часть, заполняемая работодателем");
+            case BlankSection::Coupon:
+                return QStringLiteral("отрезной талон");
+            case BlankSection::LastLine:
+                return QStringLiteral("последняя строка бланка");
+            case BlankSection::Other:
+                break;
+        }
+        return QStringLiteral("бланк");
+    };
+    bool coupon = false, lastLine = false, fixedRows = false;
+    if (!o.rows.isEmpty()) {
+        text += QStringLiteral("Строки бланка с этими знаками:\r\n");
+        for (const OutsideCharacters::Row& r : o.rows) {
+            text += QStringLiteral("- %1, строка на %2 от верхнего края листа: %3 зн.;\r\n")
+                        .arg(partName(r.part), mm(r.yMm))
+                        .arg(r.characters);
+            coupon = coupon || r.part == BlankSection::Coupon;
+            lastLine = lastLine || r.part == BlankSection::LastLine;
+            fixedRows =
+                fixedRows || r.part == BlankSection::Medical || r.part == BlankSection::Employer;
+        }
+    }
+    text += QStringLiteral("Эти знаки не будут напечатаны или будут напечатаны не полностью.\r\n");
+    if (o.movedOut > 0)
+        text += QStringLiteral(
+                    "Причина (%1 зн.): калибровка не совпадает с областью печати принтера. "
+                    "Проверьте калибровку в настройках (тестовая страница): окно \"Настройка "
+                    "параметров...\" (кнопка \"Настройка программы\" главного окна), кнопка "
+                    "\"Тест\", затем измерьте рамку и введите четыре размера.\r\n")
+                    .arg(o.movedOut);
+    if (o.beyondPrinter > 0)
+        text += QStringLiteral(
+                    "Причина (%1 зн.): принтер \"%2\" не печатает так близко к краю листа; "
+                    "калибровка этого не исправит.\r\n")
+                    .arg(o.beyondPrinter)
+                    .arg(target.displayName());
+    if (coupon)
+        text += QStringLiteral(
+            "Чтобы не печатать отрезной талон (и последнюю строку), включите в настройках "
+            "\"Не печатать отрезной талон\".\r\n");
+    else if (lastLine)
+        text += QStringLiteral(
+            "Чтобы не печатать последнюю строку, включите в настройках \"Не печатать "
+            "последнюю строку\".\r\n");
+    if (fixedRows && o.beyondPrinter > 0)
+        text += QStringLiteral(
+            "Строки основной части и части работодателя отключить нельзя: печатайте бланк на "
+            "принтере, который печатает ближе к краю листа.\r\n");
+    text.chop(2);
     return text;
+}
+
+QString outsideCharactersQuestion(const OutsideCharacters& o, const PrintTarget& target) {
+    return outsideCharactersText(o, target) + QStringLiteral("\r\n\r\nВсе равно печатать?");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,12 +15,31 @@ class BoxCanvas;
 class MeasureCanvas;
 struct TPrintSettings;
 
+// The parts of the blank, in the order they are drawn.
+enum class BlankSection { Other, Medical, Employer, Coupon, LastLine };
+// The part being drawn from now on: the characters drawn on a job's pages are told by it.
+void setBlankSectionDrawn(BlankSection part);
+
 // Characters of a job that the calibration puts where the printer cannot print them.
 struct OutsideCharacters {
     int offSheet = 0;       // beyond an edge of the A4 sheet
     double offSheetMm = 0;  // the farthest of them, millimetres beyond the edge
     int offPrintable = 0;   // beyond the printable area of the destination (sheet included)
     double offPrintableMm = 0;
+    // Of offPrintable: those whose own place on the blank lies inside the printable area too
+    // (the calibration moved them out), and those whose place lies outside it (the printer
+    // cannot print so near the edge, whatever the calibration).
+    int movedOut = 0;
+    int beyondPrinter = 0;
+    // One blank row of characters outside the printable area: its part and its place on the
+    // sheet (millimetres from the top edge, to a tenth).
+    struct Row {
+        BlankSection part = BlankSection::Other;
+        double yMm = 0;
+        int characters = 0;
+        bool operator==(const Row& o) const { return part == o.part && yMm == o.yMm; }
+    };
+    QList<Row> rows;  // in the order drawn
     bool any() const { return offPrintable > 0; }
 };
 
@@ -50,12 +70,15 @@ public:
     // cannot be begun.
     Canvas& newPage();
     // The characters drawn on the page begun last (the turned texts of the test page aside)
-    // that lie outside the printable area or the sheet.
-    OutsideCharacters outsideCharacters() const;
+    // that lie outside the printable area or the sheet. `geometry`: the blank's geometry they
+    // were drawn in, which tells their own places on the blank (without it, their places are
+    // taken as their own).
+    OutsideCharacters outsideCharacters(const BlankGeometry* geometry = nullptr) const;
     // The characters that drawing a page would put outside the printable area or the sheet,
     // measured in this job's fonts and device without drawing anything: `draw` is run on a
     // canvas that only measures. Pages drawn before are not counted.
-    OutsideCharacters measureOutside(const std::function<void(Canvas&)>& draw) const;
+    OutsideCharacters measureOutside(const std::function<void(Canvas&)>& draw,
+                                     const BlankGeometry* geometry = nullptr) const;
     // Ends the document and hands it over; throws UserError with the cause when the printer or
     // the file does not take it.
     void finish();
@@ -77,5 +100,9 @@ private:
     bool finished_ = false;
 };
 
-// The question asked before printing characters outside the sheet or the printable area.
+// What is said of characters outside the sheet or the printable area: where they fall, why
+// (the calibration moved them, or the printer cannot print so near the edge), the blank rows
+// concerned and the settings that leave those rows out.
+QString outsideCharactersText(const OutsideCharacters& outside, const PrintTarget& target);
+// The question asked before printing them: that text and "Все равно печатать?".
 QString outsideCharactersQuestion(const OutsideCharacters& outside, const PrintTarget& target);

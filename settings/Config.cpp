@@ -342,11 +342,13 @@ void TfrmConfig::buildControls() {
 
 void TfrmConfig::FormCreate() {
     LoadSettings();
+    loadCalibration();
     FillControls();
 }
 
 void TfrmConfig::FormShow() {
     LoadSettings();
+    loadCalibration();
     FillControls();
     showLoadNotices();
 }
@@ -393,6 +395,13 @@ void TfrmConfig::FillControls() {
     ShowFontProperties();
 }
 
+void TfrmConfig::loadCalibration() {
+    SystemPrinter& sp = systemPrinter();
+    // A stored printer the system lacks keeps the stored values until a printer is chosen.
+    calibrationSource_ = sp.missingPrinter().isEmpty() ? applyCalibrationFor(sp.target())
+                                                       : CalibrationSource::Settings;
+}
+
 void TfrmConfig::showCalibration() {
     edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
     edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
@@ -400,6 +409,8 @@ void TfrmConfig::showCalibration() {
     edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
     edCellWidth->setValue(PrintSettings.mmCellWidth);
     edCellHeight->setValue(PrintSettings.mmCellHeight);
+    shownCalibration_.clear();
+    for (MillimetreEdit* e : millimetreEdits()) shownCalibration_ << e->value();
 }
 
 QList<MillimetreEdit*> TfrmConfig::millimetreEdits() const {
@@ -417,33 +428,47 @@ void TfrmConfig::showMillimetreProblem() {
 
 void TfrmConfig::printerChosen() {
     showPrinter();
-    PrinterCalibration stored;
-    const bool own = readPrinterCalibration(systemPrinter().printerName(), &stored);
-    if (own) showCalibration();
-    showCalibrationSource(own);
+    // The choice put the destination's calibration into effect: the edits show it.
+    PrinterCalibration inEffect;
+    calibrationSource_ = calibrationFor(systemPrinter().target(), PrintSettings, &inEffect);
+    showCalibration();
+    showCalibrationSource(calibrationSource_ == CalibrationSource::Saved);
 }
 
 void TfrmConfig::showCalibrationSource(bool justApplied) {
     SystemPrinter& sp = systemPrinter();
     const QString name = sp.printerName();
     QString text;
-    if (!sp.missingPrinter().isEmpty())
+    if (!sp.missingPrinter().isEmpty()) {
         text = QStringLiteral(
                    "Калибровка принтера \"%1\", которого нет в системе. Выберите "
                    "принтер и проверьте его калибровку.")
                    .arg(sp.missingPrinter());
-    else if (name.isEmpty())
-        text = QStringLiteral("Калибровка для печати в файл PDF: текущие значения.");
-    else if (justApplied)
-        text = QStringLiteral("Применена сохраненная калибровка принтера \"%1\".").arg(name);
-    else if (PrinterCalibration c; readPrinterCalibration(name, &c))
-        text = QStringLiteral("Калибровка принтера \"%1\".").arg(name);
-    else
+    } else if (calibrationSource_ == CalibrationSource::Exact) {
         text = QStringLiteral(
-                   "Для принтера \"%1\" калибровка еще не сохранена: показаны текущие "
-                   "значения. Напечатайте тестовую страницу, измерьте рамку и введите "
-                   "размеры.")
-                   .arg(name);
+            "Печать в файл PDF: лист A4 без полей, бланк печатается в точных размерах. "
+            "Калибровка не нужна.");
+    } else if (name.isEmpty() || calibrationSource_ == CalibrationSource::None) {
+        text = QStringLiteral("Калибровка для печати в файл PDF: текущие значения.");
+    } else if (calibrationSource_ == CalibrationSource::Saved) {
+        text = justApplied
+                   ? QStringLiteral("Применена сохраненная калибровка принтера \"%1\".").arg(name)
+                   : QStringLiteral("Калибровка принтера \"%1\" измерена и сохранена.").arg(name);
+    } else {
+        text = calibrationSource_ == CalibrationSource::Driver
+                   ? QStringLiteral(
+                         "Принтер \"%1\" еще не откалиброван: показана область печати, которую "
+                         "сообщает его драйвер (значения не измерены).")
+                         .arg(name)
+                   : QStringLiteral(
+                         "Для принтера \"%1\" своя калибровка еще не сохранена: показаны общие "
+                         "значения из прежних настроек.")
+                         .arg(name);
+        text += QStringLiteral(
+            " Чтобы бланк печатался точно, нажмите \"Тест\", приложите линейку к "
+            "напечатанной рамке, введите четыре числа (отступ сверху, отступ слева, высоту и "
+            "ширину рамки, например 5,5) и нажмите \"OK\".");
+    }
     lbCalibrationPrinter->setText(text);
 }
 
@@ -609,6 +634,7 @@ void TfrmConfig::btnSaveClick() {
 
     SaveSettings();
     LoadSettings();
+    loadCalibration();
     FillControls();
     if (savedHandler_) savedHandler_();
     accept();
@@ -633,6 +659,11 @@ void TfrmConfig::SaveSettings() {
     v.ForbiddenSymbols = edForbiddenSymbols->text();
     v.SaveType = qMax(0, cbxSaveType->currentIndex());
     v.FillType = qMax(0, cbxFillType->currentIndex());
+    // The values as the window showed them (the driver's printable area, say) are no
+    // measurement: only what the user changed is stored as a calibration.
+    QList<double> now;
+    for (MillimetreEdit* e : millimetreEdits()) now << e->value();
+    v.CalibrationChanged = now != shownCalibration_;
     ::SaveSettings(v);
 }
 
@@ -711,10 +742,27 @@ void TfrmConfig::PrintTestPage() {
             .arg(job.target().displayName(), pageMm(area.width()), pageMm(area.height()));
     const QString offset = QStringLiteral("ОТ КРАЯ ЛИСТА A4: СЛЕВА %1 ММ, СВЕРХУ %2 ММ")
                                .arg(pageMm(area.left()), pageMm(area.top()));
+    // What the clerk does with the page: where the ruler goes and which four numbers to type.
+    const QStringList lines = {
+        size,
+        offset,
+        QStringLiteral("(ЭТО ДАННЫЕ ДРАЙВЕРА ПРИНТЕРА, А НЕ ИЗМЕРЕНИЕ)"),
+        QString(),
+        QStringLiteral("ИЗМЕРЬТЕ ЛИНЕЙКОЙ ТОНКУЮ РАМКУ ПО КРАЮ ЛИСТА, В ММ:"),
+        QStringLiteral("1. ОТСТУП СВЕРХУ: ОТ ВЕРХНЕГО КРАЯ ЛИСТА ДО ВЕРХНЕЙ ЛИНИИ РАМКИ"),
+        QStringLiteral("2. ОТСТУП СЛЕВА: ОТ ЛЕВОГО КРАЯ ЛИСТА ДО ЛЕВОЙ ЛИНИИ РАМКИ"),
+        QStringLiteral("3. ВЫСОТА РАМКИ: ОТ ВЕРХНЕЙ ЛИНИИ РАМКИ ДО НИЖНЕЙ"),
+        QStringLiteral("4. ШИРИНА РАМКИ: ОТ ЛЕВОЙ ЛИНИИ РАМКИ ДО ПРАВОЙ"),
+        QStringLiteral("ВВЕДИТЕ ЧЕТЫРЕ ЧИСЛА В ОКНЕ \"НАСТРОЙКА ПАРАМЕТРОВ...\""),
+        QStringLiteral("(НАПРИМЕР 5,5 ИЛИ 5.5) И НАЖМИТЕ \"OK\"."),
+    };
     const int lineHeight = canvas->textHeight(size);
-    const int sizeTop = qMax(0, qMin(4300 + 300, H - 2 * lineHeight));  // two lines, both inside
-    upright(roundPx(W / 2.0 - canvas->textWidth(size) / 2.0), sizeTop, size);
-    upright(roundPx(W / 2.0 - canvas->textWidth(offset) / 2.0), sizeTop + lineHeight, offset);
+    // Every line inside the page, however coarse the device.
+    const int sizeTop = qMax(0, qMin(4300 + 300, H - int(lines.size()) * lineHeight));
+    for (int i = 0; i < lines.size(); ++i)
+        if (!lines.at(i).isEmpty())
+            upright(roundPx(W / 2.0 - canvas->textWidth(lines.at(i)) / 2.0),
+                    sizeTop + i * lineHeight, lines.at(i));
 
     // 6. Turned by 90 degrees, running upward: a face of 100 units of cell height.
     QFont turned = courierCyr();

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "PrintSettings.h"
+
 class FieldEdit;
 class MillimetreEdit;
 class QCheckBox;
@@ -99,6 +101,9 @@ private:
     // After a printer was chosen: the printer panel, and the printer's own calibration in the
     // six edits when one is stored for it (the choice put it into effect already).
     void printerChosen();
+    // After a load: the calibration of the selected destination in memory (its own saved one,
+    // the values of PrinterSettings, or the printable area its driver reports).
+    void loadCalibration();
     void showCalibrationSource(bool justApplied);
     // The six millimetre values in memory into their edits.
     void showCalibration();
@@ -107,6 +112,10 @@ private:
     // One save warning; true when the user answers Yes.
     bool confirmWarning(const QString& caption, const QString& text);
 
+    // Where the six values shown come from, and the values as shown: OK stores a calibration
+    // only when the user changed them.
+    CalibrationSource calibrationSource_ = CalibrationSource::None;
+    QList<double> shownCalibration_;
     QDialog* databaseWindow_ = nullptr;
     std::function<void()> savedHandler_;
     QString pendingPassword_;

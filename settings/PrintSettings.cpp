@@ -242,10 +242,14 @@ void SaveSettings(const SettingsWindowValues& v) {
     // One press of OK is one write of the store.
     RegistryBatch batch;
     RegistryIni ini;
-    ini.writeFloat(kPrinterSection, QStringLiteral("PrintArea_LeftMargin"), v.PrintArea_LeftMargin);
-    ini.writeFloat(kPrinterSection, QStringLiteral("PrintArea_TopMargin"), v.PrintArea_TopMargin);
-    ini.writeFloat(kPrinterSection, QStringLiteral("TestBoxHeight"), v.TestBoxHeight);
-    ini.writeFloat(kPrinterSection, QStringLiteral("TestBoxWidth"), v.TestBoxWidth);
+    if (v.CalibrationChanged) {
+        ini.writeFloat(kPrinterSection, QStringLiteral("PrintArea_LeftMargin"),
+                       v.PrintArea_LeftMargin);
+        ini.writeFloat(kPrinterSection, QStringLiteral("PrintArea_TopMargin"),
+                       v.PrintArea_TopMargin);
+        ini.writeFloat(kPrinterSection, QStringLiteral("TestBoxHeight"), v.TestBoxHeight);
+        ini.writeFloat(kPrinterSection, QStringLiteral("TestBoxWidth"), v.TestBoxWidth);
+    }
     ini.writeFloat(kPrinterSection, QStringLiteral("mmCellWidth"), v.CellWidth);
     ini.writeFloat(kPrinterSection, QStringLiteral("mmCellHeight"), v.CellHeight);
 
@@ -282,7 +286,8 @@ void SaveSettings(const SettingsWindowValues& v) {
     ini.writeInteger(kDbSection, QStringLiteral("FillType"), v.FillType);
 
     // The calibration is the selected printer's own from now on.
-    if (printer.missingPrinter().isEmpty() && !printer.printerName().isEmpty())
+    if (v.CalibrationChanged && printer.missingPrinter().isEmpty() &&
+        !printer.printerName().isEmpty())
         writePrinterCalibration(printer.printerName(),
                                 {v.PrintArea_LeftMargin, v.PrintArea_TopMargin, v.TestBoxHeight,
                                  v.TestBoxWidth, v.CellWidth, v.CellHeight});
@@ -345,4 +350,58 @@ void BuildForbiddenSet(const QString& symbols) {
 bool isForbidden(QChar c) {
     const int code = ansiCode(c);
     return PrintSettings.ForbiddenSet.test(code < 0 ? '?' : code);
+}
+
+CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings& settings,
+                                 PrinterCalibration* c) {
+    c->PrintArea_LeftMargin = settings.PrintArea_LeftMargin;
+    c->PrintArea_TopMargin = settings.PrintArea_TopMargin;
+    c->TestBoxHeight = settings.TestBoxHeight;
+    c->TestBoxWidth = settings.TestBoxWidth;
+    c->CellWidth = settings.mmCellWidth;
+    c->CellHeight = settings.mmCellHeight;
+    if (!target.isValid()) return CalibrationSource::None;
+    if (target.kind == PrintTarget::Kind::Queue) {
+        if (readPrinterCalibration(target.queue, c)) return CalibrationSource::Saved;
+        RegistryIni ini;
+        bool stored = false;
+        for (const char* name :
+             {"PrintArea_LeftMargin", "PrintArea_TopMargin", "TestBoxHeight", "TestBoxWidth"})
+            stored = stored || ini.valueExists(kPrinterSection, QLatin1String(name));
+        const QString owner =
+            ini.readString(kPrinterSection, QStringLiteral("PrinterName"), QString());
+        if (stored && (owner.isEmpty() || owner == target.queue)) {
+            const QStringList notices = g_notices;  // said by the load already
+            c->PrintArea_LeftMargin = millimetres(ini, QStringLiteral("PrintArea_LeftMargin"),
+                                                  SettingsDefaults::LeftMargin);
+            c->PrintArea_TopMargin = millimetres(ini, QStringLiteral("PrintArea_TopMargin"),
+                                                 SettingsDefaults::TopMargin);
+            c->TestBoxHeight =
+                frameSide(ini, QStringLiteral("TestBoxHeight"), SettingsDefaults::TestBoxHeight);
+            c->TestBoxWidth =
+                frameSide(ini, QStringLiteral("TestBoxWidth"), SettingsDefaults::TestBoxWidth);
+            g_notices = notices;
+            return CalibrationSource::Settings;
+        }
+    }
+    const QRectF area = target.printableRectMm();
+    if (area.isEmpty()) return CalibrationSource::None;  // a destination of no page
+    c->PrintArea_LeftMargin = area.left();
+    c->PrintArea_TopMargin = area.top();
+    c->TestBoxHeight = area.height();
+    c->TestBoxWidth = area.width();
+    return target.kind == PrintTarget::Kind::PdfFile ? CalibrationSource::Exact
+                                                     : CalibrationSource::Driver;
+}
+
+CalibrationSource applyCalibrationFor(const PrintTarget& target) {
+    PrinterCalibration c;
+    const CalibrationSource source = calibrationFor(target, PrintSettings, &c);
+    PrintSettings.PrintArea_LeftMargin = c.PrintArea_LeftMargin;
+    PrintSettings.PrintArea_TopMargin = c.PrintArea_TopMargin;
+    PrintSettings.TestBoxHeight = c.TestBoxHeight;
+    PrintSettings.TestBoxWidth = c.TestBoxWidth;
+    PrintSettings.mmCellWidth = c.CellWidth;
+    PrintSettings.mmCellHeight = c.CellHeight;
+    return source;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <bitset>
 
+#include "SystemPrinter.h"
+
 // The settings in memory: one record and three globals, read directly by every subsystem, and
 // their storage in the settings store (RegistryIni) under Software\Quendral.
 
@@ -105,6 +107,24 @@ void writePrinterCalibration(const QString& printer, const PrinterCalibration& c
 // nothing changed, when none is stored for it.
 bool applyPrinterCalibration(const QString& printer);
 
+// Where the calibration in effect for a destination comes from.
+enum class CalibrationSource {
+    Saved,     // the printer's own saved calibration
+    Settings,  // the values of PrinterSettings, saved before each printer kept its own
+    Driver,    // the printable area the printer's driver reports: not measured yet
+    Exact,     // a PDF file: the sheet itself, nothing to measure
+    None,      // no destination: the values in memory stay
+};
+// The calibration of a destination, without changing anything: a queue's own saved one; else,
+// for a queue, the values of PrinterSettings when the store holds them and names no printer (a
+// store from before each printer kept its own) or names this queue; else the printable area the
+// destination reports (for a PDF file the whole sheet). Cell width and height are those of
+// `settings`.
+CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings& settings,
+                                 PrinterCalibration* calibration);
+// Puts calibrationFor(target) into PrintSettings (in memory only).
+CalibrationSource applyCalibrationFor(const PrintTarget& target);
+
 // What the settings window writes, taken from its controls.
 struct SettingsWindowValues {
     double PrintArea_LeftMargin = 0;
@@ -124,6 +144,9 @@ struct SettingsWindowValues {
     QString ForbiddenSymbols;
     int SaveType = 0;  // item index of the storage list
     int FillType = 0;  // item index of the fill list
+    // False when the user left the four calibration values as the window showed them: then no
+    // calibration is written, neither the printer's own nor the four values of PrinterSettings.
+    bool CalibrationChanged = true;
 };
 
 // Writes the values of the settings window, and the printer and the print font as the printer

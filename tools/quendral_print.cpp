@@ -48,7 +48,8 @@ const char* const kHelp =
     "  -h, --help    показать эту справку\n"
     "\n"
     "Печать идет на лист A4 в книжной ориентации, в масштабе 100 %, с калибровкой этого\n"
-    "принтера, если она сохранена в настройках.\n"
+    "принтера, если она сохранена в настройках; без нее - по области печати, которую\n"
+    "сообщает драйвер принтера. В файл PDF листок печатается в точных размерах бланка.\n"
     "\n"
     "Ошибки логической проверки и предупреждения о знаках вне листа (области печати) выводятся\n"
     "в стандартный поток ошибок, по одной в строке, каждая с именем своего файла: \"ФАЙЛ: - Не\n"
@@ -159,12 +160,15 @@ int main(int argc, char** argv) {
             sp.printer().setOutputFormat(QPrinter::PdfFormat);
             sp.printer().setOutputFileName(QFileInfo(pdf).absoluteFilePath());
             target = sp.target();
+            // A PDF file's page is the exact sheet: the blank's own millimetres.
+            applyCalibrationFor(target);
         } else if (sp.setPrinterName(printerName)) {
             sp.setMissingPrinter(QString());
-            // The printer's own calibration, when the settings have one for it.
-            applyPrinterCalibration(printerName);
             target = sp.target();
             if (!target.isValid()) sp.ensureReachable();
+            // The printer's own calibration when the settings have one for it, else the
+            // printable area its driver reports.
+            applyCalibrationFor(target);
         } else {
             // The job's start asks the print service, which says why (not running, no such
             // queue), naming the job.

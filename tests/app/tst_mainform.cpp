@@ -1,11 +1,15 @@
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 #include "About.h"
 #include "AppInfo.h"
@@ -764,6 +768,38 @@ private slots:
                  QStringLiteral(
                      "Программа для заполнения и печати листов\nнетрудоспособности в соответствии\n"
                      "с приказом Минздравсоцразвития РФ\n№ 347-н от 26 апреля 2011 г."));
+    }
+
+    // The user guide opens from the main window (its button and F1), with its chapters and
+    // the pictures beside it.
+    void userGuideOpens() {
+        ScriptedPrompter prompts;
+        QString text;
+        int pictures = 0;
+        prompts.modalHandlers << [&](QDialog* d) {
+            auto* browser = d->findChild<QTextBrowser*>("txtGuide");
+            QVERIFY(browser);
+            text = browser->toPlainText();
+            for (const char* name : {"screenshots/main-window.png", "screenshots/settings.png"})
+                if (!browser->document()
+                         ->resource(QTextDocument::ImageResource, QUrl(name))
+                         .value<QImage>()
+                         .isNull())
+                    ++pictures;
+            d->reject();
+        };
+        QCOMPARE(main()->btnHelp->toolTip(), QStringLiteral("Руководство пользователя (F1)"));
+        main()->btnHelp->click();
+        QApplication::setActiveWindow(main());
+        QVERIFY(QTest::qWaitForWindowActive(main()));
+        focusAsClicked(main()->btnSave);
+        pressKey(main(), Qt::Key_F1);
+        QCOMPARE(prompts.modalWindows, (QStringList{"frmGuide", "frmGuide"}));
+        for (const char* chapter :
+             {"1. Первый запуск", "2. Калибровка принтера", "3. Заполнение и печать",
+              "4. Реестр в базе данных за одну минуту", "5. Сохранение и поиск листков"})
+            QVERIFY2(text.contains(QString::fromUtf8(chapter)), chapter);
+        QCOMPARE(pictures, 2);
     }
 
     void standardButtonsReadInRussian() {

@@ -9,11 +9,13 @@ whenever the screen changes): the test's eyes. Everything else goes through the 
 
 Usage: keyboard_e2e.py --bin build/bin/quendral [case ...]
 The PostgreSQL case runs when QUENDRAL_TEST_PG holds a connection string (scripts/test.sh sets
-it); it fails when that server cannot be reached.
+it); it fails when that server cannot be reached. The printer's calibration runs on the private
+print server named by QUENDRAL_TEST_CUPS (scripts/cups_server.sh) and is skipped without it.
 """
 
 import argparse
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -167,7 +169,7 @@ class Display:
 class Program:
     """One run of the real program, with settings of its own."""
 
-    def __init__(self, binary, display, root, settings=None):
+    def __init__(self, binary, display, root, settings=None, cups=None):
         self.display = display
         self.root = root
         self.home = os.path.join(root, "home")
@@ -187,9 +189,12 @@ class Program:
             "XDG_RUNTIME_DIR": root,
             "QUENDRAL_SCREEN_MAP": self.map_path,
             "LC_ALL": "C.UTF-8",
-            # No print queue: the print dialog offers printing into a PDF file.
-            "CUPS_SERVER": os.path.join(root, "no-cups.sock"),
+            # No print queue unless a case brings its print server: the print dialog offers
+            # printing into a PDF file.
+            "CUPS_SERVER": cups or os.path.join(root, "no-cups.sock"),
         })
+        for name in ("LPDEST", "PRINTER"):  # no default printer of the user's own
+            env.pop(name, None)
         self.env = env
         self.log = open(os.path.join(root, "quendral.log"), "wb")
         self.proc = subprocess.Popen([binary], cwd=os.path.dirname(binary), env=env,
@@ -320,6 +325,25 @@ class Program:
                                         and c["text"].replace("&", "") == text), None),
                           f"button {text!r} in {window!r}")
         self.click_at(c["rect"])
+
+    def viewable(self, title):
+        """The X server shows a window of this title (the screen map may name it first)."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                              env=self.env, capture_output=True).returncode == 0
+
+    def press_until_closed(self, window, text):
+        """Clicks a dialog's button once the X server shows the dialog, again while the dialog
+        stays (a click that came before the dialog took the mouse is lost)."""
+        self.wait_for(lambda: self.viewable(window), f"{window!r} shown by the X server")
+        for _ in range(3):
+            self.click_button(window, text)
+            try:
+                self.wait_for(lambda: self.window(window) is None, f"{window!r} to close",
+                              timeout=5)
+                return
+            except Failure:
+                pass
+        raise Failure(f"{window!r} stays after clicking {text!r}")
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "30", *keys)
@@ -797,16 +821,13 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     p.key("ctrl+a")
     p.type(pdf)
     p.key("Return")
-    # With the calibration of a fresh install the last line of the blank reaches past the A4
-    # sheet: the program says so and asks; the clerk prints all the same.
+    # A fresh install prints into a PDF file at the blank's own millimetres: every character
+    # on the sheet, no question asked.
     p.wait_for(lambda: p.window("Печать") is None, "the print dialog to close")
     question = p.app_title()  # the program's questions bear its name alone
     if p.wait_for(lambda: "pdf" if os.path.exists(pdf) else question in p.titles(),
                   "the PDF file or a question") is True:
-        text = p.message(question)
-        check(text.startswith("Калибровка принтера выводит знаки бланка за пределы листа A4"),
-              f"the question before printing: {text!r}")
-        p.click_button(question, "Да")
+        raise Failure(f"a question before printing into a PDF file: {p.message(question)!r}")
     p.wait_for(lambda: pdf_complete(pdf), "the PDF file written to its end")
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
@@ -814,6 +835,201 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     for expected in ("ИВАНОВА", "АННА", "ПЕТРОВНА", "123456789012", "ТЕРАПЕВТ", "ПЕТРОВ",
                      "1027700132195", "12345678901"):
         check(expected in cells, f"{expected} printed on the page")
+    p.close()
+
+
+def pdf_glyphs(pdf):
+    """The characters of the first page as poppler reads them back: (text, x, y), the centre of
+    each box in millimetres from the sheet's top-left corner."""
+    html = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"],
+                          capture_output=True, text=True, check=True).stdout
+    mm = 25.4 / 72
+    return [(m[4], (float(m[0]) + float(m[2])) / 2 * mm, (float(m[1]) + float(m[3])) / 2 * mm)
+            for m in re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                                r'yMax="([\d.]+)">([^<]*)</word>', html)]
+
+
+def ruler(pdf):
+    """The frame of a test page measured as a ruler does: the outer edges of the dark lines
+    through the middle of the sheet (rendered at 1200 dpi), in millimetres: left, top, width,
+    height."""
+    def dark(x, y, w, h):
+        out = subprocess.run(["pdftoppm", "-r", "1200", "-x", str(x), "-y", str(y), "-W", str(w),
+                              "-H", str(h), "-gray", "-aaVector", "no", "-singlefile", pdf],
+                             capture_output=True, check=True).stdout
+        # Binary PGM: "P5\n<width> <height>\n255\n" then one byte a pixel.
+        header = out.split(b"\n", 3)
+        return [i for i, v in enumerate(header[3]) if v < 128]
+    across, down = dark(0, 14031 // 2, 9921, 1), dark(9921 // 2, 0, 1, 14031)
+    check(across and down, f"a frame on the test page {pdf}")
+    mm = 25.4 / 1200
+    return (across[0] * mm, down[0] * mm, (across[-1] - across[0] + 1) * mm,
+            (down[-1] - down[0] + 1) * mm)
+
+
+def spooled(queue_file, queue, env):
+    """The queue's file is written (a PDF in the printer language's wrapping, so its end mark
+    is not the file's end) and the spooler has no job of the queue left."""
+    try:
+        with open(queue_file, "rb") as f:
+            if b"%%EOF" not in f.read():
+                return False
+    except FileNotFoundError:
+        return False
+    return subprocess.run(["lpstat", "-o", queue], env=env, capture_output=True,
+                          text=True).stdout.strip() == ""
+
+
+def case_printer_calibrated_as_the_guide_says(ctx):
+    """The guide's calibration by a newcomer on a CUPS queue whose driver declares uneven
+    margins: the settings window, the printer chosen in the print dialog, the test page, its
+    frame measured on the spooled page and typed as a ruler reads it, OK; then the sample
+    certificate printed there, every character where the calibration puts it."""
+    server = os.environ.get("QUENDRAL_TEST_CUPS")
+    if not server:
+        print("  skipped: QUENDRAL_TEST_CUPS is not set (scripts/cups_server.sh starts a server)")
+        return "skipped"
+    socket = os.path.join(server, "cups.sock")
+    env = dict(os.environ, CUPS_SERVER=socket)
+    # The queue measured here and another one: the dialog offers both.
+    queue, other = f"e2e{os.getpid()}_office", f"e2e{os.getpid()}_front"
+    for q in (queue, other):
+        ctx.cleanups.append(lambda q=q: subprocess.run(["lpadmin", "-x", q], env=env,
+                                                       capture_output=True))
+    for name, ppd in ((queue, "uneven"), (other, "generic-pdf")):
+        subprocess.run(["lpadmin", "-p", name, "-E", "-v", f"file:{server}/out/{name}.pdf",
+                        "-P", f"{server}/ppd/{ppd}.ppd", "-o", "PageSize=A4"], env=env,
+                       check=True, capture_output=True)
+    received = f"{server}/out/{queue}.pdf"
+    # The uneven description's printable area (margins left 12, top 9, right 15, bottom 20 pt).
+    pt = 25.4 / 72
+    area = (12 * pt, 9 * pt, (595 - 12 - 15) * pt, (842 - 9 - 20) * pt)
+
+    settings_title = "Настройка параметров..."
+    p = ctx.program({"MedOrgSettings": {"MedOrgName": "ГБУЗ ГОРОДСКАЯ ПОЛИКЛИНИКА № 1",
+                                        "MedOrgAddress": "Г. МОСКВА, УЛ. ЛЕНИНА, 1",
+                                        "LpuOGRN": "1027700132195", "ForbiddenSymbols": "~"}},
+                    cups=socket)
+
+    def in_settings(name):
+        return p.control(name, settings_title) or {}
+
+    def print_dialog_to(expect_chosen):
+        """Chooses the queue in the print dialog's printer list, or sees it chosen already,
+        and confirms the dialog."""
+        box = p.wait_for(lambda: p.control("printers", "Печать"), "the print dialog's printers")
+        p.wait_for(lambda: p.viewable("Печать"), "the print dialog shown by the X server")
+        if expect_chosen:
+            equal(box["text"], queue, "the printer offered again")
+        else:
+            p.click("printers", "Печать")
+            p.wait_for(lambda: "" in p.titles(), "the list of printers to open", timeout=10)
+            p.type(queue[:-3])  # as far as the two queues' names differ
+            p.key("Return")
+            p.wait_for(lambda: "" not in p.titles(), "the list of printers to close", timeout=10)
+            p.settle(lambda: (p.control("printers", "Печать") or {}).get("text"), queue,
+                     "the printer chosen")
+        p.press_until_closed("Печать", "Печать")
+
+    # 1. The settings button, then "Принтер" and the queue in the print dialog.
+    p.click("btnConfig")
+    p.wait_for(lambda: p.window(settings_title), "the settings window")
+    p.click("btnPrinter", settings_title)
+    print_dialog_to(expect_chosen=False)
+    p.wait_for(lambda: in_settings("pnlPrinter").get("text", "").startswith(queue),
+               "the chosen printer in the settings window")
+    check("еще не откалиброван" in in_settings("lbCalibrationPrinter").get("text", ""),
+          "the window says the printer is not yet calibrated: "
+          f"{in_settings('lbCalibrationPrinter').get('text')!r}")
+
+    # 2. "Тест": the question, the print dialog, the test page at the spooler.
+    if os.path.exists(received):
+        os.remove(received)
+    p.click("btnPrintTest", settings_title)
+    p.wait_for(lambda: p.window(p.app_title()), "the question about the test page")
+    equal(p.message(p.app_title()), "Распечатать тестовую страницу для настройки принтера?",
+          "the question")
+    p.click_button(p.app_title(), "Да")
+    print_dialog_to(expect_chosen=True)
+    p.wait_for(lambda: spooled(received, queue, env), "the test page at the spooler", timeout=60)
+
+    # 3. The ruler on the frame, the four numbers typed as read (one with a decimal comma).
+    left, top, width, height = ruler(received)
+    for got, want, what in zip((left, top, width, height), area, ("left", "top", "width",
+                                                                 "height")):
+        check(abs(got - want) < 0.1,
+              f"the test page's frame {what} {got:.3f} mm is the printable area's {want:.3f}")
+    # A ruler reads to half a millimetre: the margins read so lie 0.18 and 0.23 mm off the
+    # driver's area, so a print that ignored the calibration would miss the places below.
+    typed = [round(v * 2) / 2 for v in (top, left, height, width)]
+    texts = [f"{typed[0]:.1f}".replace(".", ","), f"{typed[1]:.1f}", f"{typed[2]:.1f} мм",
+             f"{typed[3]:.1f}"]
+    # From the first field on with Tab, in the order the window reads the frame.
+    p.click("edPrintArea_TopMargin", settings_title)
+    for name, text in zip(("edPrintArea_TopMargin", "edPrintArea_LeftMargin", "edTestBoxHeight",
+                           "edTestBoxWidth"), texts):
+        p.key("ctrl+a")
+        p.type(text)
+        p.settle(lambda: in_settings(name).get("text"), text, f"{name} as typed")
+        p.key("Tab")
+    p.click("btnSave", settings_title)
+    p.wait_for(lambda: p.window(settings_title) is None, "the settings window to close")
+    stored = p.wait_for(lambda: read_ini(p.ini_path).get(f"PrinterSettings\\Calibration\\{queue}"),
+                        "the printer's calibration in the settings store")
+    equal([float(stored.get(k, "nan").split(":")[-1])  # "double:3.5"
+           for k in ("PrintArea_TopMargin", "PrintArea_LeftMargin", "TestBoxHeight",
+                     "TestBoxWidth")], typed, "the stored calibration")
+    # Opened again, the window says so.
+    p.click("btnConfig")
+    p.settle(lambda: in_settings("lbCalibrationPrinter").get("text"),
+             f"Калибровка принтера \"{queue}\" измерена и сохранена.", "the calibration's note")
+    p.click("btnCancel", settings_title)
+    p.wait_for(lambda: p.window(settings_title) is None, "the settings window to close")
+
+    # 4. The sample certificate from its file ("Реестр ЛН"), printed on the same queue.
+    os.remove(received)
+    sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                          "sample-certificate.txt")
+    p.open_file(os.path.abspath(sample))
+    p.wait_text("edPatientSurName", "ПЕТРОВ")
+    p.click("btnPrint")
+    print_dialog_to(expect_chosen=True)
+    # The queue's bottom margin cuts the blank's last line: the warning says why, which row
+    # and the option that leaves it out.
+    question = p.message(p.app_title())
+    for part in ("не печатает так близко к краю листа", "последняя строка бланка, строка на "
+                 "291,2 мм", "\"Не печатать последнюю строку\""):
+        check(part in question, f"the out-of-area warning says {part!r}: {question!r}")
+    p.click_button(p.app_title(), "Да")
+    p.wait_for(lambda: spooled(received, queue, env), "the certificate at the spooler",
+               timeout=60)
+
+    # Where the blank's cells are: the same certificate printed into a PDF file, which prints
+    # at the blank's own millimetres.
+    reference = os.path.join(ctx.root, "reference.pdf")
+    tool_env = {k: v for k, v in p.env.items() if k != "DISPLAY"}
+    tool_env["QT_QPA_PLATFORM"] = "offscreen"
+    subprocess.run([os.path.join(os.path.dirname(ctx.binary), "quendral-print"),
+                    os.path.abspath(sample), "-o", reference], env=tool_env, check=True,
+                   capture_output=True)
+    nominal = pdf_glyphs(reference)
+    check(any(t == "П" and abs(x - 56) < 0.1 and abs(y - 43.1) < 0.1 for t, x, y in nominal),
+          "the reference has the surname in its cell (row 7 at 56, 43.1 mm)")
+    # The calibration maps the measured frame onto the queue's printable area.
+    t, l, h, w = typed
+    expected = [(c, area[0] + (x - l) * area[2] / w, area[1] + (y - t) * area[3] / h)
+                for c, x, y in nominal]
+    printed = pdf_glyphs(received)
+    equal(len(printed), len(expected), "characters printed")
+    worst = 0.0
+    for c, x, y in expected:
+        g = min((g for g in printed if g[0] == c), default=None,
+                key=lambda g: (g[1] - x) ** 2 + (g[2] - y) ** 2)
+        check(g is not None, f"{c!r} printed near {x:.2f}, {y:.2f} mm")
+        off = max(abs(g[1] - x), abs(g[2] - y))
+        check(off < 0.1, f"{c!r} at {g[1]:.3f}, {g[2]:.3f} mm, expected {x:.3f}, {y:.3f}")
+        worst = max(worst, off)
+    print(f"  {len(expected)} characters within {worst:.3f} mm of their calibrated places")
     p.close()
 
 
@@ -882,6 +1098,7 @@ CASES = [
     case_numbers_refuse_letters_and_read_both_separators,
     case_full_certificate_typed_saved_reopened_printed,
     case_connection_built_masked_and_kept,
+    case_printer_calibrated_as_the_guide_says,
 ]
 
 
@@ -889,17 +1106,18 @@ class Context:
     def __init__(self, binary, display, root):
         self.binary, self.display, self.root = binary, display, root
         self.programs = []
+        self.cleanups = []  # what a case leaves outside its folder, undone at its end
         self.config = None
 
-    def program(self, settings=None):
+    def program(self, settings=None, cups=None):
         """A program start; the settings store is kept from one start to the next of a case
-        unless new settings are given."""
+        unless new settings are given. cups: the socket of a print server."""
         if self.programs and settings is None:
             settings_to_write = None
         else:
             settings_to_write = settings or {}
             shutil.rmtree(os.path.join(self.root, "config"), ignore_errors=True)
-        p = Program(self.binary, self.display, self.root, settings_to_write)
+        p = Program(self.binary, self.display, self.root, settings_to_write, cups)
         self.programs.append(p)
         return p
 
@@ -908,6 +1126,8 @@ class Context:
             if p.proc.poll() is None:
                 p.proc.kill()
                 p.proc.wait()
+        for undo in self.cleanups:
+            undo()
 
 
 def main():

@@ -290,7 +290,22 @@ private slots:
         QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));
     }
 
+    // Into a PDF file every character stands at its place on the blank: under a calibration of
+    // the whole sheet, and on a fresh install (nothing stored: the default frame of 202 x 289 mm
+    // is no measurement of a PDF file's page, which is the exact sheet).
+    void printsTheCertificateIntoARealPdf_data() {
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("calibrated to the sheet") << false;
+        QTest::newRow("fresh install") << true;
+    }
     void printsTheCertificateIntoARealPdf() {
+        QFETCH(bool, fresh);
+        if (fresh) {
+            clearSettingsStore();
+            LoadSettings();
+            FillType = 2;
+            QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        }
         ScriptedPrompter prompter;
         const QString pdf = pdfPath("certificate.pdf");
         QFile::remove(pdf);
@@ -525,6 +540,10 @@ private slots:
         // With printers in the system, a PDF printer without a file is the default printer.
         if (failure == "none" && !SystemPrinter::printerNames().isEmpty())
             QSKIP("the system has printers");
+        // A PDF file prints at the blank's own millimetres: a frame of 0 mm can only be a
+        // printer's saved calibration.
+        if (failure == "frame" && fullA4.isEmpty())
+            QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
         ScriptedPrompter prompter;
         set("edPatientName", QString());
         const QString pdf = pdfPath("failed.pdf");
@@ -537,16 +556,21 @@ private slots:
             };
         else if (failure == "path")
             prompter.printerAnswer = pdfAnswer(QStringLiteral("/nonexistent-folder/x/ln.pdf"));
+        else if (failure == "frame")
+            prompter.printerAnswer = queueAnswer(fullA4, QPageSize::A4);
         else
             prompter.printerAnswer = pdfAnswer(pdf);
         FailingTap tap;
         if (failure == "drawing") setPrinterCanvasTap(&tap);
-        const double height = PrintSettings.TestBoxHeight;
-        if (failure == "frame") PrintSettings.TestBoxHeight = 0;
+        if (failure == "frame") writePrinterCalibration(fullA4, {0, 0, 0, 210, 4, 5});
+        const int jobsBefore = fullA4.isEmpty() ? 0 : TestSpooler::completedJobs(fullA4);
         prompter.messageAnswers = {mbYes};
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
         setPrinterCanvasTap(nullptr);
-        PrintSettings.TestBoxHeight = height;
+        if (failure == "frame") {
+            clearSettingsStore();
+            QCOMPARE(TestSpooler::completedJobs(fullA4), jobsBefore);
+        }
         QCOMPARE(prompter.messages.size(), 2);
         const MessageRequest& error = prompter.messages.at(1);
         QCOMPARE(error.caption, applicationTitle());
@@ -619,13 +643,26 @@ private slots:
                 prompter.messageAnswers = {mbOk, mbNo};
                 QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
                 QCOMPARE(prompter.messages.size(), 2);
-                QVERIFY2(prompter.messages.at(1).text.startsWith(
-                             "Калибровка принтера выводит знаки бланка за пределы области "
-                             "печати:\r\n- за край области печати принтера \"" +
-                             genLetter +
-                             "\" (слева 6,4 мм, сверху 12,7 мм, размер 197,2 мм x "
-                             "271,6 мм): "),
-                         qPrintable(prompter.messages.at(1).text));
+                // Calibrated exactly: the printer's own edge is the cause, and the coupon's
+                // row below it is named with the setting that leaves it out.
+                const QString said = prompter.messages.at(1).text;
+                QVERIFY2(said.startsWith("Принтер \"" + genLetter +
+                                         "\" не печатает так близко к краю листа: знаки бланка "
+                                         "выходят за пределы его области печати:\r\n- за край "
+                                         "области печати принтера \"" +
+                                         genLetter +
+                                         "\" (слева 6,4 мм, сверху 12,7 мм, размер 197,2 мм x "
+                                         "271,6 мм): "),
+                         qPrintable(said));
+                QVERIFY2(said.contains("\r\n- отрезной талон, строка на 284,4 мм от верхнего "
+                                       "края листа: "),
+                         qPrintable(said));
+                QVERIFY(!said.contains("калибровка не совпадает"));
+                QVERIFY2(said.contains("\r\nЧтобы не печатать отрезной талон (и последнюю "
+                                       "строку), включите в настройках \"Не печатать отрезной "
+                                       "талон\".\r\n"),
+                         qPrintable(said));
+                QVERIFY(said.endsWith("\r\n\r\nВсе равно печатать?"));
                 QCOMPARE(prompter.messages.at(1).buttons, mbYes | mbNo);
                 QCOMPARE(prompter.messages.at(1).defaultButton, mbNo);
                 QCOMPARE(TestSpooler::completedJobs(run.queue), before);

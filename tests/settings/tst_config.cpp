@@ -137,7 +137,9 @@ std::function<bool(QPrinter&)> queueAnswer(const QString& queue) {
 
 // Clicks into an edit and types a text through its window, as the keyboard does; Tab leaves.
 void typeThroughWindow(QLineEdit* e, const QString& text) {
-    // Arriving with Tab selects the whole text, which the typing replaces.
+    // Arriving with Tab selects the whole text, which the typing replaces (an edit that kept
+    // the focus from an earlier opening of its window is left first).
+    if (e->hasFocus()) e->clearFocus();
     e->setFocus(Qt::TabFocusReason);
     QWindow* w = e->window()->windowHandle();
     QVERIFY(w);
@@ -940,6 +942,51 @@ private slots:
         QCOMPARE(prompts.printerDialogs, 2);
     }
 
+    // OK with the four values as the window showed them stores no calibration: neither the
+    // printer's own nor the values of PrinterSettings, and the window does not then call the
+    // printer calibrated. A value typed is stored, as a stored one stays when untouched.
+    void okWithoutChangesStoresNoCalibration_data() {
+        QTest::addColumn<bool>("stored");    // the store holds values of PrinterSettings already
+        QTest::addColumn<QString>("typed");  // into the top margin; empty: nothing typed
+        QTest::newRow("fresh, untouched") << false << QString();
+        QTest::newRow("fresh, measured") << false << QStringLiteral("5,5");
+        QTest::newRow("stored, untouched") << true << QString();
+        QTest::newRow("stored, measured") << true << QStringLiteral("5.5");
+    }
+    void okWithoutChangesStoresNoCalibration() {
+        QFETCH(bool, stored);
+        QFETCH(QString, typed);
+        if (stored) RegistryIni().writeFloat("PrinterSettings", "PrintArea_TopMargin", 3.25);
+        LoadSettings();
+        const QString printer = systemPrinter().printerName();
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes << mbYes;  // a frame of 210 mm or more, should it come
+        QString before;
+        withSettings(prompts, [&](TfrmConfig* c) {
+            before = c->lbCalibrationPrinter->text();
+            typeRequisites(c);
+            if (!typed.isEmpty()) typeThroughWindow(c->edPrintArea_TopMargin, typed);
+            QTest::mouseClick(c->btnSave, Qt::LeftButton);
+            QVERIFY(!c->isVisible());
+        });
+        RegistryIni ini;
+        const double top = typed.isEmpty() ? (stored ? 3.25 : -1) : 5.5;
+        QCOMPARE(ini.readFloat("PrinterSettings", "PrintArea_TopMargin", -1), top);
+        QCOMPARE(ini.valueExists("PrinterSettings", "TestBoxWidth"), !typed.isEmpty());
+        PrinterCalibration own;
+        QCOMPARE(readPrinterCalibration(printer, &own), !typed.isEmpty() && !printer.isEmpty());
+        // Opened again: what it says of the calibration is what it said before, unless measured.
+        withSettings(prompts, [&](TfrmConfig* c) {
+            if (typed.isEmpty())
+                QCOMPARE(c->lbCalibrationPrinter->text(), before);
+            else if (!printer.isEmpty())
+                QCOMPARE(c->lbCalibrationPrinter->text(),
+                         QStringLiteral("Калибровка принтера \"%1\" измерена и сохранена.")
+                             .arg(printer));
+            c->btnCancel->click();
+        });
+    }
+
     // Picking a printer puts its own stored calibration into the edits, and says so.
     void pickingAPrinterAppliesItsOwnCalibration() {
         if (spoolerQueues.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
@@ -949,11 +996,17 @@ private slots:
         LoadSettings();
         ScriptedPrompter prompts;
         withSettings(prompts, [&](TfrmConfig* c) {
-            QCOMPARE(c->lbCalibrationPrinter->text(),
-                     QStringLiteral("Для принтера \"%1\" калибровка еще не сохранена: показаны "
-                                    "текущие значения. Напечатайте тестовую страницу, измерьте "
-                                    "рамку и введите размеры.")
-                         .arg(a));
+            // Never calibrated: the printable area its driver reports, said to be no measurement.
+            QVERIFY2(c->lbCalibrationPrinter->text().startsWith(
+                         QStringLiteral("Принтер \"%1\" еще не откалиброван: показана область "
+                                        "печати, которую сообщает его драйвер (значения не "
+                                        "измерены). Чтобы бланк печатался точно, нажмите "
+                                        "\"Тест\"")
+                             .arg(a)),
+                     qPrintable(c->lbCalibrationPrinter->text()));
+            const QRectF area = queueTarget(a).printableRectMm();
+            QCOMPARE(c->edPrintArea_TopMargin->value(), area.top());
+            QCOMPARE(c->edTestBoxWidth->value(), area.width());
             prompts.printerAnswer = queueAnswer(b);
             c->btnPrinter->click();
             QCOMPARE(c->edPrintArea_LeftMargin->value(), 4.25);

@@ -38,6 +38,11 @@ Run runPrint(const QStringList& args) {
     return r;
 }
 
+// The README's own example certificate.
+QString sampleCertificate() {
+    return QStringLiteral(QUENDRAL_SOURCE_DIR "/docs/sample-certificate.txt");
+}
+
 QString path(const QString& name) {
     return QDir(testTempDir()).filePath(name);
 }
@@ -409,40 +414,178 @@ private slots:
         }
     }
 
-    // Characters outside the queue's printable area: said before printing; without --force
-    // nothing is printed and the tool ends with code 1.
+    // A fresh install (an empty settings store) prints the README's sample at once: into a PDF
+    // file at the blank's own millimetres, and on a queue never calibrated where that queue's
+    // printable area puts each character. The places to compare with: the same sample printed
+    // with a calibration of the whole sheet into a PDF file.
+    void aFreshInstallPrintsTheSampleInPlace_data() {
+        QTest::addColumn<int>("kind");  // -1: a PDF file
+        QTest::newRow("pdf file") << -1;
+        for (int i : {0, 2, 5}) QTest::newRow(kQueues[i].tag) << i;
+    }
+    void aFreshInstallPrintsTheSampleInPlace() {
+        QFETCH(int, kind);
+        if (kind >= 0 && !haveSpooler()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        clearSettingsStore();
+        writeCalibration(0, 0, 210, 297);
+        const QString reference = path("sample-reference.pdf");
+        QCOMPARE(runPrint({sampleCertificate(), "-o", reference}).exitCode, 0);
+        const QList<Glyph> nominal = readBack(reference);
+        QVERIFY(nominal.size() > 100);
+        QVERIFY(printedAt(nominal, QStringLiteral("П"), 56, 43.1));  // the surname, row 7
+
+        clearSettingsStore();
+        QString printed = path("sample.pdf");
+        QFile::remove(printed);
+        QList<Glyph> expected = nominal;
+        if (kind < 0) {
+            const Run r = runPrint({sampleCertificate(), "-o", printed});
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.exitCode, 0);
+        } else {
+            const QueueKind& k = kQueues[kind];
+            const QRectF area = printableMm(k.marginsPt);
+            expected =
+                placedBy(nominal, area, area.left(), area.top(), area.width(), area.height());
+            // The generic margins cut the coupon's last rows: printed all the same.
+            const Run r = runPrint({sampleCertificate(), "-p", queue[k.tag], "--force"});
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QVERIFY(TestSpooler::received(queue[k.tag]));
+            printed = TestSpooler::output(queue[k.tag]);
+        }
+        double worst = 0;
+        const QString wrong = misplaced(readBack(printed), expected, &worst);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        qInfo("every character within %.3f mm", worst);
+        // Nothing stored by printing.
+        QVERIFY(!RegistryIni().valueExists("PrinterSettings", "TestBoxWidth"));
+    }
+
+    // Characters outside the queue's printable area: said before printing, with the cause, the
+    // blank rows and the settings that leave them out; without --force nothing is printed and
+    // the tool ends with code 1. The generic queue's area ends at 284.3 mm, above the coupon's
+    // last row (284.4 mm) and the last line (291.2 mm).
+    void charactersOutsideThePrintableAreaAreSaidFirst_data() {
+        QTest::addColumn<bool>("sample");         // the README's sample, else kComplete
+        QTest::addColumn<double>("frameHeight");  // 0: never calibrated
+        QTest::addColumn<bool>("noCoupon");
+        QTest::addColumn<QStringList>("said");
+        const QString area = QStringLiteral(
+            "- за край области печати принтера \"%1\" (слева 6,4 мм, сверху 12,7 мм, размер "
+            "197,2 мм x 271,6 мм): ");
+        const QString rows = QStringLiteral("Строки бланка с этими знаками:");
+        const QString top = QStringLiteral(
+            "- основная часть бланка, строка на 11,3 мм от верхнего края листа: 1 зн.;");
+        const QString coupon =
+            QStringLiteral("- отрезной талон, строка на 284,4 мм от верхнего края листа: %1 зн.;");
+        const QString lastLine = QStringLiteral(
+            "- последняя строка бланка, строка на 291,2 мм от верхнего края листа: 1 зн.;");
+        const QString lost =
+            QStringLiteral("Эти знаки не будут напечатаны или будут напечатаны не полностью.");
+        const QString edge = QStringLiteral(
+            "Причина (%1 зн.): принтер \"%2\" не печатает так близко к краю листа; калибровка "
+            "этого не исправит.");
+        const QString couponOption = QStringLiteral(
+            "Чтобы не печатать отрезной талон (и последнюю строку), включите в настройках \"Не "
+            "печатать отрезной талон\".");
+        const QString fixed = QStringLiteral(
+            "Строки основной части и части работодателя отключить нельзя: печатайте бланк на "
+            "принтере, который печатает ближе к краю листа.");
+        QTest::newRow("never calibrated: the printer's edge")
+            << true << 0.0 << false
+            << QStringList{QStringLiteral("Принтер \"%1\" не печатает так близко к краю листа: "
+                                          "знаки бланка выходят за пределы его области печати:"),
+                           area + QStringLiteral("19 зн., дальше всех на 8,7 мм."),
+                           rows,
+                           top,
+                           coupon.arg(17),
+                           lastLine,
+                           lost,
+                           edge.arg(19).arg(QStringLiteral("%1")),
+                           couponOption,
+                           fixed};
+        // A frame measured too short pushes the coupon's rows down and out as well.
+        QTest::newRow("frame too short: the calibration too")
+            << true << 265.0 << false
+            << QStringList{
+                   QStringLiteral("Знаки бланка выходят за пределы листа A4:"),
+                   QStringLiteral("- за край листа A4: 1 зн., дальше всех на 3 мм;"),
+                   area + QStringLiteral("33 зн., дальше всех на 15,7 мм."),
+                   rows,
+                   top,
+                   QStringLiteral("- отрезной талон, строка на 277,4 мм от верхнего края листа: "
+                                  "9 зн.;"),
+                   QStringLiteral("- отрезной талон, строка на 278,4 мм от верхнего края листа: "
+                                  "5 зн.;"),
+                   coupon.arg(17),
+                   lastLine,
+                   lost,
+                   QStringLiteral("Причина (14 зн.): калибровка не совпадает с областью печати "
+                                  "принтера. Проверьте калибровку в настройках (тестовая "
+                                  "страница): окно \"Настройка параметров...\" (кнопка "
+                                  "\"Настройка программы\" главного окна), кнопка \"Тест\", "
+                                  "затем измерьте рамку и введите четыре размера."),
+                   edge.arg(19).arg(QStringLiteral("%1")),
+                   couponOption,
+                   fixed};
+        QTest::newRow("the coupon's row alone")
+            << false << 0.0 << false
+            << QStringList{QStringLiteral("Принтер \"%1\" не печатает так близко к краю листа: "
+                                          "знаки бланка выходят за пределы его области печати:"),
+                           area + QStringLiteral("8 зн., дальше всех на 1,9 мм."),
+                           rows,
+                           coupon.arg(8),
+                           lost,
+                           edge.arg(8).arg(QStringLiteral("%1")),
+                           couponOption};
+        QTest::newRow("without the coupon: nothing outside")
+            << false << 0.0 << true << QStringList{};
+    }
     void charactersOutsideThePrintableAreaAreSaidFirst() {
         if (!haveSpooler()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
-        writeCertificate(path("outside.txt"), kComplete);
-        // A frame measured too short: the coupon's last row (y 284.4 mm) goes below the
-        // printable area (to 291.2 mm), still on the sheet.
+        QFETCH(bool, sample);
+        QFETCH(double, frameHeight);
+        QFETCH(bool, noCoupon);
+        QFETCH(QStringList, said);
+        QFile::remove(path("outside.txt"));
+        if (sample)
+            QVERIFY(QFile::copy(sampleCertificate(), path("outside.txt")));
+        else
+            writeCertificate(path("outside.txt"), kComplete);
+        clearSettingsStore();
+        RegistryIni().writeInteger("DB\\Config", "FillType", 2);
         const QRectF area = printableMm(QMarginsF(18, 36, 18, 36));
-        writeCalibration(area.left(), area.top(), area.width(), 265);
+        if (frameHeight > 0) writeCalibration(area.left(), area.top(), area.width(), frameHeight);
+        if (noCoupon) RegistryIni().writeBool("PrinterSettings", "NoCutOffCouponPrint", true);
         const QString q = queue["genA4"];
         const int before = TestSpooler::completedJobs(q);
         Run r = runPrint({path("outside.txt"), "-p", q});
-        QCOMPARE(r.exitCode, 1);
         const QString f = path("outside.txt") + QStringLiteral(": ");
-        QVERIFY2(r.err.startsWith(
-                     f +
-                     QStringLiteral(
-                         "Калибровка принтера выводит знаки бланка за пределы области печати:\n") +
-                     f +
-                     QStringLiteral(
-                         "- за край области печати принтера \"%1\" (слева 6,4 мм, сверху 12,7 мм, "
-                         "размер 197,2 мм x 271,6 мм): ")
-                         .arg(q)),
-                 qPrintable(r.err));
+        QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (said.isEmpty()) {
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(TestSpooler::completedJobs(q), before + 1);
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        for (int i = 0; i < said.size(); ++i)
+            QCOMPARE(lines.value(i),
+                     f + (said.at(i).contains("%1") ? said.at(i).arg(q) : said.at(i)));
+        QCOMPARE(lines.size(), said.size() + 1);
+        QCOMPARE(lines.last(), f + QStringLiteral("не напечатан: знаки вне %1 (напечатать "
+                                                  "несмотря на это: --force)")
+                                       .arg(frameHeight > 0 ? "листа A4" : "области печати"));
         QCOMPARE(TestSpooler::completedJobs(q), before);
         QCOMPARE(TestSpooler::unfinishedJobs(q), 0);
 
-        // Into a PDF file (the whole sheet) the same frame puts it beyond the sheet (304.5 mm).
+        // Into a PDF file (the exact sheet) the same settings print at the blank's own places.
         const QString pdf = path("outside.pdf");
         QFile::remove(pdf);
         r = runPrint({path("outside.txt"), "-o", pdf});
-        QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("- за край листа A4: ")), qPrintable(r.err));
-        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(printedAt(readBack(pdf), QStringLiteral("П"), 56, 43.1));
     }
 
     // A job the spooler does not take or does not finish is said with its cause, the tool ends
