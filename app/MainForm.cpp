@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -751,7 +752,13 @@ QWidget* TfrmMain::buildButtonBar() {
     iconButton(btnSupport, "btnSupport", icons::support(), QStringLiteral("Служба поддержки"));
     iconButton(btnPreview, "btnPreview", stock(QStyle::SP_FileDialogContentsView),
                QStringLiteral("Предварительный просмотр"));
-    layout->addStretch();
+    layout->addSpacing(8);
+    lbStatus = new QLabel(bar);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    // A long file name never widens the window: the line shows what fits, the hint the whole.
+    lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbStatus->setMinimumWidth(0);
+    layout->addWidget(lbStatus, 1);
     button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());
     button(btnClose, "btnClose", QStringLiteral("Выход"), QString());
 
@@ -765,6 +772,14 @@ QWidget* TfrmMain::buildButtonBar() {
     connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
     connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
+    // Every action of the bar replaces what the status line said of the last one.
+    for (QPushButton* b : bar->findChildren<QPushButton*>())
+        connect(b, &QPushButton::pressed, this, [this] { showStatus(QString()); });
+    // The usual keys of the two most frequent actions.
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, btnSave, &QPushButton::click);
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, btnPrint, &QPushButton::click);
     return bar;
 }
 
@@ -883,6 +898,10 @@ void TfrmMain::ResetFields() {
                           "cbxDisabilityCode1", "cbxIsRegistered"})
         setFieldItemIndex(QLatin1String(n), 0);
     resetting_ = false;
+    for (int period = 1; period <= 3; ++period) {
+        sickDaysReported_[period - 1].clear();
+        setInvalidEntryMark(field(QStringLiteral("cbxSickDays_%1").arg(period)), false);
+    }
     cbxListTypeChange();
     cbxPatientWorkplaceChange();
     cbxDisabilityCode1Change();
@@ -949,7 +968,27 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 // --- Button bar -------------------------------------------------------------------------------
 
 void TfrmMain::btnResetClick() {
+    // The marks of the last check belong to the certificate that is gone.
+    SetWarningOff();
     ResetFields();
+    showStatus(QString());
+    // The next certificate is typed from its first page and first field.
+    for (int t = 0; t < pageControl_->count(); ++t)
+        if (pageControl_->isTabVisible(t)) {
+            enterPage(t);
+            break;
+        }
+}
+
+void TfrmMain::showStatus(const QString& text) {
+    statusFull_ = text;
+    const int room = lbStatus->width() > 0 ? lbStatus->width() : 400;
+    lbStatus->setText(lbStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    lbStatus->setToolTip(text);
+}
+
+QString TfrmMain::statusText() const {
+    return statusFull_;
 }
 
 void TfrmMain::btnAboutClick() {

@@ -88,6 +88,9 @@ public:
     // End date of period 1, 2 or 3 from its start date and its day count.
     void cbxSickDaysChange(int period);
     double ExtractSickDaysFromText(const QString& text);
+    // The number of days of a day-count text as ExtractSickDaysFromText reads it, without the
+    // message: false (days 1) with the message's text when it is no number.
+    static bool sickDaysFromText(const QString& text, double* days, QString* message);
     // Every date and number field holds a value or nothing: true. Otherwise each wrong entry is
     // marked, one message names them all, the first gets the focus, and the answer is false;
     // saving, updating, previewing and printing stop there, so no impossible date or amount is
@@ -167,6 +170,11 @@ public:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;
+    // The status line of the button bar: what the last action stored ("ЛН сохранен в файл ...",
+    // "ЛН внесен в реестр"); emptied by the next action or change of the certificate.
+    QLabel* lbStatus = nullptr;
+    void showStatus(const QString& text);
+    QString statusText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -191,6 +199,9 @@ private:
     // A pick button beside a lookup list's combo box.
     QToolButton* makePickButton(const char* name, const QString& hint, QWidget* parent);
     void cyclePages(bool forward);
+    // Shows the page and puts the focus in its first field that takes it, in the order of the
+    // blank.
+    void enterPage(int index);
     void focusMoved(QWidget* from, QWidget* to);
     QLabel* labelFor(const QString& fieldName, QWidget* parent);
 
@@ -200,4 +211,8 @@ private:
     QList<QWidget*> tabChain_;         // fields in the order of the paper blank
     bool shown_ = false;
     bool resetting_ = false;  // the reset state is empty: no prefix rule while resetting
+    QString statusFull_;      // the status line's text, whole (the label may elide it)
+    // The day-count text of each period that was last reported as no number: it is reported
+    // once, not again when the focus leaves the box or the message box takes the focus.
+    QString sickDaysReported_[3];
 };

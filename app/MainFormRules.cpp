@@ -111,13 +111,25 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
-            const bool ctrlTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                                 (key->modifiers() & Qt::ControlModifier);
-            if (ctrlTab && widget && widget->window() == this) {
-                if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-                    cyclePages(key->key() == Qt::Key_Tab);
+            if (!widget || widget->window() != this) break;
+            const bool ctrl = key->modifiers() & Qt::ControlModifier;
+            const bool press = event->type() == QEvent::KeyPress;
+            // Ctrl+Tab (on its release) goes to the next page; with Shift, to the one before.
+            if (ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                if (!press && !key->isAutoRepeat())
+                    cyclePages(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
                 return true;  // the key is consumed
             }
+            // Ctrl+PgDn and Ctrl+PgUp, as in other tabbed windows.
+            if (ctrl && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+                if (press) cyclePages(key->key() == Qt::Key_PageDown);
+                return true;
+            }
+            // The certificate changes: the status line no longer speaks of it.
+            if (press && !statusFull_.isEmpty() &&
+                (isTypedCharacter(key) || key->key() == Qt::Key_Delete))
+                showStatus(QString());
             break;
         }
         default:
@@ -180,10 +192,20 @@ void TfrmMain::cyclePages(bool forward) {
     for (int step = 0; step < count; ++step) {
         index = (index + (forward ? 1 : count - 1)) % count;
         if (pageControl_->isTabVisible(index)) {
-            pageControl_->setCurrentIndex(index);
+            enterPage(index);
             return;
         }
     }
+}
+
+void TfrmMain::enterPage(int index) {
+    pageControl_->setCurrentIndex(index);
+    QWidget* page = pageControl_->widget(index);
+    for (QWidget* w : tabChain_)
+        if (page->isAncestorOf(w) && w->isEnabled() && w->focusPolicy() & Qt::TabFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void TfrmMain::ArrangeDropDownWidth() {
@@ -282,7 +304,7 @@ void TfrmMain::cbxSickDays_1KeyUp(int period, int key, bool dropDownOpen) {
     LoadSickDays();
 }
 
-double TfrmMain::ExtractSickDaysFromText(const QString& text) {
+bool TfrmMain::sickDaysFromText(const QString& text, double* days, QString* message) {
     QString kept;
     bool digit = false;
     for (const QChar c : text) {
@@ -291,21 +313,51 @@ double TfrmMain::ExtractSickDaysFromText(const QString& text) {
             c == QLatin1Char('.'))
             kept += c;
     }
-    if (!digit) return 1;
+    *days = 1;
+    if (!digit) return true;
     double value = 0;
     if (!parseNumber(kept, &value)) {
-        showMessage(QStringLiteral("Ошибка!"),
-                    QStringLiteral("Ошибка при вводе данных: \"") + kept +
-                        QStringLiteral("\" не является верным числом!"),
-                    MsgIcon::Error, mbOk, mbOk);
-        return 1;
+        *message = QStringLiteral("Ошибка при вводе данных: \"") + kept +
+                   QStringLiteral("\" не является верным числом!");
+        return false;
     }
-    return std::trunc(value);
+    *days = std::trunc(value);
+    return true;
+}
+
+double TfrmMain::ExtractSickDaysFromText(const QString& text) {
+    double days = 1;
+    QString message;
+    if (!sickDaysFromText(text, &days, &message))
+        showMessage(QStringLiteral("Ошибка!"), message, MsgIcon::Error, mbOk, mbOk);
+    return days;
 }
 
 void TfrmMain::cbxSickDaysChange(int period) {
     const QString p = QString::number(period);
-    const double days = ExtractSickDaysFromText(fieldText(QStringLiteral("cbxSickDays_") + p));
+    auto* box = fieldAs<EditableCombo>(QStringLiteral("cbxSickDays_") + p);
+    const QString text = box->text();
+    // A day count that is no number is said once for what was typed, not again each time the
+    // focus leaves the box (to the next field, or to the message box itself); the box stays
+    // marked until it is corrected, and the clerk is taken back to it.
+    QString& reported = sickDaysReported_[period - 1];
+    double days = 1;
+    QString message;
+    if (!sickDaysFromText(text, &days, &message)) {
+        setInvalidEntryMark(box, true, message);
+        if (reported != text) {
+            reported = text;
+            showMessage(QStringLiteral("Ошибка!"), message, MsgIcon::Error, mbOk, mbOk);
+            for (int t = 0; t < kTabCount; ++t)
+                if (pages_[t]->isAncestorOf(box) && pageControl_->isTabVisible(t))
+                    pageControl_->setCurrentIndex(t);
+            activateWindow();
+            box->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        reported.clear();
+        setInvalidEntryMark(box, false);
+    }
     const int start = fieldDate(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
     const QString endName = QStringLiteral("dtWorkFree_%1_EndDate").arg(p);
     const double end = double(start) + days - 1;
