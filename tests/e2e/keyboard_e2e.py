@@ -817,6 +817,67 @@ def case_full_certificate_typed_saved_reopened_printed(ctx):
     p.close()
 
 
+def case_typed_text_stays_with_candidates(ctx):
+    """What is typed into an editable list stays as typed, with longer items beginning with it in
+    the list: a day count 1 among 10, 14 and 5, a doctor ПЕТРОВ beside ПЕТРОВ П.П., an employer
+    beside a longer one. A wrong day count is said once, and the OK ends it. Saved through the
+    real dialog (the status line confirms it) and read back, the file is what was typed."""
+    p = ctx.program({"DB\\Config": {"FillType": 2},
+                     "MedOrgSettings": {"SickDays": "10\r\n14\r\n5\r\n",
+                                        "Doctors": "ПЕТРОВ П.П.\r\nСИДОРОВ С.С.\r\n",
+                                        "DoctorPositions": "ТЕРАПЕВТ УЧАСТКОВЫЙ\r\n",
+                                        "Employers": "ООО ВЕКТОР-М\r\n"}})
+    p.fill("edListNumber", "123456789012")
+    p.fill("dtWorkFree_1_StartDate", "01.03.2012")
+    p.key("Tab")
+    p.type("1")
+    p.key("Tab")
+    p.wait_text("dtWorkFree_1_EndDate", "01.03.2012")
+    equal(p.text("cbxSickDays_1"), "1", "the day count as typed")
+    p.type("терапевт")
+    p.key("Tab")
+    p.type("петров")
+    p.key("Tab")
+    p.wait_text("cbxWorkFree_1_DoctorSpec_1", "ТЕРАПЕВТ")
+    equal(p.text("cbxWorkFree_1_Doctor_1"), "ПЕТРОВ", "the doctor as typed")
+    p.fill("cbxPatientWorkPlaceName", "ооо вектор")
+    p.key("Tab")
+    p.wait_text("cbxPatientWorkPlaceName", "ООО ВЕКТОР")
+
+    # "10." is no number: one message; after OK no other comes, and the field is corrected.
+    p.fill("cbxSickDays_2", "10.")
+    text = p.message()
+    equal(text, 'Ошибка при вводе данных: "10." не является верным числом!', "the message")
+    p.click_button("Ошибка!", "OK")
+    p.wait_for(lambda: p.window("Ошибка!") is None, "the message box to close")
+    p.key("Tab")
+    time.sleep(1)
+    check(p.window("Ошибка!") is None, "no second message for the same day count")
+    p.fill("cbxSickDays_2", "7")
+    p.key("Tab")
+
+    path = os.path.join(p.home, "кандидаты.txt")
+    p.save_as(path)
+    p.wait_for(lambda: (p.control("lbStatus") or {}).get("text", "").startswith(
+        "ЛН сохранен в файл"), "the status line to confirm the save")
+    saved = read_certificate(path)
+    for name, value in (("cbxSickDays_1", "1"), ("dtWorkFree_1_EndDate", "01.03.2012"),
+                        ("cbxWorkFree_1_DoctorSpec_1", "ТЕРАПЕВТ"),
+                        ("cbxWorkFree_1_Doctor_1", "ПЕТРОВ"),
+                        ("cbxPatientWorkPlaceName", "ООО ВЕКТОР"), ("cbxEmployer", "ООО ВЕКТОР"),
+                        ("cbxSickDays_2", "7")):
+        equal(saved.get(name), value, f"saved {name}")
+    p.click("btnReset")
+    p.wait_for(lambda: (p.control("lbStatus") or {}).get("text") == "",
+               "the status line cleared by the next action")
+    p.open_file(path)
+    again = os.path.join(p.home, "again.txt")
+    p.save_as(again)
+    with open(path, "rb") as a, open(again, "rb") as b:
+        check(a.read() == b.read(), "the file read back saves as it was typed")
+    p.close()
+
+
 def case_connection_built_masked_and_kept(ctx):
     """The administrator builds a connection in the dialog by keyboard: the password is masked
     in the database window until "Показать", and Escape after the change asks to save it."""
@@ -881,6 +942,7 @@ CASES = [
     case_dates_refuse_what_is_no_date,
     case_numbers_refuse_letters_and_read_both_separators,
     case_full_certificate_typed_saved_reopened_printed,
+    case_typed_text_stays_with_candidates,
     case_connection_built_masked_and_kept,
 ]
 
