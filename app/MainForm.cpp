@@ -190,8 +190,14 @@ void TfrmMain::FormCreate() {
     optionStrip->setObjectName(QStringLiteral("pnlOptions"));
     optionStrip->setFixedHeight(qMax(18, cbNoRequisites->sizeHint().height()));
     auto* optionLayout = new QHBoxLayout(optionStrip);
-    optionLayout->setContentsMargins(0, 0, 4, 0);
-    optionLayout->addStretch();
+    optionLayout->setContentsMargins(4, 0, 4, 0);
+    lbStatus = new QLabel(optionStrip);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    // A long file name never widens the window: the line shows what fits, the hint the whole.
+    lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbStatus->setMinimumWidth(0);
+    optionLayout->addWidget(lbStatus, 1);
+    optionLayout->addSpacing(8);
     optionLayout->addWidget(cbNoRequisites);
 
     auto* right = new QVBoxLayout;
@@ -752,13 +758,7 @@ QWidget* TfrmMain::buildButtonBar() {
     iconButton(btnSupport, "btnSupport", icons::support(), QStringLiteral("Служба поддержки"));
     iconButton(btnPreview, "btnPreview", stock(QStyle::SP_FileDialogContentsView),
                QStringLiteral("Предварительный просмотр"));
-    layout->addSpacing(8);
-    lbStatus = new QLabel(bar);
-    lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    // A long file name never widens the window: the line shows what fits, the hint the whole.
-    lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lbStatus->setMinimumWidth(0);
-    layout->addWidget(lbStatus, 1);
+    layout->addStretch();
     button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());
     button(btnClose, "btnClose", QStringLiteral("Выход"), QString());
 

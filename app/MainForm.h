@@ -170,7 +170,7 @@ public:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;
-    // The status line of the button bar: what the last action stored ("ЛН сохранен в файл ...",
+    // The status line beside the print option: what the last action stored ("ЛН сохранен в файл ...",
     // "ЛН внесен в реестр"); emptied by the next action or change of the certificate.
     QLabel* lbStatus = nullptr;
     void showStatus(const QString& text);

@@ -834,6 +834,7 @@ def case_typed_text_stays_with_candidates(ctx):
     p.key("Tab")
     p.wait_text("dtWorkFree_1_EndDate", "01.03.2012")
     equal(p.text("cbxSickDays_1"), "1", "the day count as typed")
+    p.key("Tab")  # past the end date, to the doctor's post
     p.type("терапевт")
     p.key("Tab")
     p.type("петров")
