@@ -973,11 +973,7 @@ void TfrmMain::btnResetClick() {
     ResetFields();
     showStatus(QString());
     // The next certificate is typed from its first page and first field.
-    for (int t = 0; t < pageControl_->count(); ++t)
-        if (pageControl_->isTabVisible(t)) {
-            enterPage(t);
-            break;
-        }
+    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
 }
 
 void TfrmMain::showStatus(const QString& text) {

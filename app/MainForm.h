@@ -170,8 +170,8 @@ public:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;
-    // The status line beside the print option: what the last action stored ("ЛН сохранен в файл ...",
-    // "ЛН внесен в реестр"); emptied by the next action or change of the certificate.
+    // The status line beside the print option: what the last action stored ("ЛН сохранен в файл
+    // ...", "ЛН внесен в реестр"); emptied by the next action or change of the certificate.
     QLabel* lbStatus = nullptr;
     void showStatus(const QString& text);
     QString statusText() const;
@@ -179,6 +179,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab goes on across the pages in the order of the blank: from a page's last field to the
+    // next shown page's first, Shift+Tab from its first back to the one before's last; from the
+    // empty start date of a further period with nothing after it in the table, past the table.
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -200,8 +204,18 @@ private:
     QToolButton* makePickButton(const char* name, const QString& hint, QWidget* parent);
     void cyclePages(bool forward);
     // Shows the page and puts the focus in its first field that takes it, in the order of the
-    // blank.
-    void enterPage(int index);
+    // blank (its last with atEnd).
+    void enterPage(int index, bool atEnd = false);
+    // The first field of the page that takes the focus (the last with last), in the order of
+    // the blank; null when none does.
+    QWidget* pageStop(int index, bool last) const;
+    // The next shown page before or after this one, or -1.
+    int shownPage(int from, bool forward) const;
+    // Where Tab (next) or Shift+Tab goes from the field in the blank's own order across pages;
+    // null where the window's focus chain decides.
+    QWidget* tabTarget(QWidget* from, bool next) const;
+    // The field a widget belongs to: an editable combo box's line edit stands for the box.
+    QWidget* fieldOf(QWidget* w) const;
     void focusMoved(QWidget* from, QWidget* to);
     QLabel* labelFor(const QString& fieldName, QWidget* parent);
 

@@ -138,13 +138,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QWidget* TfrmMain::fieldOf(QWidget* w) const {
+    for (; w && w != this; w = w->parentWidget())
+        if (fields_.value(w->objectName().toLower()) == w) return w;
+    return nullptr;
+}
+
 void TfrmMain::focusMoved(QWidget* from, QWidget* to) {
-    // The field a widget belongs to: an editable combo box's line edit stands for the box.
-    auto fieldOf = [this](QWidget* w) -> QWidget* {
-        for (; w && w != this; w = w->parentWidget())
-            if (fields_.value(w->objectName().toLower()) == w) return w;
-        return nullptr;
-    };
     QWidget* left = fieldOf(from);
     QWidget* entered = fieldOf(to);
     if (left == entered) return;
@@ -198,14 +198,77 @@ void TfrmMain::cyclePages(bool forward) {
     }
 }
 
-void TfrmMain::enterPage(int index) {
-    pageControl_->setCurrentIndex(index);
+namespace {
+
+// A field Tab stops at on its page.
+bool takesTab(const QWidget* w, const QWidget* page) {
+    return page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus);
+}
+
+}  // namespace
+
+QWidget* TfrmMain::pageStop(int index, bool last) const {
     QWidget* page = pageControl_->widget(index);
-    for (QWidget* w : tabChain_)
-        if (page->isAncestorOf(w) && w->isEnabled() && w->focusPolicy() & Qt::TabFocus) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
+    for (int i = 0; i < tabChain_.size(); ++i) {
+        QWidget* w = tabChain_.at(last ? tabChain_.size() - 1 - i : i);
+        if (takesTab(w, page)) return w;
+    }
+    return nullptr;
+}
+
+void TfrmMain::enterPage(int index, bool atEnd) {
+    pageControl_->setCurrentIndex(index);
+    if (QWidget* w = pageStop(index, atEnd))
+        w->setFocus(atEnd ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+int TfrmMain::shownPage(int from, bool forward) const {
+    for (int t = from + (forward ? 1 : -1); t >= 0 && t < pageControl_->count();
+         t += forward ? 1 : -1)
+        if (pageControl_->isTabVisible(t)) return t;
+    return -1;
+}
+
+QWidget* TfrmMain::tabTarget(QWidget* from, bool next) const {
+    QWidget* own = fieldOf(from);
+    const qsizetype at = tabChain_.indexOf(own);
+    const int page = pageControl_->currentIndex();
+    QWidget* pageWidget = pageControl_->widget(page);
+    if (at < 0 || !pageWidget || !pageWidget->isAncestorOf(own)) return nullptr;
+    // A further period is left empty from its start date on, and nothing after it in the table
+    // is filled: Tab leaves the table for the date of return to work.
+    if (next)
+        for (const char* start : {"dtWorkFree_2_StartDate", "dtWorkFree_3_StartDate"}) {
+            if (own != field(QLatin1String(start))) continue;
+            QWidget* after = field(QStringLiteral("dtWorkStartDate"));
+            const qsizetype end = tabChain_.indexOf(after);
+            bool empty = true;
+            for (qsizetype i = at; i < end && empty; ++i)
+                empty = fieldText(tabChain_.at(i)->objectName()).isEmpty();
+            if (empty && takesTab(after, pageWidget)) return after;
         }
+    // Within the page the window's focus chain goes on.
+    for (qsizetype i = at + (next ? 1 : -1); i >= 0 && i < tabChain_.size(); i += next ? 1 : -1)
+        if (takesTab(tabChain_.at(i), pageWidget)) return nullptr;
+    // From the page's last field (first, going back) to the next shown page; after the last
+    // page the chain goes on to the print option and the button bar.
+    const int to = shownPage(page, next);
+    return to < 0 ? nullptr : pageStop(to, !next);
+}
+
+bool TfrmMain::focusNextPrevChild(bool next) {
+    // The window's own focus widget: the keys reach it also while the window system has not
+    // made the window the active one (a display without a window manager).
+    QWidget* target = tabTarget(focusWidget(), next);
+    if (!target) return QWidget::focusNextPrevChild(next);
+    for (int t = 0; t < pageControl_->count(); ++t)
+        if (pageControl_->widget(t)->isAncestorOf(target) && t != pageControl_->currentIndex()) {
+            enterPage(t, !next);
+            return true;
+        }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TfrmMain::ArrangeDropDownWidth() {
@@ -441,4 +504,6 @@ void TfrmMain::FormShow() {
     }
     ArrangeDropDownWidth();
     ResetFields();
+    // The clerk types from the first field of the first page on.
+    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
 }

@@ -604,6 +604,91 @@ private slots:
                  qPrintable(QApplication::focusWidget()->objectName()));
     }
 
+    // Tab goes on from a page's last field to the next shown page's first, and Shift+Tab from
+    // there back; after the last shown page it goes on to the print option under the pages. Tab
+    // from the empty start date of a further period, with nothing after it in the table, leaves
+    // the table for the date of return to work.
+    void tabGoesOnAcrossPages_data() {
+        QTest::addColumn<int>("fillType");
+        QTest::addColumn<QString>("filled");  // a field holding a text beforehand
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("back");  // where Shift+Tab from "to" goes
+        QTest::newRow("patient to disability") << 0 << ""
+                                               << "edHistoryNumber"
+                                               << "cbxDisabilityCode1"
+                                               << "edHistoryNumber";
+        QTest::newRow("disability to release") << 0 << ""
+                                               << "edCarePatient_2_Name"
+                                               << "dtWorkFree_1_StartDate"
+                                               << "edCarePatient_2_Name";
+        QTest::newRow("release to regimen") << 0 << ""
+                                            << "cbxDoctor_Name"
+                                            << "cbxPregnancyAccount"
+                                            << "cbxDoctor_Name";
+        QTest::newRow("regimen to expertise") << 0 << ""
+                                              << "dtStationeryEndDate"
+                                              << "dtMedExpertDirectionDate"
+                                              << "dtStationeryEndDate";
+        QTest::newRow("expertise to employer") << 2 << ""
+                                               << "cbxIsInvalid"
+                                               << "cbxEmployer"
+                                               << "cbxIsInvalid";
+        QTest::newRow("last medical page, print option") << 0 << ""
+                                                         << "cbxIsInvalid"
+                                                         << "cbNoRequisites"
+                                                         << "cbxIsInvalid";
+        QTest::newRow("last page, print option") << 2 << ""
+                                                 << "cbxAccountantGeneral"
+                                                 << "cbNoRequisites"
+                                                 << "cbxAccountantGeneral";
+        QTest::newRow("empty period 2") << 0 << ""
+                                        << "dtWorkFree_2_StartDate"
+                                        << "dtWorkStartDate"
+                                        << "cbxWorkFree_3_Doctor_2";
+        QTest::newRow("empty period 3") << 0 << ""
+                                        << "dtWorkFree_3_StartDate"
+                                        << "dtWorkStartDate"
+                                        << "cbxWorkFree_3_Doctor_2";
+        QTest::newRow("period 2 empty, period 3 not") << 0 << "cbxWorkFree_3_Doctor_1"
+                                                      << "dtWorkFree_2_StartDate"
+                                                      << "cbxSickDays_2"
+                                                      << "dtWorkFree_2_StartDate";
+        QTest::newRow("period 1 as the blank has it") << 0 << ""
+                                                      << "dtWorkFree_1_StartDate"
+                                                      << "cbxSickDays_1"
+                                                      << "dtWorkFree_1_StartDate";
+    }
+    void tabGoesOnAcrossPages() {
+        QFETCH(int, fillType);
+        QFETCH(QString, filled);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, back);
+        FillType = fillType;
+        m()->ActivateTabs();
+        if (!filled.isEmpty()) m()->setFieldText(filled, QStringLiteral("ПЕТРОВ"));
+        QTabWidget* pc = m()->pageControl();
+        auto find = [this](const QString& n) {
+            QWidget* w = m()->field(n);
+            return w ? w : m()->findChild<QWidget*>(n);
+        };
+        // The page a control is on, or the current one for the controls under the pages.
+        auto pageOf = [&](QWidget* w) {
+            for (int t = 0; t < pc->count(); ++t)
+                if (pc->widget(t)->isAncestorOf(w)) return t;
+            return pc->currentIndex();
+        };
+        focusField(from);
+        const int fromPage = pc->currentIndex();
+        key(Qt::Key_Tab);
+        QVERIFY2(focusIsOn(find(to)), qPrintable(QApplication::focusWidget()->objectName()));
+        QCOMPARE(pc->currentIndex(), pageOf(find(to)));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(focusIsOn(find(back)), qPrintable(QApplication::focusWidget()->objectName()));
+        QCOMPARE(pc->currentIndex(), back == from ? fromPage : pageOf(find(back)));
+    }
+
     // "Новый ЛН" after a print refused for the check's findings: the empty form shows no
     // mark of the last check, on the first page with the focus in its first field.
     void newCertificateStartsClean() {
