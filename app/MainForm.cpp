@@ -191,8 +191,14 @@ void TfrmMain::FormCreate() {
     optionStrip->setObjectName(QStringLiteral("pnlOptions"));
     optionStrip->setFixedHeight(qMax(18, cbNoRequisites->sizeHint().height()));
     auto* optionLayout = new QHBoxLayout(optionStrip);
-    optionLayout->setContentsMargins(0, 0, 4, 0);
-    optionLayout->addStretch();
+    optionLayout->setContentsMargins(4, 0, 4, 0);
+    lbStatus = new QLabel(optionStrip);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    // A long file name never widens the window: the line shows what fits, the hint the whole.
+    lbStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbStatus->setMinimumWidth(0);
+    optionLayout->addWidget(lbStatus, 1);
+    optionLayout->addSpacing(8);
     optionLayout->addWidget(cbNoRequisites);
 
     auto* right = new QVBoxLayout;
@@ -773,6 +779,14 @@ QWidget* TfrmMain::buildButtonBar() {
     connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
     connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
+    // Every action of the bar replaces what the status line said of the last one.
+    for (QPushButton* b : bar->findChildren<QPushButton*>())
+        connect(b, &QPushButton::pressed, this, [this] { showStatus(QString()); });
+    // The usual keys of the two most frequent actions.
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, btnSave, &QPushButton::click);
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, btnPrint, &QPushButton::click);
     return bar;
 }
 
@@ -891,6 +905,10 @@ void TfrmMain::ResetFields() {
                           "cbxDisabilityCode1", "cbxIsRegistered"})
         setFieldItemIndex(QLatin1String(n), 0);
     resetting_ = false;
+    for (int period = 1; period <= 3; ++period) {
+        sickDaysReported_[period - 1].clear();
+        setInvalidEntryMark(field(QStringLiteral("cbxSickDays_%1").arg(period)), false);
+    }
     cbxListTypeChange();
     cbxPatientWorkplaceChange();
     cbxDisabilityCode1Change();
@@ -957,7 +975,23 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 // --- Button bar -------------------------------------------------------------------------------
 
 void TfrmMain::btnResetClick() {
+    // The marks of the last check belong to the certificate that is gone.
+    SetWarningOff();
     ResetFields();
+    showStatus(QString());
+    // The next certificate is typed from its first page and first field.
+    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
+}
+
+void TfrmMain::showStatus(const QString& text) {
+    statusFull_ = text;
+    const int room = lbStatus->width() > 0 ? lbStatus->width() : 400;
+    lbStatus->setText(lbStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    lbStatus->setToolTip(text);
+}
+
+QString TfrmMain::statusText() const {
+    return statusFull_;
 }
 
 void TfrmMain::btnAboutClick() {

@@ -88,6 +88,9 @@ public:
     // End date of period 1, 2 or 3 from its start date and its day count.
     void cbxSickDaysChange(int period);
     double ExtractSickDaysFromText(const QString& text);
+    // The number of days of a day-count text as ExtractSickDaysFromText reads it, without the
+    // message: false (days 1) with the message's text when it is no number.
+    static bool sickDaysFromText(const QString& text, double* days, QString* message);
     // Every date and number field holds a value or nothing: true. Otherwise each wrong entry is
     // marked, one message names them all, the first gets the focus, and the answer is false;
     // saving, updating, previewing and printing stop there, so no impossible date or amount is
@@ -170,10 +173,19 @@ public:
     QPushButton* btnPreview = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;
+    // The status line beside the print option: what the last action stored ("ЛН сохранен в файл
+    // ...", "ЛН внесен в реестр"); emptied by the next action or change of the certificate.
+    QLabel* lbStatus = nullptr;
+    void showStatus(const QString& text);
+    QString statusText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab goes on across the pages in the order of the blank: from a page's last field to the
+    // next shown page's first, Shift+Tab from its first back to the one before's last; from the
+    // empty start date of a further period with nothing after it in the table, past the table.
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -194,6 +206,19 @@ private:
     // A pick button beside a lookup list's combo box.
     QToolButton* makePickButton(const char* name, const QString& hint, QWidget* parent);
     void cyclePages(bool forward);
+    // Shows the page and puts the focus in its first field that takes it, in the order of the
+    // blank (its last with atEnd).
+    void enterPage(int index, bool atEnd = false);
+    // The first field of the page that takes the focus (the last with last), in the order of
+    // the blank; null when none does.
+    QWidget* pageStop(int index, bool last) const;
+    // The next shown page before or after this one, or -1.
+    int shownPage(int from, bool forward) const;
+    // Where Tab (next) or Shift+Tab goes from the field in the blank's own order across pages;
+    // null where the window's focus chain decides.
+    QWidget* tabTarget(QWidget* from, bool next) const;
+    // The field a widget belongs to: an editable combo box's line edit stands for the box.
+    QWidget* fieldOf(QWidget* w) const;
     void focusMoved(QWidget* from, QWidget* to);
     QLabel* labelFor(const QString& fieldName, QWidget* parent);
 
@@ -204,4 +229,8 @@ private:
     bool shown_ = false;
     bool resetting_ = false;  // the reset state is empty: no prefix rule while resetting
     bool prefixingHistoryNumber_ = false;  // edHistoryNumberChange is running
+    QString statusFull_;      // the status line's text, whole (the label may elide it)
+    // The day-count text of each period that was last reported as no number: it is reported
+    // once, not again when the focus leaves the box or the message box takes the focus.
+    QString sickDaysReported_[3];
 };

@@ -112,13 +112,25 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
-            const bool ctrlTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                                 (key->modifiers() & Qt::ControlModifier);
-            if (ctrlTab && widget && widget->window() == this) {
-                if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-                    cyclePages(key->key() == Qt::Key_Tab);
+            if (!widget || widget->window() != this) break;
+            const bool ctrl = key->modifiers() & Qt::ControlModifier;
+            const bool press = event->type() == QEvent::KeyPress;
+            // Ctrl+Tab (on its release) goes to the next page; with Shift, to the one before.
+            if (ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                if (!press && !key->isAutoRepeat())
+                    cyclePages(key->key() == Qt::Key_Tab &&
+                               !(key->modifiers() & Qt::ShiftModifier));
                 return true;  // the key is consumed
             }
+            // Ctrl+PgDn and Ctrl+PgUp, as in other tabbed windows.
+            if (ctrl && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+                if (press) cyclePages(key->key() == Qt::Key_PageDown);
+                return true;
+            }
+            // The certificate changes: the status line no longer speaks of it.
+            if (press && !statusFull_.isEmpty() &&
+                (isTypedCharacter(key) || key->key() == Qt::Key_Delete))
+                showStatus(QString());
             break;
         }
         default:
@@ -127,13 +139,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QWidget* TfrmMain::fieldOf(QWidget* w) const {
+    for (; w && w != this; w = w->parentWidget())
+        if (fields_.value(w->objectName().toLower()) == w) return w;
+    return nullptr;
+}
+
 void TfrmMain::focusMoved(QWidget* from, QWidget* to) {
-    // The field a widget belongs to: an editable combo box's line edit stands for the box.
-    auto fieldOf = [this](QWidget* w) -> QWidget* {
-        for (; w && w != this; w = w->parentWidget())
-            if (fields_.value(w->objectName().toLower()) == w) return w;
-        return nullptr;
-    };
     QWidget* left = fieldOf(from);
     QWidget* entered = fieldOf(to);
     if (left == entered) return;
@@ -181,10 +193,83 @@ void TfrmMain::cyclePages(bool forward) {
     for (int step = 0; step < count; ++step) {
         index = (index + (forward ? 1 : count - 1)) % count;
         if (pageControl_->isTabVisible(index)) {
-            pageControl_->setCurrentIndex(index);
+            enterPage(index);
             return;
         }
     }
+}
+
+namespace {
+
+// A field Tab stops at on its page.
+bool takesTab(const QWidget* w, const QWidget* page) {
+    return page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus);
+}
+
+}  // namespace
+
+QWidget* TfrmMain::pageStop(int index, bool last) const {
+    QWidget* page = pageControl_->widget(index);
+    for (int i = 0; i < tabChain_.size(); ++i) {
+        QWidget* w = tabChain_.at(last ? tabChain_.size() - 1 - i : i);
+        if (takesTab(w, page)) return w;
+    }
+    return nullptr;
+}
+
+void TfrmMain::enterPage(int index, bool atEnd) {
+    pageControl_->setCurrentIndex(index);
+    if (QWidget* w = pageStop(index, atEnd))
+        w->setFocus(atEnd ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+int TfrmMain::shownPage(int from, bool forward) const {
+    for (int t = from + (forward ? 1 : -1); t >= 0 && t < pageControl_->count();
+         t += forward ? 1 : -1)
+        if (pageControl_->isTabVisible(t)) return t;
+    return -1;
+}
+
+QWidget* TfrmMain::tabTarget(QWidget* from, bool next) const {
+    QWidget* own = fieldOf(from);
+    const qsizetype at = tabChain_.indexOf(own);
+    const int page = pageControl_->currentIndex();
+    QWidget* pageWidget = pageControl_->widget(page);
+    if (at < 0 || !pageWidget || !pageWidget->isAncestorOf(own)) return nullptr;
+    // A further period is left empty from its start date on, and nothing after it in the table
+    // is filled: Tab leaves the table for the date of return to work.
+    if (next)
+        for (const char* start : {"dtWorkFree_2_StartDate", "dtWorkFree_3_StartDate"}) {
+            if (own != field(QLatin1String(start))) continue;
+            QWidget* after = field(QStringLiteral("dtWorkStartDate"));
+            const qsizetype end = tabChain_.indexOf(after);
+            bool empty = true;
+            for (qsizetype i = at; i < end && empty; ++i)
+                empty = fieldText(tabChain_.at(i)->objectName()).isEmpty();
+            if (empty && takesTab(after, pageWidget)) return after;
+        }
+    // Within the page the window's focus chain goes on.
+    for (qsizetype i = at + (next ? 1 : -1); i >= 0 && i < tabChain_.size(); i += next ? 1 : -1)
+        if (takesTab(tabChain_.at(i), pageWidget)) return nullptr;
+    // From the page's last field (first, going back) to the next shown page; after the last
+    // page the chain goes on to the print option and the button bar.
+    const int to = shownPage(page, next);
+    return to < 0 ? nullptr : pageStop(to, !next);
+}
+
+bool TfrmMain::focusNextPrevChild(bool next) {
+    // The window's own focus widget: the keys reach it also while the window system has not
+    // made the window the active one (a display without a window manager).
+    QWidget* target = tabTarget(focusWidget(), next);
+    if (!target) return QWidget::focusNextPrevChild(next);
+    for (int t = 0; t < pageControl_->count(); ++t)
+        if (pageControl_->widget(t)->isAncestorOf(target) && t != pageControl_->currentIndex()) {
+            enterPage(t, !next);
+            return true;
+        }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TfrmMain::ArrangeDropDownWidth() {
@@ -287,7 +372,7 @@ void TfrmMain::cbxSickDays_1KeyUp(int period, int key, bool dropDownOpen) {
     LoadSickDays();
 }
 
-double TfrmMain::ExtractSickDaysFromText(const QString& text) {
+bool TfrmMain::sickDaysFromText(const QString& text, double* days, QString* message) {
     QString kept;
     bool digit = false;
     for (const QChar c : text) {
@@ -296,21 +381,51 @@ double TfrmMain::ExtractSickDaysFromText(const QString& text) {
             c == QLatin1Char('.'))
             kept += c;
     }
-    if (!digit) return 1;
+    *days = 1;
+    if (!digit) return true;
     double value = 0;
     if (!parseNumber(kept, &value)) {
-        showMessage(QStringLiteral("Ошибка!"),
-                    QStringLiteral("Ошибка при вводе данных: \"") + kept +
-                        QStringLiteral("\" не является верным числом!"),
-                    MsgIcon::Error, mbOk, mbOk);
-        return 1;
+        *message = QStringLiteral("Ошибка при вводе данных: \"") + kept +
+                   QStringLiteral("\" не является верным числом!");
+        return false;
     }
-    return std::trunc(value);
+    *days = std::trunc(value);
+    return true;
+}
+
+double TfrmMain::ExtractSickDaysFromText(const QString& text) {
+    double days = 1;
+    QString message;
+    if (!sickDaysFromText(text, &days, &message))
+        showMessage(QStringLiteral("Ошибка!"), message, MsgIcon::Error, mbOk, mbOk);
+    return days;
 }
 
 void TfrmMain::cbxSickDaysChange(int period) {
     const QString p = QString::number(period);
-    const double days = ExtractSickDaysFromText(fieldText(QStringLiteral("cbxSickDays_") + p));
+    auto* box = fieldAs<EditableCombo>(QStringLiteral("cbxSickDays_") + p);
+    const QString text = box->text();
+    // A day count that is no number is said once for what was typed, not again each time the
+    // focus leaves the box (to the next field, or to the message box itself); the box stays
+    // marked until it is corrected, and the clerk is taken back to it.
+    QString& reported = sickDaysReported_[period - 1];
+    double days = 1;
+    QString message;
+    if (!sickDaysFromText(text, &days, &message)) {
+        setInvalidEntryMark(box, true, message);
+        if (reported != text) {
+            reported = text;
+            showMessage(QStringLiteral("Ошибка!"), message, MsgIcon::Error, mbOk, mbOk);
+            for (int t = 0; t < kTabCount; ++t)
+                if (pages_[t]->isAncestorOf(box) && pageControl_->isTabVisible(t))
+                    pageControl_->setCurrentIndex(t);
+            activateWindow();
+            box->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        reported.clear();
+        setInvalidEntryMark(box, false);
+    }
     const int start = fieldDate(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
     const QString endName = QStringLiteral("dtWorkFree_%1_EndDate").arg(p);
     const double end = double(start) + days - 1;
@@ -394,4 +509,6 @@ void TfrmMain::FormShow() {
     }
     ArrangeDropDownWidth();
     ResetFields();
+    // The clerk types from the first field of the first page on.
+    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
 }

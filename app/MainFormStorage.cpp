@@ -1,6 +1,8 @@
 // Saving and opening certificates: text files when the storage type is 0, rows of the
 // certificate register when it is 1.
 
+#include <QDir>
+
 #include "AppInfo.h"
 #include "CertificateFile.h"
 #include "Commands.h"
@@ -60,6 +62,7 @@ void TfrmMain::SaveListToDatabase() {
     // No check comes first and nothing tests for a duplicate: the template decides. A write
     // that adds no row, or more than one, is said.
     ExecTemplateWrite(tplInsertQuendral);
+    showStatus(QStringLiteral("ЛН внесен в реестр"));
     // The form is now the new row, whose key the program does not know: an update must not
     // find the row read before through its key.
     clearLoadedRow();
@@ -88,6 +91,7 @@ void TfrmMain::UpdateListInDatabase() {
             return;
     }
     ExecTemplateWrite(tplUpdateQuendral);
+    showStatus(QStringLiteral("ЛН обновлен в реестре"));
 }
 
 void TfrmMain::ShowQuendrals() {
@@ -111,6 +115,7 @@ void TfrmMain::SaveListToFile() {
     const QString path = prompter().fileDialog(request);
     if (path.isEmpty()) return;
     SaveQuendral(path, *this);
+    showStatus(QStringLiteral("ЛН сохранен в файл \"%1\"").arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmMain::LoadListFromFile() {

@@ -301,11 +301,69 @@ QString describeServerError(int templateIndex, const QString& sql,
     return text + QStringLiteral("\n\nСообщение сервера:\n") + server;
 }
 
+namespace {
+// The server's text of an error as a person can read it. MariaDB's ODBC driver leaves bytes of
+// its buffer after the end of a text that holds Cyrillic: each part ends at its first NUL.
+QString serverTextOf(const QSqlError& error) {
+    QStringList parts;
+    for (QString part : {error.databaseText(), error.driverText()}) {
+        const qsizetype end = part.indexOf(QChar(0));
+        if (end >= 0) part.truncate(end);
+        part = part.trimmed();
+        if (!part.isEmpty() && !parts.contains(part)) parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+}  // namespace
+
+bool isUniqueViolation(const QSqlError& error) {
+    static const QStringList codes{QStringLiteral("23505"),     QStringLiteral("1062"),
+                                   QStringLiteral("2067"),      QStringLiteral("1555"),
+                                   QStringLiteral("335544665"), QStringLiteral("335544349"),
+                                   QStringLiteral("-803")};
+    const QString text = error.text().toLower();
+    // ODBC and some drivers give several codes, separated by ";".
+    const QStringList native = error.nativeErrorCode().split(QLatin1Char(';'));
+    for (const QString& code : native) {
+        const QString c = code.trimmed();
+        if (codes.contains(c)) return true;
+        // SQLSTATE 23000 is any integrity constraint; only a duplicate key is meant here.
+        if (c == QLatin1String("23000") && text.contains(QLatin1String("duplicate"))) return true;
+    }
+    // SQLite's primary code 19 (SQLITE_CONSTRAINT) covers NOT NULL and CHECK too: the text says
+    // which.
+    return text.contains(QLatin1String("unique constraint failed")) ||
+           text.contains(QLatin1String("duplicate key value violates unique constraint")) ||
+           text.contains(QLatin1String("violation of primary or unique key constraint")) ||
+           text.contains(QLatin1String("attempt to store duplicate value")) ||
+           text.contains(QLatin1String("duplicate entry"));
+}
+
+QString describeDuplicateCertificate(const QString& listNumber, const QString& serverText) {
+    const QString number = listNumber.trimmed();
+    QString text = number.isEmpty() ? QStringLiteral("ЛН без номера уже есть в реестре")
+                                    : QStringLiteral("ЛН № %1 уже есть в реестре").arg(number);
+    text += QStringLiteral(
+        ": он был внесен раньше, и второй раз его не внести (база данных не допускает двух "
+        "записей с одним номером). Новая запись не сделана, в реестре все осталось как было. "
+        "Чтобы заменить сохраненный ЛН текущими данными, нажмите «Обновить». Если это другой "
+        "ЛН, проверьте его номер.");
+    const QString server = serverText.trimmed();
+    if (!server.isEmpty()) text += QStringLiteral("\n\nСообщение сервера:\n") + server;
+    return text;
+}
+
 QString describeWriteError(int templateIndex, const QString& sql,
                            const QList<PlaceholderSpan>& spans, const QSqlDatabase& db,
                            const QSqlError& error) {
-    if (isConnectionLost(db, error)) return lostDuringWrite(templateIndex, error.text());
-    return describeServerError(templateIndex, sql, spans, error.text());
+    const QString server = serverTextOf(error);
+    if (isConnectionLost(db, error)) return lostDuringWrite(templateIndex, server);
+    if (templateIndex == tplInsertQuendral && isUniqueViolation(error)) {
+        const CertificateForm* form = certificateForm();
+        return describeDuplicateCertificate(
+            form ? form->fieldText(QStringLiteral("edListNumber")) : QString(), server);
+    }
+    return describeServerError(templateIndex, sql, spans, server);
 }
 
 void requireTemplate(int templateIndex) {
@@ -558,19 +616,9 @@ void setControlFromRow(const QString& placeholder, const QString& fieldName,
             break;
         }
         case FieldKind::CodeList:
-        case FieldKind::EditableList: {
-            form->setFieldItemIndex(def->name, -1);
-            const QStringList items = form->fieldItems(def->name);
-            int found = -1;
-            if (!v.isEmpty())
-                for (int i = 0; i < items.size() && found < 0; ++i)
-                    if (items.at(i).trimmed().contains(v)) found = i;
-            if (found >= 0)
-                form->setFieldItemIndex(def->name, found);
-            else
-                form->setFieldText(def->name, v);
+        case FieldKind::EditableList:
+            setListFieldFromStored(*form, def->name, def->kind == FieldKind::CodeList, v);
             break;
-        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "MatchingList.h"
 
+class QSqlError;
 class QSqlQueryModel;
 
 // Running templates on the shared connection, and putting a database row back into the form.
@@ -45,6 +46,13 @@ void requireTemplate(int templateIndex);
 // own text beneath.
 QString describeServerError(int templateIndex, const QString& sql,
                             const QList<PlaceholderSpan>& spans, const QString& serverText);
+// The server refused a write because a unique key already holds its value: SQLSTATE 23505
+// (PostgreSQL, ODBC), 23000 with a duplicate key (ODBC), MariaDB/MySQL 1062, SQLite's UNIQUE
+// or PRIMARY KEY constraint, Firebird 335544665 / 335544349 (SQLCODE -803).
+bool isUniqueViolation(const QSqlError& error);
+// A certificate insert refused for a unique key: the certificate's number is in the register
+// already, and "Обновить" is the way to replace the stored row; the server's own text beneath.
+QString describeDuplicateCertificate(const QString& listNumber, const QString& serverText);
 // A failing write of template k as the user is to read it: a connection lost once the write
 // was sent says that whether the server did it is not known (the program never writes again by
 // itself); any other failure as describeServerError() words it.

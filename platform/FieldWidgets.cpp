@@ -487,6 +487,9 @@ void CodeListCombo::fitDropDown() {
 EditableCombo::EditableCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // No completion: what is typed stays as typed. An item is taken only when the clerk picks
+    // it in the open list (arrow keys and Enter, or a click) or steps to it with the arrow keys.
+    setCompleter(nullptr);
     view()->installEventFilter(this);
     connect(this, qOverload<int>(&QComboBox::activated), this, &EditableCombo::userChanged);
     connect(lineEdit(), &QLineEdit::textEdited, this, &EditableCombo::userChanged);
@@ -519,6 +522,18 @@ bool isEnterKey(int key) {
 void EditableCombo::keyPressEvent(QKeyEvent* event) {
     pickedWithEnter_ = false;
     if (filterKey(filter_, event, this)) return;
+    // Enter in the closed box takes the list's own spelling of an item typed in other letter
+    // case (an item that only begins with the text is not taken).
+    if (isEnterKey(event->key()) && !view()->isVisible()) {
+        const QString typed = currentText();
+        if (!typed.isEmpty()) {
+            const int index = findText(typed, Qt::MatchFixedString);
+            if (index >= 0 && itemText(index) != typed) {
+                setCurrentIndex(index);
+                emit userChanged();
+            }
+        }
+    }
     QComboBox::keyPressEvent(event);
 }
 

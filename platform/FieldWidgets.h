@@ -169,7 +169,10 @@ signals:
     void userChanged();
 };
 
-// Drop-down with free text (an editable list): optional upper case and typing filter.
+// Drop-down with free text (an editable list): optional upper case and typing filter. What is
+// typed stays as typed: there is no completion, and an item is taken only when the user picks
+// it (in the open list, or with the arrow keys in the closed box). Enter in the closed box takes
+// the item equal to the text in other letter case, as the list spells it.
 // userChanged() is emitted only for the user's own changes (typing or picking an item); setting
 // the text or the item by program emits nothing.
 class EditableCombo : public QComboBox {

@@ -58,3 +58,13 @@ public:
 // The certificate form of the running program (the main window), or one a test installed.
 CertificateForm* certificateForm();
 void setCertificateForm(CertificateForm* form);
+
+// Sets a list field from a stored value (a line of a certificate file, a field of a register
+// row), so that what was stored comes back as it was: the item spelled exactly as the value is
+// selected. Otherwise an editable list takes the value as its text, as it stands, while a code
+// list selects the item equal to the value without regard to letter case, or else the first
+// item that contains it (a code such as "01" or a shortened item of an older file); a code list
+// that has no such item keeps no item. An empty value selects no item and leaves no text.
+// Beyond the exact spelling, items are compared with their outer spaces removed.
+void setListFieldFromStored(CertificateForm& form, const QString& name, bool codeList,
+                            const QString& value);

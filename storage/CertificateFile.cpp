@@ -42,20 +42,9 @@ void applyLine(CertificateForm& form, const QString& line) {
             break;
         }
         case FieldKind::CodeList:
-        case FieldKind::EditableList: {
-            form.setFieldItemIndex(def->name, -1);
-            int found = -1;
-            if (!value.isEmpty()) {
-                const QStringList items = form.fieldItems(def->name);
-                for (int i = 0; i < items.size() && found < 0; ++i)
-                    if (items.at(i).contains(value)) found = i;
-            }
-            if (found >= 0)
-                form.setFieldItemIndex(def->name, found);
-            else
-                form.setFieldText(def->name, value);
+        case FieldKind::EditableList:
+            setListFieldFromStored(form, def->name, def->kind == FieldKind::CodeList, value);
             break;
-        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QValidator>
 #include <QWindow>
 
+#include "FieldCatalogue.h"
 #include "FieldWidgets.h"
 #include "LocaleFormats.h"
 #include "MainForm.h"
@@ -40,6 +41,26 @@ class TestEntryRules : public QObject {
     // A key on the window, with the focus where the clerk left it.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { pressKey(m(), k, mods); }
     int day(int y, int mo, int d) { return dayNumberFromDate(QDate(y, mo, d)); }
+    // A stored list (day counts, doctors, posts, employers) with these items, loaded into its
+    // boxes as at start-up; no items removes it.
+    void storeList(const QString& value, const QStringList& items) {
+        if (items.isEmpty())
+            RegistryIni().deleteValue("MedOrgSettings", value);
+        else
+            RegistryIni().writeString("MedOrgSettings", value,
+                                      items.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        m()->LoadSickDays();
+        m()->LoadNamesFromRegistry();
+        m()->LoadPositionsFromRegistry();
+        m()->LoadEmployersFromRegistry();
+    }
+    // No field of the window carries the warning mark of the check.
+    QStringList markedFields() const {
+        QStringList marked;
+        for (const FieldDef& def : FieldCatalogue::fields())
+            if (hasWarningMark(m()->field(def.name))) marked << def.name;
+        return marked;
+    }
 
 private slots:
     void initTestCase() {
@@ -362,6 +383,105 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
     }
 
+    // What the clerk types into an editable list stays as typed when she leaves it, with
+    // longer items that begin with it in the list: only a pick in the open list takes an item.
+    void typedTextStaysInEditableLists_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("day count 1 among 10, 14, 5")
+            << "cbxSickDays_2"
+            << "SickDays" << QStringList{"10", "14", "5"} << "1"
+            << "1";
+        QTest::newRow("doctor") << "cbxWorkFree_2_Doctor_1"
+                                << "Doctors" << QStringList{"ПЕТРОВ П.П.", "СИДОРОВ С.С."}
+                                << "петров"
+                                << "ПЕТРОВ";
+        QTest::newRow("post") << "cbxWorkFree_1_DoctorSpec_1"
+                              << "DoctorPositions" << QStringList{"ТЕРАПЕВТ УЧАСТКОВЫЙ"}
+                              << "терапевт"
+                              << "ТЕРАПЕВТ";
+        QTest::newRow("employer") << "cbxPatientWorkPlaceName"
+                                  << "Employers" << QStringList{"ООО ВЕКТОР-М"} << "ооо вектор"
+                                  << "ООО ВЕКТОР";
+    }
+    void typedTextStaysInEditableLists() {
+        QFETCH(QString, box);
+        QFETCH(QString, store);
+        QFETCH(QStringList, items);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ScriptedPrompter prompts;
+        storeList(store, items);
+        m()->setFieldDate("dtWorkFree_2_StartDate", day(2012, 3, 1));
+        type(box, typed);
+        key(Qt::Key_Tab);
+        auto* list = m()->fieldAs<EditableCombo>(box);
+        QVERIFY(!focusIsOn(list));
+        QCOMPARE(m()->fieldText(box), shown);
+        // One day from 01.03.2012 (a period's day count of 10 would end on the 10th).
+        QCOMPARE(m()->fieldText("dtWorkFree_2_EndDate"), QStringLiteral("01.03.2012"));
+        // The clerk's own pick in the open list takes the item.
+        focusField(box);
+        key(Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(list->view()->isVisible());
+        key(Qt::Key_Home);
+        key(Qt::Key_Return);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(m()->fieldText(box), items.first());
+        QCOMPARE(m()->fieldItems(box), items);  // the pick stored nothing new
+        QVERIFY(prompts.messages.isEmpty());
+        storeList(store, {});
+    }
+
+    // A day count that is no number is said once, however often the focus leaves the box
+    // afterwards (to the next field, or to the message box itself); the box stays marked until
+    // it is corrected.
+    void aWrongDayCountIsSaidOnce() {
+        ScriptedPrompter prompts;
+        m()->setFieldDate("dtWorkFree_1_StartDate", day(2012, 3, 1));
+        auto* box = m()->fieldAs<EditableCombo>("cbxSickDays_1");
+        type("cbxSickDays_1", "10.");
+        QVERIFY(focusIsOn(box));
+        key(Qt::Key_Tab);
+        QCOMPARE(prompts.messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Ошибка при вводе данных: \"10.\" не является верным числом!")});
+        QCOMPARE(prompts.messages.at(0).caption, QStringLiteral("Ошибка!"));
+        QVERIFY(hasInvalidEntryMark(box));
+        QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("01.03.2012"));
+        focusField("cbxSickDays_1");
+        focusField("edListGiven");
+        QCOMPARE(prompts.messages.size(), 1);
+        // Corrected, the mark goes and the end date follows.
+        focusField("cbxSickDays_1");
+        key(Qt::Key_End);
+        key(Qt::Key_Backspace);
+        QCOMPARE(m()->fieldText("cbxSickDays_1"), QStringLiteral("10"));
+        QVERIFY(!hasInvalidEntryMark(box));
+        QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("10.03.2012"));
+        // Another wrong text is a change of its own, said once more.
+        typeText(box, QStringLiteral(",5,"));
+        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.at(1).text,
+                 QStringLiteral("Ошибка при вводе данных: \"10,5,\" не является верным числом!"));
+        QVERIFY(focusIsOn(box));
+        focusField("edListGiven");
+        QCOMPARE(prompts.messages.size(), 2);
+        // Found wrong as the clerk leaves the box (a count read from a file), it is said and
+        // the clerk is taken back to it; leaving again says nothing more.
+        m()->setFieldText("cbxSickDays_3", QStringLiteral("1.5"));
+        focusField("cbxSickDays_3");
+        key(Qt::Key_Tab);
+        QCOMPARE(prompts.messages.size(), 3);
+        QVERIFY(focusIsOn(m()->field("cbxSickDays_3")));
+        key(Qt::Key_Tab);
+        QCOMPARE(prompts.messages.size(), 3);
+        QVERIFY(!focusIsOn(m()->field("cbxSickDays_3")));
+    }
+
     void startDateRecomputesTheEnd() {
         m()->setFieldText("cbxSickDays_1", "10");
         type("dtWorkFree_1_StartDate", "01.03.2012");
@@ -475,6 +595,158 @@ private slots:
         QCOMPARE(pc->currentIndex(), 5);
         key(Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(pc->currentIndex(), 0);
+    }
+
+    // The page keys of tabbed windows: back with Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp; the
+    // focus goes to the new page's first field.
+    void pageKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("page");
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 3;
+        QTest::newRow("Ctrl+Shift+Tab")
+            << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1;
+        QTest::newRow("Ctrl+Backtab")
+            << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 1;
+        QTest::newRow("Ctrl+PgDn") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 3;
+        QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << 1;
+    }
+    void pageKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, page);
+        QTabWidget* pc = m()->pageControl();
+        focusField("dtWorkFree_1_StartDate");
+        QCOMPARE(pc->currentIndex(), 2);
+        pressKey(m(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pc->currentIndex(), page);
+        const char* first = page == 1 ? "cbxDisabilityCode1" : "cbxPregnancyAccount";
+        QVERIFY2(focusIsOn(m()->field(first)),
+                 qPrintable(QApplication::focusWidget()->objectName()));
+    }
+
+    // Tab goes on from a page's last field to the next shown page's first, and Shift+Tab from
+    // there back; after the last shown page it goes on to the print option under the pages. Tab
+    // from the empty start date of a further period, with nothing after it in the table, leaves
+    // the table for the date of return to work.
+    void tabGoesOnAcrossPages_data() {
+        QTest::addColumn<int>("fillType");
+        QTest::addColumn<QString>("filled");  // a field holding a text beforehand
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("back");  // where Shift+Tab from "to" goes
+        QTest::newRow("patient to disability") << 0 << ""
+                                               << "edHistoryNumber"
+                                               << "cbxDisabilityCode1"
+                                               << "edHistoryNumber";
+        QTest::newRow("disability to release") << 0 << ""
+                                               << "edCarePatient_2_Name"
+                                               << "dtWorkFree_1_StartDate"
+                                               << "edCarePatient_2_Name";
+        QTest::newRow("release to regimen") << 0 << ""
+                                            << "cbxDoctor_Name"
+                                            << "cbxPregnancyAccount"
+                                            << "cbxDoctor_Name";
+        QTest::newRow("regimen to expertise") << 0 << ""
+                                              << "dtStationeryEndDate"
+                                              << "dtMedExpertDirectionDate"
+                                              << "dtStationeryEndDate";
+        QTest::newRow("expertise to employer") << 2 << ""
+                                               << "cbxIsInvalid"
+                                               << "cbxEmployer"
+                                               << "cbxIsInvalid";
+        QTest::newRow("last medical page, print option") << 0 << ""
+                                                         << "cbxIsInvalid"
+                                                         << "cbNoRequisites"
+                                                         << "cbxIsInvalid";
+        QTest::newRow("last page, print option") << 2 << ""
+                                                 << "cbxAccountantGeneral"
+                                                 << "cbNoRequisites"
+                                                 << "cbxAccountantGeneral";
+        QTest::newRow("empty period 2") << 0 << ""
+                                        << "dtWorkFree_2_StartDate"
+                                        << "dtWorkStartDate"
+                                        << "cbxWorkFree_3_Doctor_2";
+        QTest::newRow("empty period 3") << 0 << ""
+                                        << "dtWorkFree_3_StartDate"
+                                        << "dtWorkStartDate"
+                                        << "cbxWorkFree_3_Doctor_2";
+        QTest::newRow("period 2 empty, period 3 not") << 0 << "cbxWorkFree_3_Doctor_1"
+                                                      << "dtWorkFree_2_StartDate"
+                                                      << "cbxSickDays_2"
+                                                      << "dtWorkFree_2_StartDate";
+        QTest::newRow("period 1 as the blank has it") << 0 << ""
+                                                      << "dtWorkFree_1_StartDate"
+                                                      << "cbxSickDays_1"
+                                                      << "dtWorkFree_1_StartDate";
+    }
+    void tabGoesOnAcrossPages() {
+        QFETCH(int, fillType);
+        QFETCH(QString, filled);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, back);
+        FillType = fillType;
+        m()->ActivateTabs();
+        if (!filled.isEmpty()) m()->setFieldText(filled, QStringLiteral("ПЕТРОВ"));
+        QTabWidget* pc = m()->pageControl();
+        auto find = [this](const QString& n) {
+            QWidget* w = m()->field(n);
+            return w ? w : m()->findChild<QWidget*>(n);
+        };
+        // The page a control is on, or the current one for the controls under the pages.
+        auto pageOf = [&](QWidget* w) {
+            for (int t = 0; t < pc->count(); ++t)
+                if (pc->widget(t)->isAncestorOf(w)) return t;
+            return pc->currentIndex();
+        };
+        focusField(from);
+        const int fromPage = pc->currentIndex();
+        key(Qt::Key_Tab);
+        QVERIFY2(focusIsOn(find(to)), qPrintable(QApplication::focusWidget()->objectName()));
+        QCOMPARE(pc->currentIndex(), pageOf(find(to)));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(focusIsOn(find(back)), qPrintable(QApplication::focusWidget()->objectName()));
+        QCOMPARE(pc->currentIndex(), back == from ? fromPage : pageOf(find(back)));
+    }
+
+    // "Новый ЛН" after a print refused for the check's findings: the empty form shows no
+    // mark of the last check, on the first page with the focus in its first field.
+    void newCertificateStartsClean() {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbNo;  // do not print with errors
+        type("edPatientSurName", QStringLiteral("иванов"));
+        QTest::mouseClick(m()->btnPrint, Qt::LeftButton);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.printerDialogs, 0);
+        QVERIFY(markedFields().contains("edPatientName"));
+        m()->pageControl()->setCurrentIndex(3);
+        QTest::mouseClick(m()->btnReset, Qt::LeftButton);
+        QCOMPARE(markedFields(), QStringList());
+        QCOMPARE(m()->fieldText("edPatientSurName"), QString());
+        QCOMPARE(m()->pageControl()->currentIndex(), 0);
+        QVERIFY(focusIsOn(m()->field("edListNumber")));
+        // The employer's fill type starts on the employer's page.
+        FillType = 1;
+        m()->ActivateTabs();
+        QTest::mouseClick(m()->btnReset, Qt::LeftButton);
+        QCOMPARE(m()->pageControl()->currentIndex(), 5);
+        QVERIFY(focusIsOn(m()->field("cbxEmployer")));
+    }
+
+    // Ctrl+S saves and Ctrl+P prints, from any field, as the buttons do.
+    void saveAndPrintKeys() {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbNo;
+        type("edPatientSurName", QStringLiteral("иванов"));
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompts.fileDialogs.size(), 1);  // the save dialog, cancelled
+        QCOMPARE(prompts.fileDialogs.at(0).fileName, QStringLiteral("ЛН - ИВАНОВ"));
+        QVERIFY(prompts.messages.isEmpty());
+        key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(prompts.messages.size(), 1);  // the check's findings, printing refused
+        QCOMPARE(prompts.messages.at(0).buttons, MsgButtons(mbYes | mbNo));
+        QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ИВАНОВ"));
     }
 
     void enteringAListMakesItTheRegisterTarget() {

@@ -174,6 +174,12 @@ private slots:
         focusField("cbxDoctor_Name");
         typeText(box("cbxDoctor_Name"), QStringLiteral("a"));
         QCOMPARE(stored("Doctors"), QStringLiteral("\r\nАНДРЕЕВ А.А.\r\nСИДОРОВ С.С.\r\n"));
+        // A name that begins an entry of the list is a name of its own: typed and stored as it
+        // is, not completed to the longer entry.
+        enter("cbxWorkFree_1_Doctor_1", QStringLiteral("сидоров"));
+        QCOMPARE(m()->fieldText("cbxWorkFree_1_Doctor_1"), QStringLiteral("СИДОРОВ"));
+        QCOMPARE(stored("Doctors"),
+                 QStringLiteral("\r\nАНДРЕЕВ А.А.\r\nСИДОРОВ\r\nСИДОРОВ С.С.\r\n"));
     }
 
     void registryPostsAndEmployers() {

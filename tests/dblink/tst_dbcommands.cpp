@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -196,8 +197,13 @@ private slots:
         entry("{ПоУходу1_Мес}", "small", "", "", "");
         entry("{ЛН_ЭтотНомер}", "at_time", "", "", "");
         entry("{ПоУходу1_ФИО}", "memo", "", "", "'");
+        // A doctor stored as "ПЕТРОВ" while the list offers "ПЕТРОВ П.П.".
+        entry("{ЛН_ФИОВрача}", "memo", "", "", "'");
 
         main()->ResetFields();
+        auto* doctors = main()->fieldAs<QComboBox>("cbxDoctor_Name");
+        doctors->clear();
+        doctors->addItems({"ПЕТРОВ П.П.", "ПЕТРОВА А.А."});
         // What the transfer must clear or leave alone.
         form()->setFieldText("edHistoryNumber", "OLD");   // no entry: cleared, then the prefix rule
         form()->setFieldText("edPatientSurName", "OLD");  // null field: emptied
@@ -242,6 +248,8 @@ private slots:
         if (realBoolean) QCOMPARE(form()->fieldText("cbxIsInvalid"), QStringLiteral("Да"));
         QCOMPARE(form()->fieldText("cbxCarePatient_1_Months"), QStringLiteral("7"));
         QCOMPARE(form()->fieldText("edCarePatient_1_Name"), QStringLiteral("ПЕТРОВ"));
+        QCOMPARE(form()->fieldText("cbxDoctor_Name"), QStringLiteral("ПЕТРОВ"));
+        doctors->clear();
         query.reset();
 
         // No current row, or no list: nothing is read.

@@ -242,6 +242,18 @@ private slots:
         const QMap<QString, QString> filled = placeholderFieldValues(form);
         main()->btnSave->click();
         QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(main()->statusText(), QStringLiteral("ЛН внесен в реестр"));
+        // Saved a second time, it is named as the certificate already in the register, with
+        // the way to replace it; nothing is added.
+        main()->btnSave->click();
+        QCOMPARE(prompts.messages.size(), 3);
+        const QString twice = prompts.messages.takeLast().text;
+        QVERIFY2(twice.startsWith(QStringLiteral("ЛН № ") + form->fieldText("edListNumber") +
+                                  QStringLiteral(" уже есть в реестре: он был внесен раньше")),
+                 qPrintable(twice));
+        QVERIFY2(twice.contains(QStringLiteral("нажмите «Обновить»")), qPrintable(twice));
+        QCOMPARE(main()->statusText(), QString());
+        QCOMPARE(countRows(admin, "SELECT COUNT(*) FROM quendral_register"), 1);
         // ... in typed columns, the texts as they were typed.
         {
             QSqlQuery q(admin.db());

@@ -1033,6 +1033,144 @@ def case_printer_calibrated_as_the_guide_says(ctx):
     p.close()
 
 
+# A typical primary certificate typed with the keyboard alone, from the first field on, as
+# (kind, keys): "text" is typed into a field, "nav" only moves the focus (Tab, Shift+Tab, page
+# keys), "pick" takes an item of a code list, "action" runs a command (here a click on the
+# button: a bare display without a window manager never makes the window active, so window
+# shortcuts such as Ctrl+S do not reach it). A chord counts as one key.
+PRIMARY_ROAD = [
+    ("text", "123456789012"), ("nav", "Tab"),
+    ("pick", "п"), ("nav", "Tab"),  # Первичный; the previous certificate's number is disabled
+    ("text", "26.04.2011"), ("nav", "Tab"),
+    ("text", "иванова"), ("nav", "Tab"),
+    ("text", "анна"), ("nav", "Tab"),
+    ("text", "петровна"), ("nav", "Tab"),  # the sex follows the patronymic
+    ("text", "01.02.1980"), ("nav", "Tab"), ("nav", "Tab"),  # past the sex
+    ("text", "123"), ("nav", "Tab"),  # from the page's last field to the next page's first
+    ("pick", "0"), ("nav", "ctrl+Next"),  # 01. Заболевание; the rest of the page stays empty
+    ("text", "26.04.2011"), ("nav", "Tab"),
+    ("text", "5"), ("nav", "Tab"), ("nav", "Tab"),  # the end date is computed
+    ("text", "терапевт"), ("nav", "Tab"),
+    ("text", "петров п.п."), ("nav", "Tab"), ("nav", "Tab"), ("nav", "Tab"),
+    ("nav", "Tab"),  # from the empty second period past the rest of the table
+    ("text", "01.05.2011"), ("nav", "Tab"), ("nav", "Tab"), ("nav", "Tab"), ("nav", "Tab"),
+    ("text", "петров п.п."),
+    ("action", "btnSave"),
+]
+# Before Tab went on to the next page and past empty periods, and before the window opened in
+# its first field, the same certificate took 36: a click into the first field, 14 Tabs from the
+# empty second period to the date of return to work, a page key from the first page.
+PRIMARY_NAV_BUDGET = 22
+PRIMARY_SAVED = {
+    "edListNumber": "123456789012", "cbxListType": "Первичный", "dtGivingDate": "26.04.2011",
+    "edPatientSurName": "ИВАНОВА", "edPatientName": "АННА", "edPatientSecondName": "ПЕТРОВНА",
+    "cbxSex": "Женский", "dtPatientBirthDay": "01.02.1980", "edHistoryNumber": "А123",
+    "cbxDisabilityCode1": "01. Заболевание", "dtWorkFree_1_StartDate": "26.04.2011",
+    "cbxSickDays_1": "5", "dtWorkFree_1_EndDate": "30.04.2011",
+    "cbxWorkFree_1_DoctorSpec_1": "ТЕРАПЕВТ", "cbxWorkFree_1_Doctor_1": "ПЕТРОВ П.П.",
+    "dtWorkStartDate": "01.05.2011", "cbxDoctor_Name": "ПЕТРОВ П.П.",
+}
+# What an untouched form saves besides empty texts: the number fields' zero; the hidden year of
+# the case history is the current one.
+PRIMARY_DEFAULTS = dict.fromkeys(
+    ("edInsuredPeriodYears", "edInsuredPeriodMonths", "edUninsuredPeriodYears",
+     "edUninsuredPeriodMonths", "edMeanEarnings", "edMeanDailyEarnings", "edEmployerPayment",
+     "edFSSPayment", "edTotalPayment"), "0")
+PRIMARY_DEFAULTS["cbxHistoryYear"] = str(time.localtime().tm_year)
+
+
+def case_primary_certificate_keys_counted(ctx):
+    """A typical primary certificate typed with the keyboard alone up to "Сохранить", from the
+    first field, where the window opens: Tab goes on from a page's last field to the next page
+    and from an empty further period past the table. The keys are counted by kind, the
+    navigation keys within their budget, and the saved file holds every value where it was typed
+    and nothing else."""
+    p = ctx.program(BOTH_PARTS)
+    counts = {"text": 0, "nav": 0, "pick": 0, "action": 0}
+    for kind, keys in PRIMARY_ROAD:
+        if kind in ("text", "pick"):
+            p.type(keys)
+        elif kind == "action":
+            p.click(keys)
+        else:
+            p.key(keys)
+        counts[kind] += len(keys) if kind == "text" else 1
+    path = os.path.join(p.home, "первичный.txt")
+    p.file_dialog("Сохранить листок нетрудоспособности", path)
+    p.wait_for(lambda: os.path.exists(path), f"{path} to be written")
+    print(f"       keys: {sum(counts.values())} = {counts['text']} text, {counts['nav']} "
+          f"navigation, {counts['pick']} picks, {counts['action']} action")
+    saved = read_certificate(path)
+    check(len(saved) == 90, f"90 fields saved, not {len(saved)}")
+    for name, value in saved.items():
+        equal(value, PRIMARY_SAVED.get(name, PRIMARY_DEFAULTS.get(name, "")), f"saved {name}")
+    check(counts["nav"] <= PRIMARY_NAV_BUDGET,
+          f"{counts['nav']} navigation keys, at most {PRIMARY_NAV_BUDGET}")
+    p.close()
+
+
+def case_typed_text_stays_with_candidates(ctx):
+    """What is typed into an editable list stays as typed, with longer items beginning with it in
+    the list: a day count 1 among 10, 14 and 5, a doctor ПЕТРОВ beside ПЕТРОВ П.П., an employer
+    beside a longer one. A wrong day count is said once, and the OK ends it. Saved through the
+    real dialog (the status line confirms it) and read back, the file is what was typed."""
+    p = ctx.program({"DB\\Config": {"FillType": 2},
+                     "MedOrgSettings": {"SickDays": "10\r\n14\r\n5\r\n",
+                                        "Doctors": "ПЕТРОВ П.П.\r\nСИДОРОВ С.С.\r\n",
+                                        "DoctorPositions": "ТЕРАПЕВТ УЧАСТКОВЫЙ\r\n",
+                                        "Employers": "ООО ВЕКТОР-М\r\n"}})
+    p.fill("edListNumber", "123456789012")
+    p.fill("dtWorkFree_1_StartDate", "01.03.2012")
+    p.key("Tab")
+    p.type("1")
+    p.key("Tab")
+    p.wait_text("dtWorkFree_1_EndDate", "01.03.2012")
+    equal(p.text("cbxSickDays_1"), "1", "the day count as typed")
+    p.key("Tab")  # past the end date, to the doctor's post
+    p.type("терапевт")
+    p.key("Tab")
+    p.type("петров")
+    p.key("Tab")
+    p.wait_text("cbxWorkFree_1_DoctorSpec_1", "ТЕРАПЕВТ")
+    equal(p.text("cbxWorkFree_1_Doctor_1"), "ПЕТРОВ", "the doctor as typed")
+    p.fill("cbxPatientWorkPlaceName", "ооо вектор")
+    p.key("Tab")
+    p.wait_text("cbxPatientWorkPlaceName", "ООО ВЕКТОР")
+
+    # "10." is no number: one message; after OK no other comes, and the field is corrected.
+    p.fill("cbxSickDays_2", "10.")
+    text = p.message()
+    equal(text, 'Ошибка при вводе данных: "10." не является верным числом!', "the message")
+    p.click_button("Ошибка!", "OK")
+    p.wait_for(lambda: p.window("Ошибка!") is None, "the message box to close")
+    p.key("Tab")
+    time.sleep(1)
+    check(p.window("Ошибка!") is None, "no second message for the same day count")
+    p.fill("cbxSickDays_2", "7")
+    p.key("Tab")
+
+    path = os.path.join(p.home, "кандидаты.txt")
+    p.save_as(path)
+    p.wait_for(lambda: (p.control("lbStatus") or {}).get("text", "").startswith(
+        "ЛН сохранен в файл"), "the status line to confirm the save")
+    saved = read_certificate(path)
+    for name, value in (("cbxSickDays_1", "1"), ("dtWorkFree_1_EndDate", "01.03.2012"),
+                        ("cbxWorkFree_1_DoctorSpec_1", "ТЕРАПЕВТ"),
+                        ("cbxWorkFree_1_Doctor_1", "ПЕТРОВ"),
+                        ("cbxPatientWorkPlaceName", "ООО ВЕКТОР"), ("cbxEmployer", "ООО ВЕКТОР"),
+                        ("cbxSickDays_2", "7")):
+        equal(saved.get(name), value, f"saved {name}")
+    p.click("btnReset")
+    p.wait_for(lambda: (p.control("lbStatus") or {}).get("text") == "",
+               "the status line cleared by the next action")
+    p.open_file(path)
+    again = os.path.join(p.home, "again.txt")
+    p.save_as(again)
+    with open(path, "rb") as a, open(again, "rb") as b:
+        check(a.read() == b.read(), "the file read back saves as it was typed")
+    p.close()
+
+
 def case_connection_built_masked_and_kept(ctx):
     """The administrator builds a connection in the dialog by keyboard: the password is masked
     in the database window until "Показать", and Escape after the change asks to save it."""
@@ -1097,6 +1235,8 @@ CASES = [
     case_dates_refuse_what_is_no_date,
     case_numbers_refuse_letters_and_read_both_separators,
     case_full_certificate_typed_saved_reopened_printed,
+    case_typed_text_stays_with_candidates,
+    case_primary_certificate_keys_counted,
     case_connection_built_masked_and_kept,
     case_printer_calibrated_as_the_guide_says,
 ]

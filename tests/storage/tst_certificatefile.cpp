@@ -171,6 +171,57 @@ private slots:
         QCOMPARE(m()->fieldItemIndex("cbxRegimenViolationCode"), 2);
         applyCertificateText(cp1251(QStringLiteral("cbxOtherCode:99. Нет такого\r\n")), *m());
         QCOMPARE(m()->fieldItemIndex("cbxOtherCode"), -1);
+        // A code list's item written in other letters (a hand-made file) is that item.
+        applyCertificateText(cp1251(QStringLiteral("cbxSex:женский\r\n")), *m());
+        QCOMPARE(m()->fieldItemIndex("cbxSex"), 2);
+    }
+
+    // List values that begin or are contained in other items of their list come back from the
+    // file as they were typed, and the file saved again is the same byte for byte.
+    void listValuesComeBackExactly_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("day count 4 among 10, 14, 5")
+            << "cbxSickDays_1"
+            << "SickDays" << QStringList{"10", "14", "5"} << "4";
+        QTest::newRow("day count in other letters")
+            << "cbxSickDays_3"
+            << "SickDays" << QStringList{"10 дней"} << "10 ДНЕЙ";
+        QTest::newRow("doctor") << "cbxDoctor_Name"
+                                << "Doctors" << QStringList{"ПЕТРОВ П.П."} << "ПЕТРОВ";
+        QTest::newRow("employer") << "cbxEmployer"
+                                  << "Employers" << QStringList{"ООО ВЕКТОР-М"} << "ООО ВЕКТОР";
+        QTest::newRow("care years 0 with 10")
+            << "cbxCarePatient_1_Years" << QString() << QStringList() << "0";
+        QTest::newRow("care months 2 with 12")
+            << "cbxCarePatient_2_Months" << QString() << QStringList() << "2";
+    }
+    void listValuesComeBackExactly() {
+        QFETCH(QString, box);
+        QFETCH(QString, store);
+        QFETCH(QStringList, items);
+        QFETCH(QString, value);
+        if (!store.isEmpty())
+            RegistryIni().writeString("MedOrgSettings", store, items.join("\r\n") + "\r\n");
+        m()->LoadSickDays();
+        m()->LoadNamesFromRegistry();
+        m()->LoadEmployersFromRegistry();
+        m()->setFieldText(box, value);
+        ScriptedPrompter prompts;
+        prompts.fileAnswers << path("lists.txt") << path("lists.txt");
+        m()->btnSave->click();
+        QCOMPARE(m()->statusText(), QStringLiteral("ЛН сохранен в файл \"%1\"")
+                                        .arg(QDir::toNativeSeparators(path("lists.txt"))));
+        const QByteArray saved = readFile(path("lists.txt"));
+        QVERIFY(saved.contains(cp1251("\r\n" + box + ":" + value + "\r\n")));
+        m()->btnLoad->click();
+        QCOMPARE(m()->statusText(), QString());  // the next action replaces it
+        QCOMPARE(m()->fieldText(box), value);
+        QCOMPARE(certificateFileContents(*m()), saved);
+        QVERIFY(prompts.messages.isEmpty());
+        if (!store.isEmpty()) RegistryIni().deleteValue("MedOrgSettings", store);
     }
 
     void aSingleLineFileFillsOneField() {
