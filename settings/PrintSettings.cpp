@@ -325,15 +325,22 @@ void writePrinterCalibration(const QString& printer, const PrinterCalibration& c
     ini.writeFloat(section, QStringLiteral("mmCellHeight"), c.CellHeight);
 }
 
-bool applyPrinterCalibration(const QString& printer) {
-    PrinterCalibration c;
-    if (!readPrinterCalibration(printer, &c)) return false;
+namespace {
+// The calibration printing uses from now on.
+void putCalibrationInEffect(const PrinterCalibration& c) {
     PrintSettings.PrintArea_LeftMargin = c.PrintArea_LeftMargin;
     PrintSettings.PrintArea_TopMargin = c.PrintArea_TopMargin;
     PrintSettings.TestBoxHeight = c.TestBoxHeight;
     PrintSettings.TestBoxWidth = c.TestBoxWidth;
     PrintSettings.mmCellWidth = c.CellWidth;
     PrintSettings.mmCellHeight = c.CellHeight;
+}
+}  // namespace
+
+bool applyPrinterCalibration(const QString& printer) {
+    PrinterCalibration c;
+    if (!readPrinterCalibration(printer, &c)) return false;
+    putCalibrationInEffect(c);
     return true;
 }
 
@@ -397,11 +404,6 @@ CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings
 CalibrationSource applyCalibrationFor(const PrintTarget& target) {
     PrinterCalibration c;
     const CalibrationSource source = calibrationFor(target, PrintSettings, &c);
-    PrintSettings.PrintArea_LeftMargin = c.PrintArea_LeftMargin;
-    PrintSettings.PrintArea_TopMargin = c.PrintArea_TopMargin;
-    PrintSettings.TestBoxHeight = c.TestBoxHeight;
-    PrintSettings.TestBoxWidth = c.TestBoxWidth;
-    PrintSettings.mmCellWidth = c.CellWidth;
-    PrintSettings.mmCellHeight = c.CellHeight;
+    putCalibrationInEffect(c);
     return source;
 }
