@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include "Errors.h"
+#include "Reachability.h"
 #include "ServerChecks.h"
 
 const char* const SharedConnection::kConnectionName = "QuendralShared";
@@ -202,8 +203,8 @@ void openDatabase(QSqlDatabase& db, const ConnectionParams& params,
                   const QString& defaultDatabase) {
     applyParams(db, params, defaultDatabase);
     try {
+        awaitServer(params);
         if (isDriver(params, "QMYSQL")) mariaDbTlsPreflight(params, db.databaseName());
-        if (isDriver(params, "QIBASE")) checkServerAnswers(params);
     } catch (const UserError& e) {
         raiseError(connectFailure(params, e.message()));
     }

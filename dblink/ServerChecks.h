@@ -14,9 +14,6 @@ struct ConnectionParams;
 // first connection is made by the client library itself with TLS enforced and, for verify-full,
 // the host name checked; only when it succeeds does the driver connect (with the CA file, so
 // its TLS verifies the certificate chain), and its session must then be encrypted.
-//
-// Firebird: its client library waits without limit for a server that takes the connection and
-// never answers; before it connects, the server must answer within the connect time-out.
 
 // The driver's connect options for the TLS parameters (SSL_CA, SSL_CERT, SSL_KEY, SSL_CIPHER).
 QStringList mariaDbTlsOptions(const ConnectionParams& params);
@@ -25,7 +22,3 @@ QStringList mariaDbTlsOptions(const ConnectionParams& params);
 void mariaDbTlsPreflight(const ConnectionParams& params, const QString& database);
 // After the driver connected: empty when its session is as the mode asks, else the problem.
 QString mariaDbCheckSession(const QSqlDatabase& db, const ConnectionParams& params);
-
-// Raises UserError when nothing answers at the host and port of a Firebird server within the
-// connect time-out (a local database, without host, is not checked).
-void checkServerAnswers(const ConnectionParams& params);

@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include "CheckQuery.h"
 #include "Commands.h"
@@ -275,15 +277,19 @@ private slots:
     }
 
     // Wrong passwords, a closed port, another kind of server on the port, a server that never
-    // answers: a message that names the problem, in time, and never the password.
+    // answers, a host name that is not found: a message that names the problem, in time, and
+    // never the password. While a server is awaited (a "reason" is given) the program's event
+    // loop runs, and the progress window's "Отмена" ends the waiting.
     void refusedConnections_data() {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("reason");
         const QString denied = QStringLiteral("Сервер не принял имя пользователя или пароль.");
         for (const ServerEngine& e : serverEngines()) {
             const QString c = qEnvironmentVariable(e.variable);
             QTest::newRow(qPrintable(QStringLiteral("%1 wrong password").arg(e.tag)))
-                << changed(c, [](ConnectionParams& p) { p.password = kPassword; }) << denied;
+                << changed(c, [](ConnectionParams& p) { p.password = kPassword; }) << denied
+                << QString();
         }
         const struct {
             const char* name;
@@ -311,39 +317,66 @@ private slots:
                                          .arg(c.isEmpty()
                                                   ? QString()
                                                   : engineName(parseConnectionString(c).driver))
-                                         .arg(port);
+                                         .arg(port)
+                                  << QString();
         }
         for (const char* driver : {"QPSQL", "QMYSQL", "QIBASE"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 at a closed port").arg(driver)))
                 << QStringLiteral("Driver=%1;Host=127.0.0.1;Port=1;Database=x;User=u;Password=%2")
                        .arg(QLatin1String(driver), QStringLiteral("\"Тайна-42;\"\"x\"\"\""))
                 << QStringLiteral("Не удалось подключиться к базе данных (%1, 127.0.0.1:1).")
-                       .arg(engineName(QLatin1String(driver)));
+                       .arg(engineName(QLatin1String(driver)))
+                << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1 at an unknown host").arg(driver)))
+                << QStringLiteral(
+                       "Driver=%1;Host=quendral-no-such-host.invalid;Database=x;User=u;"
+                       "Password=%2")
+                       .arg(QLatin1String(driver), QStringLiteral("\"Тайна-42;\"\"x\"\"\""))
+                << QStringLiteral(
+                       "Не удалось подключиться к базе данных (%1, quendral-no-such-host.invalid).")
+                       .arg(engineName(QLatin1String(driver)))
+                << QStringLiteral("Не удалось найти сервер «quendral-no-such-host.invalid»: ");
         }
+        const QString silent = QStringLiteral("Сервер «127.0.0.1:%1» не отвечает");
+        QTest::newRow("silent postgres") << QStringLiteral("silent:QPSQL")
+                                         << QStringLiteral(
+                                                "Не удалось подключиться к базе данных "
+                                                "(PostgreSQL, 127.0.0.1:%1).")
+                                         << silent;
         QTest::newRow("silent firebird") << QStringLiteral("silent:QIBASE")
                                          << QStringLiteral(
                                                 "Не удалось подключиться к базе данных "
-                                                "(Firebird, 127.0.0.1:%1).");
+                                                "(Firebird, 127.0.0.1:%1).")
+                                         << silent;
         QTest::newRow("silent mariadb") << QStringLiteral("silent:QMYSQL")
                                         << QStringLiteral(
                                                "Не удалось подключиться к базе данных "
-                                               "(MySQL/MariaDB, 127.0.0.1:%1).");
+                                               "(MySQL/MariaDB, 127.0.0.1:%1).")
+                                        << silent;
+        QTest::newRow("silent postgres cancelled")
+            << QStringLiteral("cancel:QPSQL")
+            << QStringLiteral("Не удалось подключиться к базе данных (PostgreSQL, 127.0.0.1:%1).")
+            << QStringLiteral("Подключение к серверу «127.0.0.1:%1» отменено.");
         QTest::newRow("unknown driver") << QStringLiteral("Driver=QOCI;Host=h;Password=x")
                                         << QStringLiteral(
                                                "Неизвестный драйвер базы данных: "
-                                               "\"QOCI\"");
+                                               "\"QOCI\"")
+                                        << QString();
         QTest::newRow("malformed") << QStringLiteral("Driver=QPSQL;Host=h;Password=Тайна-42;x")
                                    << QStringLiteral(
                                           "Неверная часть №4 строки соединения: нет "
                                           "имени параметра и знака \"=\" (значение, в "
                                           "котором есть \";\", пишется в двойных "
-                                          "кавычках)");
+                                          "кавычках)")
+                                   << QString();
     }
     void refusedConnections() {
         QFETCH(QString, connection);
         QFETCH(QString, lead);
+        QFETCH(QString, reason);
         SilentPort silent;
-        if (connection.startsWith(QLatin1String("silent:"))) {
+        const bool cancel = connection.startsWith(QLatin1String("cancel:"));
+        if (cancel || connection.startsWith(QLatin1String("silent:"))) {
             QVERIFY(silent.port > 0);
             connection = QStringLiteral(
                              "Driver=%1;Host=127.0.0.1;Port=%2;Database=x;User=u;"
@@ -351,14 +384,31 @@ private slots:
                              .arg(connection.mid(7))
                              .arg(silent.port);
             lead = lead.arg(silent.port);
+            reason = reason.arg(silent.port);
         }
         SKIP_WITHOUT_SERVER(connection);
+        // Turns of the event loop while connecting; the person's click on "Отмена".
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!cancel) return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && w->isVisible())
+                    if (auto* button = progress->findChild<QPushButton*>())
+                        QTest::mouseClick(button, Qt::LeftButton);
+        });
+        ticker.start(0);
         logged().clear();
         QElapsedTimer clock;
         clock.start();
         QString said = raised([&] { testConnection(connection); });
         const qint64 tookMs = clock.elapsed();
         QVERIFY2(said.section(QLatin1Char('\n'), 0, 0).startsWith(lead), qPrintable(said));
+        if (!reason.isEmpty()) {
+            QVERIFY(ticks > 0);
+            QVERIFY2(said.section(QLatin1Char('\n'), 1).startsWith(reason), qPrintable(said));
+        }
         // Never held past the connect time-out (with some room for a busy machine).
         QVERIFY2(tookMs < (SharedConnection::kConnectTimeoutSec + 10) * 1000,
                  qPrintable(QString::number(tookMs)));
@@ -371,10 +421,12 @@ private slots:
         RegistryIni().writeBool("DB\\Config", "TryToConnectADO", true);
         RegistryIni().writeString("DB\\Config", "ConnectionString", connection);
         ScriptedPrompter prompts;
+        ticks = 0;
         QVERIFY(!runGuarded([] { appWindows().paramSet->ReadConfig(); }));
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
         QVERIFY(prompts.messages.at(0).text.startsWith(lead));
+        if (!reason.isEmpty()) QVERIFY(ticks > 0);
         QVERIFY(!sharedConnection()->isConnected());
     }
 
