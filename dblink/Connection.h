@@ -80,7 +80,7 @@ SqlQuoting defaultSqlQuoting(const QString& driver);
 // The one connection of the program, shared by every query and command. Created once, when the
 // database configuration window is created at start-up, and kept until the program ends. Its
 // fixed settings are applied where the driver offers them: a connection time-out of 15 s, a
-// command time-out of 3 s, never a login prompt.
+// command time-out of 3 s (a reading of the register lifts it for itself), never a login prompt.
 class SharedConnection {
 public:
     static constexpr int kConnectTimeoutSec = 15;

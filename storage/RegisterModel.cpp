@@ -188,6 +188,49 @@ void skipValue(QDataStream& in) {
     }
 }
 
+// The first word of a statement, after blanks, comments and opening parentheses, in capitals.
+QString leadingWord(const QString& sql) {
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c.isSpace() || c == QLatin1Char('(')) {
+            ++i;
+        } else if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || c == QLatin1Char('#')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n') && sql.at(i) != QLatin1Char('\r')) ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else {
+            break;
+        }
+    }
+    int end = i;
+    while (end < n && sql.at(end).isLetter()) ++end;
+    return sql.mid(i, end - i).toUpper();
+}
+
+// The statement of a reading as it is sent. The command time-out of the connection bounds
+// every write, but a reading of the register may take longer than that: a result of years of
+// certificates, sorted, is read in one statement. On MariaDB the session's max_statement_time
+// is lifted for that one statement (SET STATEMENT ... FOR), so nothing has to be set back
+// while the driver may still be receiving its rows; a statement that is no query stays
+// bounded. PostgreSQL's cursor lifts its statement_timeout in its own transaction.
+QString exemptFromCommandTimeout(const QSqlDatabase& db, const QString& sql) {
+    if (dbmsOf(db) != QSqlDriver::MySqlServer) return sql;
+    static const QStringList queries{QStringLiteral("SELECT"), QStringLiteral("WITH"),
+                                     QStringLiteral("VALUES")};
+    if (!queries.contains(leadingWord(sql))) return sql;
+    // MySQL has no such variable, and a session without a limit needs no exemption.
+    QSqlQuery limit(db);
+    if (!limit.exec(QStringLiteral("SELECT @@SESSION.max_statement_time")) || !limit.next() ||
+        limit.value(0).toDouble() <= 0)
+        return sql;
+    // On the statement's first line, so that the server's line numbers stay the template's.
+    return QStringLiteral("SET STATEMENT max_statement_time=0 FOR ") + sql;
+}
+
 }  // namespace
 
 // One reading of the statement: the rows of one result set, in its one order.
@@ -244,6 +287,9 @@ public:
             return;
         }
         inTransaction_ = true;
+        // The rows are computed within this transaction, and its commit keeps the rest of the
+        // result: none of that is bounded by the command time-out of the session.
+        QSqlQuery(db_).exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
         QSqlQuery declare(db_);
         if (!declare.exec(
                 QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR\n%2\n").arg(name_, sql))) {
@@ -293,9 +339,6 @@ public:
     }
     bool settle() override {
         if (!inTransaction_ || broken_) return false;
-        // Keeping the rest of the result may take longer than one command may.
-        QSqlQuery q(db_);
-        q.exec(QStringLiteral("SET LOCAL statement_timeout = 0"));
         inTransaction_ = false;
         if (!db_.commit()) {
             declared_ = false;
@@ -603,7 +646,7 @@ std::unique_ptr<RegisterReading> RegisterModel::makeReading(QString* error) cons
         if (cursor->ok()) return cursor;
         // Not a statement a cursor can run (or a failing one): it runs as it stands.
     }
-    auto spool = std::make_unique<SpoolReading>(db_, sql);
+    auto spool = std::make_unique<SpoolReading>(db_, exemptFromCommandTimeout(db_, sql));
     if (!spool->ok()) {
         *error = spool->error();
         return nullptr;

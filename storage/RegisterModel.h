@@ -21,6 +21,7 @@
 //    temporary file, so rows read once are read again from there; while the user only looks
 //    the rest of the result is read into the spool and the statement ends.
 // The client keeps a bounded number of blocks in memory, whatever the size of the result.
+// The command time-out of the connection, which bounds every write, never ends a reading.
 // A reading lost on the way (a server restart, a session ended by the server) is opened again
 // at the same row; when that fails too, the grid is emptied and the failure named once.
 //

@@ -30,6 +30,7 @@
 #include "PrintSettings.h"
 #include "ProgramWindows.h"
 #include "QueryTemplates.h"
+#include "Raised.h"
 #include "RegisterModel.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
@@ -666,6 +667,57 @@ private slots:
         // The reading ends with the window: the connection takes new work.
         QCOMPARE(queryFieldNames("SELECT 1 AS one" + fromNothing()).join("").toLower(),
                  QStringLiteral("one"));
+    }
+
+    // The command time-out of the connection stops a write that runs longer, with the
+    // program's message, but never a reading of the register, however long the server takes.
+    void readingOutlastsTheCommandTimeout_data() { addBackendRows(); }
+    void readingOutlastsTheCommandTimeout() {
+        QFETCH(QString, connection);
+        SKIP_WITHOUT_SERVER(connection);
+        const QString driver = parseConnectionString(connection).driver;
+        if (driver != "QPSQL" && driver != "QMYSQL")
+            QSKIP("the program sets no command time-out on this driver's connection");
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString table = tableName("slow");
+        admin.drop(table);
+        QCOMPARE(admin.exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY)"), QString());
+        // A second of the server's for each row: the reading outlasts the time-out.
+        QList<int> expected;
+        for (int id = 1; id <= SharedConnection::kCommandTimeoutSec + 1; ++id) expected << id;
+        for (int id : expected) QCOMPARE(admin.insertRows(table, {QString::number(id)}), QString());
+        const QString sleep = admin.isPostgres() ? "pg_sleep(1)" : "SLEEP(1)";
+        clearMatchingList();
+        setTemplate(tplSelectView,
+                    QStringLiteral("SELECT id, %1 AS slept FROM %2 ORDER BY id").arg(sleep, table));
+        ScriptedPrompter prompts;
+        QList<int> ids;
+        prompts.modalHandlers << [&](QDialog* d) {
+            RegisterModel* m = grid(d)->dataSet();
+            m->fetchAll();
+            QVERIFY2(m->atEnd(), qPrintable(grid(d)->statusPanel(1)->text()));
+            for (int r = 0; r < m->rowCount(); ++r)
+                ids << m->data(m->index(r, 0), Qt::EditRole).toInt();
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        QCOMPARE(ids, expected);
+
+        setTemplate(tplInsertQuendral,
+                    "INSERT INTO " + table +
+                        (admin.isPostgres() ? " (id) SELECT 0 FROM pg_sleep(60)"
+                                            : " (id) SELECT 0 FROM DUAL WHERE SLEEP(60) = 0"));
+        const QString error = raised([] { ExecTemplateWrite(tplInsertQuendral); });
+        QVERIFY2(
+            error.startsWith(QStringLiteral("Сервер базы данных не выполнил запрос шаблона «")),
+            qPrintable(error));
+        QVERIFY2(error.contains(admin.isPostgres() ? "statement timeout" : "max_statement_time"),
+                 qPrintable(error));
+        QCOMPARE(plainRead(admin, "SELECT id FROM " + table + " ORDER BY id"), expected);
+        admin.drop(table);
     }
 
     // A row the database cannot give (an error while the rows are computed) is named once; the
