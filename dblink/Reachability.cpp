@@ -1,15 +1,14 @@
 #include "Reachability.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include "Connection.h"
 #include "Errors.h"
+#include "Prompts.h"
 
 namespace {
 
@@ -108,24 +107,16 @@ void awaitServer(const ConnectionParams& params) {
 
     // User input waits until the progress window shows; then only that window takes it.
     QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;
-    QPointer<QProgressDialog> progress;
+    QPointer<QObject> progress;
     QTimer showProgress;
     showProgress.setSingleShot(true);
     QObject::connect(&showProgress, &QTimer::timeout, [&] {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
         progress =
-            new QProgressDialog(QStringLiteral("Подключение к серверу «%1»...").arg(address),
-                                QStringLiteral("Отмена"), 0, 0, QApplication::activeWindow());
-        progress->setWindowTitle(QStringLiteral("Подключение к базе данных"));
-        progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        QObject::connect(progress.data(), &QProgressDialog::canceled, [&] {
-            if (outcome == Outcome::Waiting) outcome = Outcome::Cancelled;
-        });
-        progress->show();
-        flags = QEventLoop::AllEvents;
+            showProgressWindow(QStringLiteral("Подключение к базе данных"),
+                               QStringLiteral("Подключение к серверу «%1»...").arg(address), [&] {
+                                   if (outcome == Outcome::Waiting) outcome = Outcome::Cancelled;
+                               });
+        if (progress) flags = QEventLoop::AllEvents;
     });
 
     socket.connectToHost(host, port);

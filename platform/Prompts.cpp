@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -139,4 +140,22 @@ bool QtPrompter::fontDialog(FontChoice& choice) {
 
 int QtPrompter::execModal(QDialog* dialog) {
     return dialog->exec();
+}
+
+QObject* showProgressWindow(const QString& caption, const QString& text,
+                            std::function<void()> onCancel) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    auto* progress =
+        new QProgressDialog(text, QStringLiteral("Отмена"), 0, 0, QApplication::activeWindow());
+    progress->setWindowTitle(caption);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    QObject::connect(progress, &QProgressDialog::canceled, progress,
+                     [onCancel = std::move(onCancel)] {
+                         if (onCancel) onCancel();
+                     });
+    progress->show();
+    return progress;
 }

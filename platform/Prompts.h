@@ -4,7 +4,10 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QDialog;
+class QObject;
 class QPrinter;
 class QWidget;
 
@@ -73,6 +76,12 @@ void setPrompter(Prompter* p);
 // Shortcut for prompter().message(...).
 MsgButton showMessage(const QString& caption, const QString& text, MsgIcon icon,
                       MsgButtons buttons = mbOk, MsgButton defaultButton = mbNone);
+
+// A small application-modal window saying that an operation is under way, with "Отмена", which
+// calls onCancel. Deleting the returned object closes the window. nullptr where the program
+// shows no windows (no QApplication). Used by waits that run an event loop of their own.
+QObject* showProgressWindow(const QString& caption, const QString& text,
+                            std::function<void()> onCancel);
 
 // The real prompter, on Qt's own dialogs.
 class QtPrompter : public Prompter {
