@@ -69,6 +69,22 @@ db_tls_make() {
 }
 
 # db_pg_start NAME FIRST_PORT LAST_PORT TLS(0/1) VARIABLE
+# A data source of unixODBC for a server: pieces of odbcinst.ini and odbc.ini that
+# db_servers_start joins for every server. Arguments: the server's name, the driver's Debian
+# package and library, the driver's section name, the data source's name, its lines ("\n"
+# between them).
+db_odbc_source() {
+    local name="$1" package="$2" library="$3" section="$4" dsn="$5" lines="$6" driver
+    driver="$(dpkg -L "$package" 2>/dev/null | grep "/${library//./\\.}\$" | head -n1)"
+    if [ -z "$driver" ]; then
+        echo "Драйвер ODBC $library (пакет $package) не найден" >&2
+        return 1
+    fi
+    mkdir -p "$QUENDRAL_DB_ROOT/odbc"
+    printf '[%s]\nDriver=%s\n\n' "$section" "$driver" >"$QUENDRAL_DB_ROOT/odbc/$name.odbcinst"
+    printf '[%s]\nDriver=%s\n%b\n\n' "$dsn" "$section" "$lines" >"$QUENDRAL_DB_ROOT/odbc/$name.odbc"
+}
+
 db_pg_start() {
     local name="$1" tls="$4" var="$5" dir="$QUENDRAL_DB_ROOT/$1" port password
     if [ ! -x "$QUENDRAL_PG_BIN/initdb" ]; then
@@ -113,17 +129,8 @@ EOF
         >"$dir.env"
     if [ "$tls" = 1 ]; then
         # The ODBC data source of the tests reaches the same server.
-        local driver
-        driver="$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbcw\.so$' | head -n1)"
-        if [ -z "$driver" ]; then
-            echo "Драйвер ODBC PostgreSQL (psqlodbcw.so) не найден" >&2
-            return 1
-        fi
-        # Pieces of odbcinst.ini and odbc.ini: db_servers_start joins those of every server.
-        mkdir -p "$QUENDRAL_DB_ROOT/odbc"
-        printf '[PostgreSQL Unicode]\nDriver=%s\n\n' "$driver" >"$QUENDRAL_DB_ROOT/odbc/$name.odbcinst"
-        printf '[quendral_test]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%s\nDatabase=quendral_test\n\n' \
-            "$port" >"$QUENDRAL_DB_ROOT/odbc/$name.odbc"
+        db_odbc_source "$name" odbc-postgresql psqlodbcw.so "PostgreSQL Unicode" quendral_test \
+            "Servername=127.0.0.1\nPort=$port\nDatabase=quendral_test" || return 1
         cat >>"$dir.env" <<EOF
 export QUENDRAL_TEST_ODBC='Driver=QODBC;DSN=quendral_test;User=quendral;Password=$password'
 EOF
@@ -182,16 +189,8 @@ db_mysql_start() {
     if [ "$tls" = 1 ]; then
         # An ODBC data source on MariaDB's own ODBC driver reaches this server, whose sql_mode
         # is the default one: a backslash in a literal escapes the next character.
-        local driver
-        driver="$(dpkg -L odbc-mariadb 2>/dev/null | grep '/libmaodbc\.so$' | head -n1)"
-        if [ -z "$driver" ]; then
-            echo "Драйвер ODBC MariaDB (libmaodbc.so, пакет odbc-mariadb) не найден" >&2
-            return 1
-        fi
-        mkdir -p "$QUENDRAL_DB_ROOT/odbc"
-        printf '[MariaDB Unicode]\nDriver=%s\n\n' "$driver" >"$QUENDRAL_DB_ROOT/odbc/$name.odbcinst"
-        printf '[quendral_test_mysql]\nDriver=MariaDB Unicode\nServer=127.0.0.1\nPort=%s\nDatabase=quendral_test\nCharset=utf8mb4\n\n' \
-            "$port" >"$QUENDRAL_DB_ROOT/odbc/$name.odbc"
+        db_odbc_source "$name" odbc-mariadb libmaodbc.so "MariaDB Unicode" quendral_test_mysql \
+            "Server=127.0.0.1\nPort=$port\nDatabase=quendral_test\nCharset=utf8mb4" || return 1
         cat >>"$dir.env" <<EOF
 export QUENDRAL_TEST_ODBC_MYSQL='Driver=QODBC;DSN=quendral_test_mysql;User=quendral;Password=$password'
 EOF
