@@ -238,7 +238,8 @@ EOF
     }
     setsid "${env[@]}" /usr/sbin/firebird </dev/null >"$dir/server.out" 2>&1 &
     echo "$!" >"$dir/pid"
-    echo "kill \$(cat '$dir/pid'); for i in \$(seq 50); do kill -0 \$(cat '$dir/pid') 2>/dev/null || break; sleep 0.1; done" \
+    # A server still busy with its shutdown after 5 s is killed: it must not outlive its folder.
+    echo "kill \$(cat '$dir/pid'); for i in \$(seq 50); do kill -0 \$(cat '$dir/pid') 2>/dev/null || break; sleep 0.1; done; kill -9 \$(cat '$dir/pid') 2>/dev/null" \
         >"$dir.stop"
     local i
     for i in $(seq 1 100); do
