@@ -449,7 +449,10 @@ void TfrmConfig::showCalibrationSource(bool justApplied) {
             "Печать в файл PDF: лист A4 без полей, бланк печатается в точных размерах. "
             "Калибровка не нужна.");
     } else if (name.isEmpty() || calibrationSource_ == CalibrationSource::None) {
-        text = QStringLiteral("Калибровка для печати в файл PDF: текущие значения.");
+        text = QStringLiteral(
+            "Принтер не выбран. Печать в файл PDF идет в точных размерах листа и калибровки не "
+            "требует; для печати на бланках выберите принтер кнопкой \"Принтер\" и "
+            "откалибруйте его.");
     } else if (calibrationSource_ == CalibrationSource::Saved) {
         text = justApplied
                    ? QStringLiteral("Применена сохраненная калибровка принтера \"%1\".").arg(name)
