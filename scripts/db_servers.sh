@@ -239,7 +239,7 @@ EOF
     setsid "${env[@]}" /usr/sbin/firebird </dev/null >"$dir/server.out" 2>&1 &
     echo "$!" >"$dir/pid"
     # A server still busy with its shutdown after 5 s is killed: it must not outlive its folder.
-    echo "kill \$(cat '$dir/pid'); for i in \$(seq 50); do kill -0 \$(cat '$dir/pid') 2>/dev/null || break; sleep 0.1; done; kill -9 \$(cat '$dir/pid') 2>/dev/null" \
+    echo "kill \$(cat '$dir/pid'); for i in \$(seq 50); do kill -0 \$(cat '$dir/pid') 2>/dev/null || break; sleep 0.1; done; kill -9 \$(cat '$dir/pid') 2>/dev/null || true" \
         >"$dir.stop"
     local i
     for i in $(seq 1 100); do
@@ -269,7 +269,8 @@ db_servers_stop() {
     if [ -n "${QUENDRAL_DB_ROOT:-}" ] && [ -d "$QUENDRAL_DB_ROOT" ]; then
         local s
         for s in "$QUENDRAL_DB_ROOT"/*.stop; do
-            [ -f "$s" ] && (. "$s") >/dev/null 2>&1
+            # A server already gone is no failure of the run.
+            if [ -f "$s" ]; then (. "$s") >/dev/null 2>&1 || true; fi
         done
         rm -rf "$QUENDRAL_DB_ROOT"
     fi
