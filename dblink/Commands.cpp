@@ -7,9 +7,11 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQueryModel>
+#include <atomic>
 
 #include "CertificateForm.h"
 #include "Connection.h"
+#include "DatabaseWait.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "LocaleFormats.h"
@@ -63,10 +65,21 @@ void requireConnection(const QString& notDone) {
     // runs, so that nothing of the action is sent on a connection already lost.
     QSqlDatabase db = shared->database();
     if (db.isOpen()) {
-        QSqlQuery ping(db);
-        if (ping.exec(trivialQuery(db))) return;
+        bool answered = false;
+        QSqlError error;
+        const DatabaseWaitResult wait =
+            awaitDatabase(db, QStringLiteral("Проверка связи с сервером базы данных..."), [&] {
+                QSqlQuery ping(db);
+                answered = ping.exec(trivialQuery(db));
+                if (!answered) error = ping.lastError();
+            });
+        if (answered) return;
+        if (wait.cancelled)
+            raiseError(QStringLiteral("Действие отменено: %1, на сервер ничего не отправлено.")
+                           .arg(notDone.isEmpty() ? QStringLiteral("запрос не выполнен")
+                                                  : notDone));
         // Any other failure is the action's to meet and to report.
-        if (!isConnectionLost(db, ping.lastError())) return;
+        if (!isConnectionLost(db, error)) return;
     }
     try {
         shared->open();
@@ -78,13 +91,30 @@ void requireConnection(const QString& notDone) {
 
 void ExecAdoQuery(const QString& templateText) {
     requireConnection();
-    QSqlQuery command(sharedConnection()->database());
-    // Firebird's driver says a statement succeeded when the commit after it failed (a
-    // constraint checked at commit, a character set the server lacks): its error stays set.
-    if (!command.exec(statementWithoutTail(ReformQuery(templateText))) ||
-        command.lastError().isValid())
-        raiseDatabaseError(sharedConnection()->database(), command.lastError());
-    command.finish();
+    const QString sql = statementWithoutTail(ReformQuery(templateText));
+    QSqlDatabase db = sharedConnection()->database();
+    bool failed = false;
+    QSqlError error;
+    const DatabaseWaitResult wait =
+        awaitDatabase(db, QStringLiteral("Выполнение запроса к базе данных..."), [&] {
+            QSqlQuery command(db);
+            // Firebird's driver says a statement succeeded when the commit after it failed (a
+            // constraint checked at commit, a character set the server lacks): its error
+            // stays set.
+            failed = !command.exec(sql) || command.lastError().isValid();
+            error = command.lastError();
+            command.finish();
+        });
+    if (!failed) return;
+    if (wait.cancelled)
+        raiseError(wait.connectionCut
+                       ? QStringLiteral("Запрос отменён: сервер не ответил, и связь с ним "
+                                        "прервана. Неизвестно, успел ли сервер выполнить "
+                                        "запрос.")
+                       : QStringLiteral("Запрос отменён: сервер прервал его выполнение.") +
+                             QStringLiteral("\r\n\r\nСообщение сервера:\r\n") +
+                             error.text().trimmed());
+    raiseDatabaseError(db, error);
 }
 
 // --- Writes of the templates ------------------------------------------------------------------
@@ -377,6 +407,115 @@ void requireConnectionFor(int templateIndex) {
     requireConnection(writeNotDone(templateIndex));
 }
 
+namespace {
+
+// How far a write of a template came on its worker.
+enum class WritePhase { NotSent, Sent, Committing, Ended };
+
+struct WriteRun {
+    std::atomic<WritePhase> phase{WritePhase::NotSent};
+    bool inTransaction = false;
+    bool failed = false;        // the begin, the statement or the commit failed
+    QSqlError error;            // ... with this error
+    int rows = -1;              // rows the statement changed
+    bool rolledBack = false;    // a write of too many rows undone
+};
+
+// Runs on the worker: begins, writes and commits, and notes how far it came; nothing of the
+// form or of the windows is touched here.
+void runTemplateWrite(QSqlDatabase& db, const QString& sql, bool exactlyOne, bool transactions,
+                      WriteRun& run) {
+    if (transactions) {
+        run.inTransaction = db.transaction();
+        if (!run.inTransaction && isConnectionLost(db, db.lastError())) {
+            run.failed = true;
+            run.error = db.lastError();
+            return;
+        }
+    }
+    run.phase = WritePhase::Sent;
+    {
+        QSqlQuery command(db);
+        // Firebird's driver says a statement succeeded when the commit after it failed (a
+        // constraint checked at commit, a character set the server lacks): its error stays set.
+        if (!command.exec(sql) || command.lastError().isValid()) {
+            run.failed = true;
+            run.error = command.lastError();
+            command.finish();
+            if (run.inTransaction) db.rollback();
+            return;
+        }
+        run.rows = command.numRowsAffected();
+        command.finish();
+    }
+    if (exactlyOne && run.rows > 1) {
+        run.rolledBack = run.inTransaction && db.rollback();
+        run.phase = WritePhase::Ended;
+        return;
+    }
+    if (run.inTransaction) {
+        run.phase = WritePhase::Committing;
+        if (!db.commit()) {
+            run.failed = true;
+            run.error = db.lastError();
+            db.rollback();
+            return;
+        }
+    }
+    run.phase = WritePhase::Ended;
+}
+
+QString writeActionName(int index) {
+    switch (writeKind(index)) {
+        case WriteKind::Update:
+            return QStringLiteral("Обновление записи");
+        case WriteKind::Delete:
+            return QStringLiteral("Удаление записи");
+        case WriteKind::Insert:
+            break;
+    }
+    return isCertificateTemplate(index) ? QStringLiteral("Сохранение ЛН")
+                                        : QStringLiteral("Добавление записи в список");
+}
+
+// What the user reads after pressing "Отмена" while a write of template k was under way and
+// before it ended: not written when nothing reached the server or the server undid it, else
+// that it is not known.
+QString cancelledWrite(int index, const WriteRun& run, const DatabaseWaitResult& wait,
+                       const QSqlDatabase& db) {
+    const QString action = writeActionName(index);
+    const QString server = serverTextOf(run.error);
+    const QString serverPart =
+        server.isEmpty() ? QString() : QStringLiteral("\r\n\r\nСообщение сервера:\r\n") + server;
+    const bool lost = wait.connectionCut || isConnectionLost(db, run.error);
+    switch (run.phase.load()) {
+        case WritePhase::NotSent:
+            return QStringLiteral("%1 отменено: %2, на сервер ничего не отправлено.")
+                .arg(action, writeNotDone(index));
+        case WritePhase::Sent:
+            // A transaction not committed is undone by the server, also when the connection
+            // ends; a single statement the server stopped was not done.
+            if (run.inTransaction || !lost)
+                return QStringLiteral("%1 отменено: %2, данные в базе остались прежними.")
+                           .arg(action, writeNotDone(index)) +
+                       serverPart;
+            break;
+        case WritePhase::Committing:
+            if (!lost)
+                return QStringLiteral("%1 отменено: %2, данные в базе остались прежними.")
+                           .arg(action, writeNotDone(index)) +
+                       serverPart;
+            break;
+        case WritePhase::Ended:
+            break;
+    }
+    return QStringLiteral("%1 отменено, но сервер не ответил, и связь с ним прервана. ")
+               .arg(action) +
+           lostDuringWrite(index, server);
+}
+
+}  // namespace
+
 void ExecTemplateWrite(int templateIndex) {
     requireConnectionFor(templateIndex);
     requireTemplate(templateIndex);
@@ -384,30 +523,23 @@ void ExecTemplateWrite(int templateIndex) {
     const QString sql = ReformQuery(templateText(templateIndex), &spans);
     QSqlDatabase db = sharedConnection()->database();
     const bool exactlyOne = isCertificateTemplate(templateIndex);
-    bool inTransaction = false;
-    if (exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions)) {
-        inTransaction = db.transaction();
+    const bool transactions = exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions);
+    WriteRun run;
+    const DatabaseWaitResult wait =
+        awaitDatabase(db, QStringLiteral("%1: запись в базу данных...").arg(writeActionName(templateIndex)),
+                      [&] { runTemplateWrite(db, sql, exactlyOne, transactions, run); });
+    if (wait.cancelled && run.phase.load() != WritePhase::Ended)
+        raiseError(cancelledWrite(templateIndex, run, wait, db));
+    if (run.failed) {
         // Lost before the write was sent: nothing was written.
-        if (!inTransaction && isConnectionLost(db, db.lastError()))
-            raiseLostBefore(writeNotDone(templateIndex), db.lastError().text(), false);
+        if (run.phase.load() == WritePhase::NotSent)
+            raiseLostBefore(writeNotDone(templateIndex), run.error.text(), false);
+        raiseError(describeWriteError(templateIndex, sql, spans, db, run.error));
     }
-    int rows = -1;
-    {
-        QSqlQuery command(db);
-        // Firebird's driver says a statement succeeded when the commit after it failed (a
-        // constraint checked at commit, a character set the server lacks): its error stays set.
-        if (!command.exec(sql) || command.lastError().isValid()) {
-            const QSqlError error = command.lastError();
-            command.finish();
-            if (inTransaction) db.rollback();
-            raiseError(describeWriteError(templateIndex, sql, spans, db, error));
-        }
-        rows = command.numRowsAffected();
-        command.finish();
-    }
+    const int rows = run.rows;
     const QString caption = templateCaption(templateIndex);
     if (exactlyOne && rows > 1) {
-        if (inTransaction && db.rollback())
+        if (run.rolledBack)
             raiseError(QStringLiteral("Шаблон «%1» изменил бы строк: %2, а должен изменять ровно "
                                       "одну: условие запроса подходит к нескольким записям. "
                                       "Изменение отменено, данные в базе остались прежними. "
@@ -420,11 +552,6 @@ void ExecTemplateWrite(int templateIndex) {
                                   "Проверьте данные в базе и уточните условие запроса.")
                        .arg(caption)
                        .arg(rows));
-    }
-    if (inTransaction && !db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        raiseError(describeWriteError(templateIndex, sql, spans, db, error));
     }
     if (rows == 0)
         raiseError(
@@ -444,8 +571,14 @@ std::unique_ptr<QSqlQuery> newAdoQuery() {
 
 std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
     std::unique_ptr<QSqlQuery> query = newAdoQuery();
-    if (!query->exec(statementWithoutTail(ReformQuery(templateText))))
-        raiseDatabaseError(sharedConnection()->database(), query->lastError());
+    const QString sql = statementWithoutTail(ReformQuery(templateText));
+    bool ran = false;
+    const DatabaseWaitResult wait =
+        awaitDatabase(sharedConnection()->database(),
+                      QStringLiteral("Выполнение запроса к базе данных..."),
+                      [&] { ran = query->exec(sql); });
+    if (!ran && wait.cancelled) raiseError(QStringLiteral("Запрос отменён."));
+    if (!ran) raiseDatabaseError(sharedConnection()->database(), query->lastError());
     if (!query->isSelect()) raiseError(QStringLiteral("Запрос не возвращает набор данных"));
     return query;
 }
@@ -679,8 +812,14 @@ void transferRowToForm(const QSqlQuery& query) {
 bool sharedConnectionResponds(QString* error) {
     SharedConnection* shared = sharedConnection();
     if (!shared || !shared->isConnected()) return false;
-    QSqlQuery ping(shared->database());
-    if (ping.exec(trivialQuery(shared->database()))) return true;
-    if (error) *error = ping.lastError().text();
-    return false;
+    QSqlDatabase db = shared->database();
+    bool answered = false;
+    QString why;
+    awaitDatabase(db, QStringLiteral("Проверка связи с сервером базы данных..."), [&] {
+        QSqlQuery ping(db);
+        answered = ping.exec(trivialQuery(db));
+        if (!answered) why = ping.lastError().text();
+    });
+    if (!answered && error) *error = why;
+    return answered;
 }

@@ -4,11 +4,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <memory>
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include "DatabaseWait.h"
 #include "Errors.h"
 #include "Reachability.h"
 #include "ServerChecks.h"
@@ -204,27 +206,45 @@ void openDatabase(QSqlDatabase& db, const ConnectionParams& params,
     applyParams(db, params, defaultDatabase);
     try {
         awaitServer(params);
-        if (isDriver(params, "QMYSQL")) mariaDbTlsPreflight(params, db.databaseName());
     } catch (const UserError& e) {
         raiseError(connectFailure(params, e.message()));
     }
-    if (!db.open()) {
-        const QString text = db.lastError().text();
-        db.close();
-        raiseError(connectFailure(params, text));
-    }
-    if (isDriver(params, "QMYSQL")) {
-        QString problem = mariaDbCheckSession(db, params);
-        if (problem.isEmpty()) {
-            // The command time-out of the program, on the server.
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("SET SESSION max_statement_time=%1")
-                       .arg(SharedConnection::kCommandTimeoutSec));
-        } else {
-            db.close();
-            raiseError(connectFailure(params, problem));
+    // The driver's own connecting waits on the server: it runs off the interface thread.
+    const QString where = params.host.isEmpty() ? engineName(params.driver)
+                                                : QStringLiteral("%1, сервер «%2»")
+                                                      .arg(engineName(params.driver), params.host);
+    QString failure;
+    bool failed = false;
+    awaitDatabase(db, QStringLiteral("Подключение к базе данных (%1)...").arg(where), [&] {
+        if (isDriver(params, "QMYSQL")) {
+            try {
+                mariaDbTlsPreflight(params, db.databaseName());
+            } catch (const UserError& e) {
+                failure = e.message();
+                failed = true;
+                return;
+            }
         }
-    }
+        if (!db.open()) {
+            failure = db.lastError().text();
+            failed = true;
+            db.close();
+            return;
+        }
+        if (isDriver(params, "QMYSQL")) {
+            failure = mariaDbCheckSession(db, params);
+            failed = !failure.isEmpty();
+            if (!failed) {
+                // The command time-out of the program, on the server.
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SET SESSION max_statement_time=%1")
+                           .arg(SharedConnection::kCommandTimeoutSec));
+            } else {
+                db.close();
+            }
+        }
+    });
+    if (failed) raiseError(connectFailure(params, failure));
 }
 
 }  // namespace
@@ -298,6 +318,7 @@ void destroySharedConnection() {
 }
 
 SharedConnection::~SharedConnection() {
+    held_ = QSqlDatabase();
     if (QSqlDatabase::contains(QLatin1String(kConnectionName))) {
         {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnectionName), false);
@@ -308,6 +329,11 @@ SharedConnection::~SharedConnection() {
 }
 
 QSqlDatabase SharedConnection::database() const {
+    // Qt hands a connection out only on the thread that made it; a call the interface thread
+    // awaits on a worker (awaitDatabase) reaches it through the copy kept here.
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return held_;
     return QSqlDatabase::database(QLatin1String(kConnectionName), false);
 }
 
@@ -336,8 +362,9 @@ void SharedConnection::setConnectionString(const QString& text) {
     requireDriver(params.driver);
     const QString name = QLatin1String(kConnectionName);
     if (!QSqlDatabase::contains(name) || database().driverName() != params.driver) {
+        held_ = QSqlDatabase();
         if (QSqlDatabase::contains(name)) QSqlDatabase::removeDatabase(name);
-        QSqlDatabase::addDatabase(params.driver, name);
+        held_ = QSqlDatabase::addDatabase(params.driver, name);
     }
     params_ = params;
     connectionString_ = text;
@@ -350,7 +377,10 @@ void SharedConnection::open() {
     QSqlDatabase db = database();
     db.close();
     openDatabase(db, params_, defaultDatabase_);
-    setCurrentSqlQuoting(readQuoting(db, params_));
+    SqlQuoting quoting;
+    awaitDatabase(db, QStringLiteral("Подключение к базе данных..."),
+                  [&] { quoting = readQuoting(db, params_); });
+    setCurrentSqlQuoting(quoting);
     // A failed opening again (the server still away) leaves the connection lost, not closed:
     // the next action tries once more.
     opened_ = true;

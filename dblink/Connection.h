@@ -124,6 +124,7 @@ private:
     ConnectionParams params_;
     bool configured_ = false;
     bool opened_ = false;
+    QSqlDatabase held_;  // the connection, for a worker thread
 };
 
 // Creates the shared connection if it does not exist yet; returns it.

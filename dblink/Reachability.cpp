@@ -1,9 +1,11 @@
 #include "Reachability.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include "Connection.h"
@@ -111,6 +113,8 @@ void awaitServer(const ConnectionParams& params) {
     QTimer showProgress;
     showProgress.setSingleShot(true);
     QObject::connect(&showProgress, &QTimer::timeout, [&] {
+        // Windows belong to the interface thread.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
         progress =
             showProgressWindow(QStringLiteral("Подключение к базе данных"),
                                QStringLiteral("Подключение к серверу «%1»...").arg(address), [&] {

@@ -144,6 +144,15 @@ int QtPrompter::execModal(QDialog* dialog) {
 
 QObject* showProgressWindow(const QString& caption, const QString& text,
                             std::function<void()> onCancel) {
+    return prompter().progressWindow(caption, text, std::move(onCancel));
+}
+
+QObject* Prompter::progressWindow(const QString&, const QString&, std::function<void()>) {
+    return nullptr;
+}
+
+QObject* QtPrompter::progressWindow(const QString& caption, const QString& text,
+                                    std::function<void()> onCancel) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     auto* progress =
         new QProgressDialog(text, QStringLiteral("Отмена"), 0, 0, QApplication::activeWindow());

@@ -66,6 +66,9 @@ public:
     virtual bool fontDialog(FontChoice& choice) = 0;
     // Shows a window of the program modally; returns its result code.
     virtual int execModal(QDialog* dialog) = 0;
+    // The progress window of showProgressWindow(); nullptr where none is shown (the default).
+    virtual QObject* progressWindow(const QString& caption, const QString& text,
+                                    std::function<void()> onCancel);
 };
 
 // The prompter in effect (the real one unless a test installed another).
@@ -80,6 +83,7 @@ MsgButton showMessage(const QString& caption, const QString& text, MsgIcon icon,
 // A small application-modal window saying that an operation is under way, with "Отмена", which
 // calls onCancel. Deleting the returned object closes the window. nullptr where the program
 // shows no windows (no QApplication). Used by waits that run an event loop of their own.
+// Goes through the prompter in effect.
 QObject* showProgressWindow(const QString& caption, const QString& text,
                             std::function<void()> onCancel);
 
@@ -92,4 +96,6 @@ public:
     bool printerDialog(QPrinter& printer) override;
     bool fontDialog(FontChoice& choice) override;
     int execModal(QDialog* dialog) override;
+    QObject* progressWindow(const QString& caption, const QString& text,
+                            std::function<void()> onCancel) override;
 };

@@ -59,3 +59,14 @@ int ScriptedPrompter::execModal(QDialog* dialog) {
     });
     return dialog->exec();
 }
+
+QObject* ScriptedPrompter::progressWindow(const QString& caption, const QString& text,
+                                          std::function<void()> onCancel) {
+    progressWindows.append(caption + QStringLiteral(": ") + text);
+    auto* window = new QObject;
+    if (!progressCancelAnswers.isEmpty() && progressCancelAnswers.takeFirst())
+        QTimer::singleShot(0, window, [onCancel = std::move(onCancel)] {
+            if (onCancel) onCancel();
+        });
+    return window;
+}

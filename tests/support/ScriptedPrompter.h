@@ -35,6 +35,11 @@ public:
     // Modal windows: each handler runs while the window is open (its event loop running) and
     // must close it (accept, reject or done); its result is the result of the call.
     QList<std::function<void(QDialog*)>> modalHandlers;
+    // Progress windows: "caption: text" of each one shown, in order. Each answer, taken in order
+    // when the window is shown, says whether the person presses "Отмена" in it (as soon as the
+    // event loop runs); an empty queue never presses it.
+    QStringList progressWindows;
+    QList<bool> progressCancelAnswers;
 
     // Texts of all recorded messages, in order.
     QStringList messageTexts() const;
@@ -45,4 +50,6 @@ public:
     bool printerDialog(QPrinter& printer) override;
     bool fontDialog(FontChoice& choice) override;
     int execModal(QDialog* dialog) override;
+    QObject* progressWindow(const QString& caption, const QString& text,
+                            std::function<void()> onCancel) override;
 };
