@@ -75,9 +75,9 @@ void requireConnection(const QString& notDone) {
             });
         if (answered) return;
         if (wait.cancelled)
-            raiseError(QStringLiteral("Действие отменено: %1, на сервер ничего не отправлено.")
-                           .arg(notDone.isEmpty() ? QStringLiteral("запрос не выполнен")
-                                                  : notDone));
+            raiseError(
+                QStringLiteral("Действие отменено: %1, на сервер ничего не отправлено.")
+                    .arg(notDone.isEmpty() ? QStringLiteral("запрос не выполнен") : notDone));
         // Any other failure is the action's to meet and to report.
         if (!isConnectionLost(db, error)) return;
     }
@@ -415,10 +415,10 @@ enum class WritePhase { NotSent, Sent, Committing, Ended };
 struct WriteRun {
     std::atomic<WritePhase> phase{WritePhase::NotSent};
     bool inTransaction = false;
-    bool failed = false;        // the begin, the statement or the commit failed
-    QSqlError error;            // ... with this error
-    int rows = -1;              // rows the statement changed
-    bool rolledBack = false;    // a write of too many rows undone
+    bool failed = false;      // the begin, the statement or the commit failed
+    QSqlError error;          // ... with this error
+    int rows = -1;            // rows the statement changed
+    bool rolledBack = false;  // a write of too many rows undone
 };
 
 // Runs on the worker: begins, writes and commits, and notes how far it came; nothing of the
@@ -525,9 +525,9 @@ void ExecTemplateWrite(int templateIndex) {
     const bool exactlyOne = isCertificateTemplate(templateIndex);
     const bool transactions = exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions);
     WriteRun run;
-    const DatabaseWaitResult wait =
-        awaitDatabase(db, QStringLiteral("%1: запись в базу данных...").arg(writeActionName(templateIndex)),
-                      [&] { runTemplateWrite(db, sql, exactlyOne, transactions, run); });
+    const DatabaseWaitResult wait = awaitDatabase(
+        db, QStringLiteral("%1: запись в базу данных...").arg(writeActionName(templateIndex)),
+        [&] { runTemplateWrite(db, sql, exactlyOne, transactions, run); });
     if (wait.cancelled && run.phase.load() != WritePhase::Ended)
         raiseError(cancelledWrite(templateIndex, run, wait, db));
     if (run.failed) {
@@ -573,10 +573,9 @@ std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
     std::unique_ptr<QSqlQuery> query = newAdoQuery();
     const QString sql = statementWithoutTail(ReformQuery(templateText));
     bool ran = false;
-    const DatabaseWaitResult wait =
-        awaitDatabase(sharedConnection()->database(),
-                      QStringLiteral("Выполнение запроса к базе данных..."),
-                      [&] { ran = query->exec(sql); });
+    const DatabaseWaitResult wait = awaitDatabase(
+        sharedConnection()->database(), QStringLiteral("Выполнение запроса к базе данных..."),
+        [&] { ran = query->exec(sql); });
     if (!ran && wait.cancelled) raiseError(QStringLiteral("Запрос отменён."));
     if (!ran) raiseDatabaseError(sharedConnection()->database(), query->lastError());
     if (!query->isSelect()) raiseError(QStringLiteral("Запрос не возвращает набор данных"));

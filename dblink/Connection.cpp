@@ -210,9 +210,10 @@ void openDatabase(QSqlDatabase& db, const ConnectionParams& params,
         raiseError(connectFailure(params, e.message()));
     }
     // The driver's own connecting waits on the server: it runs off the interface thread.
-    const QString where = params.host.isEmpty() ? engineName(params.driver)
-                                                : QStringLiteral("%1, сервер «%2»")
-                                                      .arg(engineName(params.driver), params.host);
+    const QString where =
+        params.host.isEmpty()
+            ? engineName(params.driver)
+            : QStringLiteral("%1, сервер «%2»").arg(engineName(params.driver), params.host);
     QString failure;
     bool failed = false;
     awaitDatabase(db, QStringLiteral("Подключение к базе данных (%1)...").arg(where), [&] {

@@ -91,8 +91,8 @@ EngineCancel mariaDbCancel(MYSQL* mysql, const QSqlDatabase& db) {
             mysql_options(second, MYSQL_OPT_READ_TIMEOUT, &timeoutSec);
             mysql_options(second, MYSQL_OPT_WRITE_TIMEOUT, &timeoutSec);
             if (mysql_real_connect(second, host.isEmpty() ? nullptr : host.constData(),
-                                   user.constData(), password.constData(), nullptr, port,
-                                   nullptr, 0)) {
+                                   user.constData(), password.constData(), nullptr, port, nullptr,
+                                   0)) {
                 const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
                 mysql_query(second, kill.constData());
             }
@@ -107,7 +107,8 @@ EngineCancel firebirdCancel(const QVariant& handle) {
     if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(unsigned))) return c;
     const unsigned attachment = *static_cast<const unsigned*>(handle.constData());
     using Cancel = intptr_t (*)(intptr_t*, unsigned*, unsigned short);
-    auto cancel = reinterpret_cast<Cancel>(clientFunction("libfbclient.so.2", "fb_cancel_operation"));
+    auto cancel =
+        reinterpret_cast<Cancel>(clientFunction("libfbclient.so.2", "fb_cancel_operation"));
     if (!cancel || !attachment) return c;
     c.ask = [cancel, attachment] {
         std::thread([cancel, attachment] {
@@ -127,7 +128,8 @@ EngineCancel engineCancel(const QSqlDatabase& db) {
     if (driver == QLatin1String("QPSQL")) {
         if (void* conn = pointerHandle(handle)) return postgresCancel(conn);
     } else if (driver == QLatin1String("QMYSQL")) {
-        if (void* mysql = pointerHandle(handle)) return mariaDbCancel(static_cast<MYSQL*>(mysql), db);
+        if (void* mysql = pointerHandle(handle))
+            return mariaDbCancel(static_cast<MYSQL*>(mysql), db);
     } else if (driver == QLatin1String("QIBASE")) {
         return firebirdCancel(handle);
     } else if (driver == QLatin1String("QSQLITE")) {
@@ -248,7 +250,8 @@ DatabaseWaitResult awaitDatabase(const QSqlDatabase& db, const QString& text,
     worker->setObjectName(QStringLiteral("Quendral database call"));
     // The end of the call wakes the event loop below.
     QObject waker;
-    QObject::connect(worker, &QThread::finished, &waker, [] {}, Qt::QueuedConnection);
+    QObject::connect(
+        worker, &QThread::finished, &waker, [] {}, Qt::QueuedConnection);
 
     ++g_waits;
     ++g_busy;
@@ -259,21 +262,19 @@ DatabaseWaitResult awaitDatabase(const QSqlDatabase& db, const QString& text,
     showProgress.setSingleShot(true);
     QObject::connect(&showProgress, &QTimer::timeout, [span] {
         if (span->progress) return;
-        span->progress =
-            showProgressWindow(QStringLiteral("База данных"), span->text, [span] {
-                if (span->cancelled) return;
-                span->cancelled = true;
-                if (!span->engine || !span->done || span->done->load()) return;
-                if (span->engine->ask) span->engine->ask();
-                span->cutTimer.start(2000);
-            });
+        span->progress = showProgressWindow(QStringLiteral("База данных"), span->text, [span] {
+            if (span->cancelled) return;
+            span->cancelled = true;
+            if (!span->engine || !span->done || span->done->load()) return;
+            if (span->engine->ask) span->engine->ask();
+            span->cutTimer.start(2000);
+        });
         span->blocker.progress = span->progress;
     });
 
     worker->start();
     if (!span->progress)
-        showProgress.start(
-            std::max<qint64>(0, kDatabaseProgressDelayMs - span->clock.elapsed()));
+        showProgress.start(std::max<qint64>(0, kDatabaseProgressDelayMs - span->clock.elapsed()));
     QEventLoop loop;
     while (!done.load()) {
         // User input waits until the progress window shows; then only that window takes it.

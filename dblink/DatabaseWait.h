@@ -14,7 +14,8 @@
 class DatabaseWaitCancelled : public UserError {
 public:
     DatabaseWaitCancelled(QString message, std::exception_ptr callError, bool connectionCut)
-        : UserError(std::move(message)), callError(std::move(callError)),
+        : UserError(std::move(message)),
+          callError(std::move(callError)),
           connectionCut(connectionCut) {}
     // What the call threw.
     std::exception_ptr callError;

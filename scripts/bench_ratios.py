@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Prints each benchmark figure against its floor: "X" is compared with "X/floor".
 
+A figure reporting the counter stall_ms (the longest gap of the interface thread's event loop)
+is printed once more against the fixed floor of 200 ms, the most a window may stall.
+
 A figure or floor that failed (SkipWithError) is printed as failed with its reason; counters a
 figure reports (peak memory, rows, pages per second) are printed beside it. Never ends in a
 traceback on what a benchmark wrote: a file that cannot be read is named and skipped.
@@ -48,7 +51,7 @@ for path in sys.argv[1:]:
         # Of repeated runs of a figure the fastest counts.
         entry["time"] = t if entry["time"] is None else min(entry["time"], t)
         for key, value in b.items():
-            if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "max_gap_ms"):
+            if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "max_gap_ms", "stall_ms"):
                 entry["counters"][key] = value
 
 
@@ -91,3 +94,24 @@ for line in unreadable:
     print(f"unreadable result: {line}")
 if failed or unreadable:
     print(f"{failed} figure(s) failed, {len(unreadable)} result file(s) unreadable")
+
+STALL_FLOOR_MS = 200.0
+stalls = sorted(name for name, e in figures.items()
+                if "stall_ms" in e["counters"] or (e["error"] and name.startswith("Stall")))
+if stalls:
+    print()
+    print(f"{'stall of the interface thread':64} {'stall':>14} {'floor':>14} {'ratio':>8}")
+    for name in stalls:
+        e = figures[name]
+        if e["error"]:
+            print(f"{name:64} {'FAILED':>14} {STALL_FLOOR_MS:>12.0f}ms {'FAILED':>8}")
+            print(f"    figure failed: {e['error']}")
+            continue
+        try:
+            stall = float(e["counters"]["stall_ms"])
+        except (TypeError, ValueError):
+            print(f"{name:64} {'-':>14} {STALL_FLOOR_MS:>12.0f}ms {'-':>8}")
+            continue
+        verdict = "" if stall <= STALL_FLOOR_MS else "  OVER THE FLOOR"
+        print(f"{name:64} {stall:>12.0f}ms {STALL_FLOOR_MS:>12.0f}ms "
+              f"{stall / STALL_FLOOR_MS:>8.2f}{verdict}")

@@ -351,7 +351,7 @@ void TfrmDBGrid::FindValue(bool withMessage) {
                                : searchColumn_;
         Grid->setCurrentIndex(model_->index(row, column));
         Grid->scrollTo(model_->index(row, column));
-    } else if (withMessage) {
+    } else if (withMessage && !model_->wasCancelled()) {
         showMessage(applicationTitle(),
                     QStringLiteral("Строка \"") + text + QStringLiteral("\" в столбце \"") +
                         model_->headerData(searchColumn_, Qt::Horizontal).toString() +

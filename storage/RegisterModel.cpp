@@ -13,9 +13,11 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTemporaryFile>
+#include <QThread>
 #include <climits>
 
 #include "Connection.h"
+#include "DatabaseWait.h"
 #include "Errors.h"
 #include "FileWrite.h"
 #include "LocaleFormats.h"
@@ -680,12 +682,23 @@ bool RegisterModel::open(const QString& sql) {
     table_.clear();
     primaryKey_ = QSqlIndex();
     reopenCount_ = 0;
-    if (std::unique_ptr<RegisterReading> reading = makeReading(&error_)) {
+    cancelled_ = false;
+    endResetModel();
+    // The statement runs off the interface thread; the grid stays empty meanwhile.
+    DatabaseWaitSpan span(QStringLiteral("Чтение реестра..."));
+    std::unique_ptr<RegisterReading> reading;
+    awaited([&] {
+        reading = makeReading(&error_);
+        return true;
+    });
+    if (reading && !cancelled_) {
+        beginResetModel();
         open_ = true;
         adopt(std::move(reading));
+        endResetModel();
         checkEditable();
     }
-    endResetModel();
+    if (cancelled_ && error_.isEmpty()) error_ = QStringLiteral("Чтение реестра отменено.");
     emit stateChanged();
     return open_;
 }
@@ -721,12 +734,18 @@ void RegisterModel::checkEditable() {
         table = t;
     }
     if (table.isEmpty()) return refuse(QStringLiteral("запрос не вернул столбцов"));
-    const QSqlRecord columns = db_.record(table);
+    QSqlRecord columns;
+    QSqlIndex key;
+    if (!awaited([&] {
+            columns = db_.record(table);
+            key = db_.primaryIndex(table);
+            return true;
+        }))
+        return refuse(QStringLiteral("чтение реестра отменено"));
     for (int i = 0; i < fields_.count(); ++i)
         if (columns.indexOf(fields_.fieldName(i)) < 0)
             return refuse(QStringLiteral("столбец «%1» не является столбцом таблицы «%2»")
                               .arg(fields_.fieldName(i), table));
-    const QSqlIndex key = db_.primaryIndex(table);
     if (key.isEmpty())
         return refuse(QStringLiteral("у таблицы «%1» нет первичного ключа").arg(table));
     for (int i = 0; i < key.count(); ++i)
@@ -771,6 +790,7 @@ int RegisterModel::resultRow(int modelRow) const {
 // --- The reading ---------------------------------------------------------------------------
 
 void RegisterModel::remember(int block, QVector<RegisterRow> rows) const {
+    const std::lock_guard<std::mutex> lock(cacheMutex_);
     Block& b = blocks_[block];
     b.rows = std::move(rows);
     b.used = ++useCount_;
@@ -785,6 +805,19 @@ void RegisterModel::remember(int block, QVector<RegisterRow> rows) const {
 const RegisterRow* RegisterModel::rowAt(int row) const {
     if (row < 0 || row >= rows_) return nullptr;
     const int b = row / kBlockRows;
+    if (databaseBusy()) {
+        // The reading is in use off the interface thread: a row in memory is shown (copied, as
+        // the reading may drop its block meanwhile), any other when the reading is done.
+        const std::lock_guard<std::mutex> lock(cacheMutex_);
+        const auto cached = std::as_const(blocks_).find(b);
+        const int i = row - b * kBlockRows;
+        if (cached == blocks_.cend() || i >= cached->rows.size()) {
+            missedWhileBusy_ = true;
+            return nullptr;
+        }
+        partial_ = {cached->rows.at(i)};
+        return &partial_.at(0);
+    }
     auto it = blocks_.find(b);
     if (it == blocks_.end()) {
         if (!reading_ || recoveryQueued_) return nullptr;
@@ -810,18 +843,30 @@ const RegisterRow* RegisterModel::rowAt(int row) const {
 }
 
 void RegisterModel::touched() const {
+    if (QThread::currentThread() != thread()) {
+        auto* self = const_cast<RegisterModel*>(this);
+        QMetaObject::invokeMethod(
+            self, [self] { self->touched(); }, Qt::QueuedConnection);
+        return;
+    }
     if (reading_ && !reading_->settled()) settleTimer_.start(settleDelayMs_);
 }
 
 void RegisterModel::settle() {
     if (!reading_ || reading_->settled()) return;
-    if (busy_ || recoveryQueued_) {
+    if (busy_ || recoveryQueued_ || databaseBusy()) {
         settleTimer_.start(settleDelayMs_);
         return;
     }
     busy_ = true;
-    const bool more = reading_->settle();
+    bool more = false;
+    DatabaseWaitSpan span(QStringLiteral("Завершение чтения реестра..."));
+    awaited([&] {
+        more = reading_->settle();
+        return true;
+    });
     busy_ = false;
+    if (!reading_) return;
     if (reading_->broken()) {
         // A lost session is opened again; a reading that fails again here is left for the
         // rows it has, the failure being said when the user reaches it.
@@ -884,7 +929,9 @@ bool RegisterModel::extendTo(int lastRow, bool now) {
 
 bool RegisterModel::withReading(int firstRow, const std::function<bool()>& op) {
     if (!reading_) return false;
-    if (!reading_->broken() && op()) return true;
+    if (!reading_->broken() && awaited(op)) return true;
+    // "Отмена": the reading stays as it is, a lost one is opened again when next used.
+    if (cancelled_) return false;
     const QString first = reading_->error();
     QString why;
     if (!reopen(&why)) {
@@ -894,7 +941,8 @@ bool RegisterModel::withReading(int firstRow, const std::function<bool()>& op) {
                  .arg(first, why));
         return false;
     }
-    if (op()) return true;
+    if (awaited(op)) return true;
+    if (cancelled_) return false;
     fail(QStringLiteral("Не удалось прочитать строки реестра с %1-й: %2")
              .arg(firstRow + 1)
              .arg(reading_ ? reading_->error() : first));
@@ -908,9 +956,14 @@ bool RegisterModel::reopen(QString* why) {
     reading_.reset();
     // A server that went away (restarted, or ended the session) is connected to again.
     bool answers = false;
-    {
+    awaited([&] {
         QSqlQuery ping(db_);
         answers = db_.isOpen() && ping.exec(trivialQuery(db_));
+        return true;
+    });
+    if (cancelled_) {
+        *why = QStringLiteral("отменено");
+        return false;
     }
     if (!answers) {
         try {
@@ -929,14 +982,20 @@ bool RegisterModel::reopen(QString* why) {
         }
     }
     QString error;
-    std::unique_ptr<RegisterReading> fresh = makeReading(&error);
+    std::unique_ptr<RegisterReading> fresh;
+    awaited([&] {
+        fresh = makeReading(&error);
+        return true;
+    });
     if (!fresh) {
-        *why = error;
+        *why = cancelled_ ? QStringLiteral("отменено") : error;
         return false;
     }
     beginResetModel();
     adopt(std::move(fresh));
-    if (keep > rows_ && reading_->reach(keep - 1)) rows_ = std::min(keep, reading_->known());
+    bool reached = false;
+    if (keep > rows_) awaited([&] { return reached = reading_->reach(keep - 1); });
+    if (reached) rows_ = std::min(keep, reading_->known());
     endResetModel();
     return true;
 }
@@ -960,7 +1019,7 @@ void RegisterModel::queueRecovery(int firstRow) const {
 }
 
 void RegisterModel::recover() {
-    if (busy_) {
+    if (busy_ || databaseBusy()) {
         // A long read paints the window between its steps: the reading is not replaced
         // under it, the recovery waits for its end.
         QTimer::singleShot(10, this, [this] { recover(); });
@@ -970,6 +1029,16 @@ void RegisterModel::recover() {
     if (!reading_) return;
     const int row = std::min(failedRow_, std::max(0, rows_ - 1));
     withReading(row, [this, row] { return loadBlock(row); });
+}
+
+bool RegisterModel::awaited(const std::function<bool()>& op, const QString& text) {
+    bool ok = false;
+    const DatabaseWaitResult wait = awaitDatabase(
+        db_, text.isEmpty() ? QStringLiteral("Чтение реестра...") : text, [&] { ok = op(); });
+    if (wait.cancelled) cancelled_ = true;
+    if (std::exchange(missedWhileBusy_, false) && rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    return ok;
 }
 
 bool RegisterModel::fetchUntil(int row) {
@@ -982,7 +1051,9 @@ bool RegisterModel::fetchUntil(int row) {
 }
 
 int RegisterModel::fetchAll() {
+    cancelled_ = false;
     if (reading_) {
+        DatabaseWaitSpan span(QStringLiteral("Переход к последней записи реестра..."));
         const bool wasBusy = std::exchange(busy_, true);
         const bool ok = withReading(rows_, [this] { return reading_->reach(-1); });
         busy_ = wasBusy;
@@ -1022,6 +1093,8 @@ int RegisterModel::scan(int column, const QString& text, int first, int end, boo
 int RegisterModel::findPrefix(int column, const QString& text, int after) {
     if (column < 0 || column >= fields_.count() || !reading_) return -1;
     const int start = after < 0 ? 0 : resultRow(after) + 1;
+    cancelled_ = false;
+    DatabaseWaitSpan span(QStringLiteral("Поиск в реестре..."));
     bool ok = true;
     const bool wasBusy = std::exchange(busy_, true);
     int found = scan(column, text, start, -1, &ok);
@@ -1339,7 +1412,7 @@ bool RegisterModel::setHeaderData(int section, Qt::Orientation orientation, cons
 }
 
 bool RegisterModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !atEnd() && !recoveryQueued_;
+    return !parent.isValid() && !databaseBusy() && !atEnd() && !recoveryQueued_;
 }
 
 void RegisterModel::fetchMore(const QModelIndex& parent) {

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The rows of one query of the register window. Each opening runs the statement once, and
 // every block the grid shows, every jump, every search and the row count come from that one
@@ -66,6 +67,10 @@ public:
     // Whether the reading still holds anything open on the server (a transaction, an
     // unfinished statement).
     bool readingSettled() const;
+
+    // Whether the user pressed "Отмена" in the progress window of the last opening, move or
+    // search (each reads off the interface thread; the grid meanwhile shows the rows in memory).
+    bool wasCancelled() const { return cancelled_; }
 
     // Makes the row part of the model, reading as little as needed; false when the result has
     // fewer rows.
@@ -197,6 +202,12 @@ private:
     int reopenCount_ = 0;
     bool busy_ = false;
     bool settleFailed_ = false;
+    // A call on the reading awaited off the interface thread: the cache is shared with it, and
+    // rows the grid asked for meanwhile are shown when it ends.
+    bool awaited(const std::function<bool()>& op, const QString& text = QString());
+    mutable std::mutex cacheMutex_;
+    mutable bool missedWhileBusy_ = false;
+    bool cancelled_ = false;
 
     bool editable_ = false;
     QString readOnlyReason_;

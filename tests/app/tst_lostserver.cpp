@@ -4,6 +4,8 @@
 // the program goes on. Once the server is back, the next action connects again by itself; a
 // write whose connection broke under it is said to be of unknown outcome and never repeated.
 
+#include <csignal>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -280,6 +282,67 @@ private slots:
         main()->btnSave->click();
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(storedRows(QStringLiteral("555555555555")), 1);
+    }
+
+    // "Сохранить" while the server does not answer (a lock another session holds, or the
+    // server process stopped under the insert, its socket open): the progress window shows,
+    // "Отмена" gives the window back with what became of the certificate, and nothing is
+    // stored. The next save, with the server answering again, stores it once.
+    void saveToHangingServerIsCancelled_data() {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<bool>("stopServer");
+        QTest::newRow("waiting for a lock")
+            << "INSERT INTO reg VALUES ('{Пациент_Фамилия}', '{ЛН_ЭтотНомер}')" << false;
+        QTest::newRow("server process stopped")
+            << "COPY (SELECT 1) TO PROGRAM 'kill -STOP $PPID'" << true;
+    }
+    void saveToHangingServerIsCancelled() {
+        QFETCH(QString, insert);
+        QFETCH(bool, stopServer);
+        const QString number = QStringLiteral("77777777777%1").arg(stopServer ? 1 : 0);
+        main()->setFieldText("edListNumber", number);
+        QSqlQuery pid(sharedConnection()->database());
+        QVERIFY(pid.exec("SELECT pg_backend_pid()") && pid.next());
+        const qint64 backend = pid.value(0).toLongLong();
+        pid.finish();
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "locker");
+        locker.setHostName(QStringLiteral("127.0.0.1"));
+        locker.setPort(server.port);
+        locker.setDatabaseName(QStringLiteral("postgres"));
+        locker.setUserName(QStringLiteral("postgres"));
+        QVERIFY(locker.open());
+        if (!stopServer) {
+            QVERIFY(locker.transaction());
+            QVERIFY(QSqlQuery(locker).exec("LOCK TABLE reg IN ACCESS EXCLUSIVE MODE"));
+        }
+        const QStringList saved = linesOfText(templateText(tplInsertQuendral));
+        setTemplateLines(tplInsertQuendral, {insert});
+
+        ScriptedPrompter prompts;
+        prompts.progressCancelAnswers << true;
+        main()->btnSave->click();
+        setTemplateLines(tplInsertQuendral, saved);
+        if (stopServer) ::kill(pid_t(backend), SIGCONT);
+        if (!stopServer) locker.rollback();
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase("locker");
+
+        QCOMPARE(
+            prompts.progressWindows,
+            QStringList{QStringLiteral("База данных: Сохранение ЛН: запись в базу данных...")});
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
+        const QString text = prompts.messages.at(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Сохранение ЛН отменено: ЛН не сохранён, данные "
+                                                "в базе остались прежними.")),
+                 qPrintable(text));
+        QCOMPARE(storedRows(number), 0);
+        QVERIFY(main()->isVisible());
+
+        main()->btnSave->click();
+        QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messageTexts().join(" | ")));
+        QCOMPARE(storedRows(number), 1);
     }
 };
 

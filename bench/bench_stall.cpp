@@ -1,0 +1,441 @@
+// The longest the interface thread stops running its event loop while the program waits on a
+// database: a timer of the interface thread ticks every few milliseconds, and each figure
+// reports the longest gap between two ticks (counter stall_ms; the floor is 200 ms) during
+//  - StallConnectUnresolvable: connecting to a host name that cannot be resolved;
+//  - StallConnectSilent: connecting to an address that takes the connection and never answers;
+//  - StallRegisterOpen/<engine>: opening the register window on a million rows;
+//  - StallRegisterSettle/<engine>: the reading settling after the first screen (PostgreSQL's
+//    commit of the cursor's transaction, the other engines' reading of the rest);
+//  - StallRegisterLastRow/<engine>: moving to the last row;
+//  - StallRegisterSearch/<engine>: finding the last row by a surname prefix;
+//  - StallSaveHangingServer/postgres: "Сохранить" while the server process is stopped (its
+//    socket open), ended by "Отмена" in the progress window.
+// The time of a figure is the whole operation. SQLite always; each server engine whose
+// variable names a server (QUENDRAL_TEST_PG, _MYSQL, _IBASE, _ODBC; scripts/bench.sh starts
+// them). QUENDRAL_BENCH_ROWS changes the million.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "BenchMain.h"
+#include "Connection.h"
+#include "DBGrid.h"
+#include "Errors.h"
+#include "MainForm.h"
+#include "MatchingList.h"
+#include "QueryTemplates.h"
+#include "RegisterModel.h"
+#include "Registry.h"
+#include "ScriptedPrompter.h"
+#include "StartUp.h"
+
+namespace {
+
+constexpr int kColumns = 20;
+
+int largeRows() {
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_ROWS", &ok);
+    return ok && rows > 1000 ? rows : 1000000;
+}
+
+const QString& table() {
+    static const QString name = QStringLiteral("bench_stall_%1").arg(largeRows());
+    return name;
+}
+
+// The longest gap between two turns of the interface thread's event loop while it lives.
+class StallProbe {
+public:
+    StallProbe() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        clock_.start();
+        timer_.start(5);
+    }
+    qint64 maxGapMs() {
+        tick();
+        return maxGap_;
+    }
+
+private:
+    void tick() {
+        const qint64 now = clock_.elapsed();
+        maxGap_ = std::max(maxGap_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 maxGap_ = 0;
+};
+
+void report(benchmark::State& state, qint64 gapMs, const QString& what) {
+    state.counters["stall_ms"] = double(gapMs);
+    std::fprintf(stderr, "%s: longest stall of the window %lld ms\n", qPrintable(what),
+                 static_cast<long long>(gapMs));
+}
+
+// The register table: a key, a surname (the last one "ЯКОВЛЕВ", the only one starting with
+// "ЯК"), an issue date and further text columns, made by the database itself.
+bool makeTable(QSqlDatabase& db, int rows, QString* error) {
+    const QString driver = db.driverName();
+    const bool pg = driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
+    const bool mysql = driver == QLatin1String("QMYSQL");
+    const bool firebird = driver == QLatin1String("QIBASE");
+    QSqlQuery q(db);
+    if (mysql) {
+        q.exec(QStringLiteral("SET SESSION max_statement_time = 0"));
+        q.exec(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows + 1));
+    }
+    if (driver == QLatin1String("QPSQL")) q.exec(QStringLiteral("SET statement_timeout = 0"));
+    if (db.tables().contains(table(), Qt::CaseInsensitive)) return true;
+    const QString i = firebird ? QStringLiteral(":i") : QStringLiteral("i");
+    auto text = [mysql, i](const QString& prefix) {
+        return mysql ? QStringLiteral("CONCAT('%1', %2)").arg(prefix, i)
+                     : QStringLiteral("'%1' || %2").arg(prefix, i);
+    };
+    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), "surname VARCHAR(40)",
+                        "issued DATE"};
+    QStringList values{i,
+                       QStringLiteral("CASE WHEN %1 = %2 THEN 'ЯКОВЛЕВ' ELSE %3 END")
+                           .arg(i)
+                           .arg(rows)
+                           .arg(text(QStringLiteral("ФАМИЛИЯ "))),
+                       QStringLiteral("'2024-03-01'")};
+    if (!mysql && !firebird && driver != QLatin1String("QSQLITE"))
+        values.last() = QStringLiteral("DATE '2024-03-01'");
+    for (int c = 1; c <= kColumns; ++c) {
+        columns << QStringLiteral("c%1 VARCHAR(40)").arg(c);
+        values << text(QStringLiteral("ЗНАЧЕНИЕ %1 ").arg(c));
+    }
+    if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table(), columns.join(", ")))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QString fill;
+    if (pg)
+        fill = QStringLiteral("INSERT INTO %1 SELECT %2 FROM generate_series(1, %3) AS g(i)");
+    else if (firebird)
+        fill = QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %3) DO "
+            "BEGIN INSERT INTO %1 VALUES (%2); i = i + 1; END END");
+    else
+        fill = QStringLiteral(
+            "INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+            "i + 1 FROM n WHERE i < %3) SELECT %2 FROM n");
+    if (!q.exec(fill.arg(table(), values.join(", ")).arg(rows)) || q.lastError().isValid()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (pg) q.exec("ANALYZE " + table());
+    return true;
+}
+
+struct Backend {
+    Backend(QString n, QString c) : name(std::move(n)), connection(std::move(c)) {}
+    QString name;
+    QString connection;
+    bool ready = false;
+    QString error;
+};
+
+QTemporaryDir& sqliteDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void makeWindows() {
+    static bool windows = false;
+    if (windows) return;
+    createApplicationWindows();
+    qAddPostRoutine([] {
+        destroyApplicationWindows();
+        destroySharedConnection();
+    });
+    windows = true;
+}
+
+// Connects the shared connection to the backend (a connection of its own: the program's
+// connection is opened anew, its settings as at start), making the table the first time.
+bool prepare(Backend& b) {
+    makeWindows();
+    try {
+        SharedConnection& shared = createSharedConnection();
+        shared.close();
+        shared.setConnectionString(b.connection);
+        shared.open();
+    } catch (const UserError& e) {
+        b.error = e.message();
+        return false;
+    }
+    if (!b.ready) {
+        QSqlDatabase db = sharedConnection()->database();
+        if (!makeTable(db, largeRows(), &b.error)) return false;
+        // The program's command time-out again, as after connecting.
+        sharedConnection()->close();
+        sharedConnection()->open();
+        b.ready = true;
+    }
+    clearMatchingList();
+    return true;
+}
+
+TfrmDBGrid* window() {
+    return appWindows().dbGrid;
+}
+
+// Opens the register window on the table (the probe running from before the opening), runs
+// the action in it and closes it.
+void withRegister(const std::function<void(TfrmDBGrid*, StallProbe&)>& action) {
+    setTemplateLines(tplSelectView, {QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table())});
+    ScriptedPrompter prompts;
+    StallProbe probe;
+    prompts.modalHandlers << [&](QDialog* d) {
+        action(static_cast<TfrmDBGrid*>(d), probe);
+        d->reject();
+    };
+    window()->OpenAdoQuery(templateText(tplSelectView));
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool runUntil(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, &loop, &QEventLoop::quit);
+    turn.start(10);
+    while (!done()) {
+        if (clock.elapsed() > limitMs) return false;
+        loop.exec();
+    }
+    return true;
+}
+
+void registerOpen(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    int shown = 0;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe& probe) {
+            gap = probe.maxGapMs();
+            shown = w->dataSet()->rowCount();
+        });
+    if (shown <= 0) return state.SkipWithError("the register showed no row");
+    report(state, gap, b.name + QStringLiteral(": opening"));
+}
+
+void registerSettle(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    bool settled = false;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe&) {
+            StallProbe probe;
+            RegisterModel* m = w->dataSet();
+            settled = runUntil([m] { return m->readingSettled(); }, 600000);
+            gap = probe.maxGapMs();
+        });
+    if (!settled) return state.SkipWithError("the reading did not settle in 10 minutes");
+    report(state, gap, b.name + QStringLiteral(": settling"));
+}
+
+void registerLastRow(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    int current = -1;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe&) {
+            StallProbe probe;
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            gap = probe.maxGapMs();
+            current = w->Grid->currentIndex().row();
+        });
+    if (current != largeRows() - 1) return state.SkipWithError("the last row was not reached");
+    report(state, gap, b.name + QStringLiteral(": moving to the last row"));
+}
+
+void registerSearch(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    int found = -1;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe&) {
+            w->UpdateGridView(1);
+            w->edFind->setText(QStringLiteral("як"));
+            StallProbe probe;
+            w->edFindButton->click();
+            gap = probe.maxGapMs();
+            found = w->Grid->currentIndex().row();
+        });
+    if (found != largeRows() - 1)
+        return state.SkipWithError("the search did not find the last row");
+    report(state, gap, b.name + QStringLiteral(": searching"));
+}
+
+// Connecting with the string, through the program's own road (the connection sequence of the
+// configuration window), the error box answered.
+qint64 connectGap(const QString& connection, QString* said) {
+    makeWindows();
+    SharedConnection& shared = createSharedConnection();
+    shared.close();
+    ScriptedPrompter prompts;
+    StallProbe probe;
+    try {
+        shared.setConnectionString(connection);
+        shared.open();
+    } catch (const UserError& e) {
+        *said = e.message();
+    }
+    return probe.maxGapMs();
+}
+
+void connectUnresolvable(benchmark::State& state) {
+    qint64 gap = 0;
+    QString said;
+    for (auto _ : state)
+        gap = connectGap(QStringLiteral("Driver=QPSQL;Host=quendral-no-such-host.invalid;"
+                                        "Database=reg;User=u;Password=p"),
+                         &said);
+    if (said.isEmpty()) return state.SkipWithError("connected to a host that does not exist");
+    report(state, gap, QStringLiteral("connecting to an unresolvable host"));
+}
+
+void connectSilent(benchmark::State& state) {
+    // A socket that listens and never accepts: the system takes the connection, nothing
+    // answers.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) ::close(fd);
+        return state.SkipWithError("no listening socket");
+    }
+    qint64 gap = 0;
+    QString said;
+    for (auto _ : state)
+        gap = connectGap(QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=%1;Database=reg;"
+                                        "User=u;Password=p")
+                             .arg(ntohs(address.sin_port)),
+                         &said);
+    ::close(fd);
+    if (said.isEmpty()) return state.SkipWithError("connected to a silent address");
+    report(state, gap, QStringLiteral("connecting to an address that never answers"));
+}
+
+// "Сохранить" while the server process of the program's session is stopped; "Отмена" in the
+// progress window. Whatever the program does, the process goes on after 30 s.
+void saveHangingServer(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    QSqlDatabase db = sharedConnection()->database();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_stall_saved (number TEXT)"));
+    TfrmMain* main = appWindows().main;
+    RegistryIni().writeInteger("DB\\Config", "SaveType", 1);
+    setTemplateLines(tplInsertQuendral,
+                     {QStringLiteral("INSERT INTO bench_stall_saved VALUES ('{ЛН_ЭтотНомер}')")});
+    main->setFieldText(QStringLiteral("edListNumber"), QStringLiteral("123456789012"));
+    qint64 gap = 0;
+    QString said;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare(b);
+        QSqlQuery pid(sharedConnection()->database());
+        if (!pid.exec(QStringLiteral("SELECT pg_backend_pid()")) || !pid.next())
+            return state.SkipWithError(qPrintable(pid.lastError().text()));
+        const pid_t backend = pid_t(pid.value(0).toLongLong());
+        pid.finish();
+        if (::kill(backend, SIGSTOP) != 0)
+            return state.SkipWithError("the server process cannot be stopped by this user");
+        std::atomic<bool> over{false};
+        std::thread resume([&] {
+            for (int i = 0; i < 3000 && !over.load(); ++i) ::usleep(10000);
+            ::kill(backend, SIGCONT);
+        });
+        state.ResumeTiming();
+        {
+            ScriptedPrompter prompts;
+            prompts.progressCancelAnswers << true;
+            StallProbe probe;
+            main->btnSave->click();
+            gap = probe.maxGapMs();
+            said = prompts.messageTexts().join(QStringLiteral(" | "));
+        }
+        state.PauseTiming();
+        over = true;
+        resume.join();
+        state.ResumeTiming();
+    }
+    std::fprintf(stderr, "postgres: saving to a stopped server said: %s\n", qPrintable(said));
+    report(state, gap, b.name + QStringLiteral(": saving to a stopped server"));
+}
+
+Backend& sqlite() {
+    static Backend b{
+        QStringLiteral("sqlite"),
+        QStringLiteral("Driver=QSQLITE;Database=%1/register.sqlite").arg(sqliteDir().path())};
+    return b;
+}
+
+Backend& server(const char* name, const char* variable) {
+    static std::map<std::string, Backend> servers;
+    auto it = servers.find(name);
+    if (it == servers.end())
+        it = servers.emplace(name, Backend(QLatin1String(name), qEnvironmentVariable(variable)))
+                 .first;
+    return it->second;
+}
+
+void registerFigures() {
+    auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
+        benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->Iterations(1);
+    };
+    add("StallConnectUnresolvable", connectUnresolvable);
+    add("StallConnectSilent", connectSilent);
+    QList<Backend*> backends{&sqlite()};
+    const char* servers[][2] = {{"postgres", "QUENDRAL_TEST_PG"},
+                                {"mariadb", "QUENDRAL_TEST_MYSQL"},
+                                {"firebird", "QUENDRAL_TEST_IBASE"},
+                                {"odbc", "QUENDRAL_TEST_ODBC"}};
+    for (const auto& s : servers)
+        if (!qEnvironmentVariableIsEmpty(s[1])) backends << &server(s[0], s[1]);
+    for (Backend* b : backends) {
+        const std::string n = b->name.toStdString();
+        add("StallRegisterOpen/" + n, [b](auto& s) { registerOpen(s, *b); });
+        add("StallRegisterSettle/" + n, [b](auto& s) { registerSettle(s, *b); });
+        add("StallRegisterLastRow/" + n, [b](auto& s) { registerLastRow(s, *b); });
+        add("StallRegisterSearch/" + n, [b](auto& s) { registerSearch(s, *b); });
+    }
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_TEST_PG")) {
+        Backend* pg = &server("postgres", "QUENDRAL_TEST_PG");
+        add("StallSaveHangingServer/postgres", [pg](auto& s) { saveHangingServer(s, *pg); });
+    }
+}
+
+[[maybe_unused]] const bool registered = (registerFigures(), true);
+
+}  // namespace
+
+QUENDRAL_BENCHMARK_MAIN()
