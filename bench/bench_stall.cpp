@@ -41,9 +41,9 @@
 #include "Errors.h"
 #include "MainForm.h"
 #include "MatchingList.h"
+#include "PrintSettings.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
-#include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 
@@ -353,12 +353,13 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
     QSqlQuery q(db);
     q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_stall_saved (number TEXT)"));
     TfrmMain* main = appWindows().main;
-    RegistryIni().writeInteger("DB\\Config", "SaveType", 1);
+    SaveType = 1;  // the register in the database
     setTemplateLines(tplInsertQuendral,
                      {QStringLiteral("INSERT INTO bench_stall_saved VALUES ('{ЛН_ЭтотНомер}')")});
     main->setFieldText(QStringLiteral("edListNumber"), QStringLiteral("123456789012"));
     qint64 gap = 0;
     QString said;
+    int progressWindows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         prepare(b);
@@ -382,6 +383,7 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
             main->btnSave->click();
             gap = probe.maxGapMs();
             said = prompts.messageTexts().join(QStringLiteral(" | "));
+            progressWindows = int(prompts.progressWindows.size());
         }
         state.PauseTiming();
         over = true;
@@ -389,6 +391,8 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
         state.ResumeTiming();
     }
     std::fprintf(stderr, "postgres: saving to a stopped server said: %s\n", qPrintable(said));
+    if (progressWindows == 0 && gap < 1000)
+        return state.SkipWithError("the save did not wait on the server");
     report(state, gap, b.name + QStringLiteral(": saving to a stopped server"));
 }
 

@@ -114,7 +114,8 @@ void awaitServer(const ConnectionParams& params) {
     showProgress.setSingleShot(true);
     QObject::connect(&showProgress, &QTimer::timeout, [&] {
         // Windows belong to the interface thread.
-        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) return;
         progress =
             showProgressWindow(QStringLiteral("Подключение к базе данных"),
                                QStringLiteral("Подключение к серверу «%1»...").arg(address), [&] {

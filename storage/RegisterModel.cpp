@@ -1246,16 +1246,30 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
     const int keep = rows_;
     settleTimer_.stop();
     reading_.reset();
-    QSqlQuery command(db_);
-    bool ok = command.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : values) command.addBindValue(v);
-        // Firebird's driver reports a failed commit only through the error.
-        ok = command.exec() && !command.lastError().isValid();
-    }
+    bool ok = false;
+    QString text;
+    const DatabaseWaitResult wait =
+        awaitDatabase(db_, QStringLiteral("Запись в базу данных..."), [&] {
+            QSqlQuery command(db_);
+            ok = command.prepare(sql);
+            if (ok) {
+                for (const QVariant& v : values) command.addBindValue(v);
+                // Firebird's driver reports a failed commit only through the error.
+                ok = command.exec() && !command.lastError().isValid();
+            }
+            if (!ok) text = command.lastError().text().trimmed();
+            command.finish();
+        });
+    if (!ok && wait.cancelled)
+        text = wait.connectionCut
+                   ? QStringLiteral(
+                         "Запись отменена, но сервер не ответил, и связь с ним "
+                         "прервана: неизвестно, успел ли сервер записать строку. "
+                         "Обновите таблицу и проверьте строку.")
+                   : QStringLiteral("Запись отменена: строка в базу не записана.") +
+                         (text.isEmpty() ? QString()
+                                         : QStringLiteral("\r\n\r\nСообщение сервера:\r\n") + text);
     if (!ok) {
-        const QString text = command.lastError().text().trimmed();
-        command.finish();
         // The rows as they were, the row being written staying in its state.
         QString error;
         if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
@@ -1267,7 +1281,6 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
         }
         raiseError(text.isEmpty() ? QStringLiteral("Ошибка при записи в базу данных") : text);
     }
-    command.finish();
     state_ = State::Browse;
     editRow_ = -1;
     reload(keepRow);
