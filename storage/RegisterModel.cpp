@@ -379,6 +379,7 @@ public:
                     "Соединение для чтения реестра не защищено (TLS), а основное защищено");
                 return;
             }
+            connected_ = true;
             sql = exemptFromCommandTimeout(db, sql);
         }
         const QByteArray text = sql.toUtf8();
@@ -419,6 +420,8 @@ public:
         QSqlDatabase::removeDatabase(name_);
     }
     bool ok() const { return ok_; }
+    // The connection of its own was made (a server may refuse a second session of the user).
+    bool connected() const { return connected_; }
     QString error() const { return error_; }
     QSqlRecord fields() const { return fields_; }
 
@@ -461,6 +464,7 @@ private:
     MYSQL* mysql_ = nullptr;
     MYSQL_RES* result_ = nullptr;
     bool ok_ = false;
+    bool connected_ = false;
     bool done_ = false;
     QString error_;
     QSqlRecord fields_;
@@ -637,21 +641,27 @@ private:
 // The statement stepped forward once; each row read is spooled into a temporary file, block by
 // block, so rows read once are read again from there and the program's memory stays flat. A
 // SQLite statement is stepped by the program itself after its first row, its values written to
-// the spool as SQLite holds them, without a value object for each.
+// the spool as SQLite holds them, without a value object for each; a MariaDB statement is
+// received row by row (MariaDbStream), its values spooled as the server sends them.
 class SpoolReading : public RegisterReading {
 public:
     SpoolReading(const QSqlDatabase& db, const QString& sql)
         : query_(db), spool_(QDir::tempPath() + QStringLiteral("/quendral-register-XXXXXX")) {
         if (db.driverName() == QLatin1String("QMYSQL")) {
             mariaDb_ = std::make_unique<MariaDbStream>(db, sql);
-            if (!mariaDb_->ok()) {
+            if (mariaDb_->ok()) {
+                fields_ = mariaDb_->fields();
+            } else if (mariaDb_->connected()) {
                 error_ = mariaDb_->error();
                 return;
+            } else {
+                // No second session: the result is received whole on the shared connection.
+                mariaDb_.reset();
             }
-            fields_ = mariaDb_->fields();
-        } else {
+        }
+        if (!mariaDb_) {
             query_.setForwardOnly(true);
-            if (!query_.exec(sql)) {
+            if (!query_.exec(exemptFromCommandTimeout(db, sql))) {
                 error_ = errorText(query_.lastError(), QString());
                 return;
             }
@@ -901,10 +911,7 @@ std::unique_ptr<RegisterReading> RegisterModel::makeReading(QString* error) cons
         if (cursor->ok()) return cursor;
         // Not a statement a cursor can run (or a failing one): it runs as it stands.
     }
-    // MariaDB's reading lifts the command time-out on its own connection.
-    const bool ownConnection = db_.driverName() == QLatin1String("QMYSQL");
-    auto spool = std::make_unique<SpoolReading>(
-        db_, ownConnection ? sql : exemptFromCommandTimeout(db_, sql));
+    auto spool = std::make_unique<SpoolReading>(db_, sql);
     if (!spool->ok()) {
         *error = spool->error();
         return nullptr;
