@@ -53,16 +53,42 @@ QString listTemplate(int rows) {
     return QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(tableFor(rows));
 }
 
+bool fillTable(QSqlDatabase& db, int rows, QString* error);
+
 // A register table of the size: a key, a surname (the last one "ЯКОВЛЕВ", the only one starting
 // with "ЯК"), an issue date and further text columns, made by the database itself.
-bool makeTable(QSqlDatabase& db, int rows, QString* error) {
+bool makeTable(QSqlDatabase& shared, int rows, QString* error) {
+    QSqlDatabase db = shared;
+    const bool mysql = db.driverName() == QLatin1String("QMYSQL");
+    // Filling the table takes longer than the program's command time-out, and on MariaDB
+    // than the read time-out of its connection: there it is filled on a connection without.
+    const QString filler = QStringLiteral("bench_register_fill");
+    if (mysql) {
+        db = QSqlDatabase::cloneDatabase(shared, filler);
+        QStringList options = db.connectOptions().split(';', Qt::SkipEmptyParts);
+        options.removeIf([](const QString& o) { return o.startsWith("MYSQL_OPT_READ_TIMEOUT"); });
+        db.setConnectOptions(options.join(';'));
+        if (!db.open()) {
+            *error = db.lastError().text();
+            return false;
+        }
+    }
+    const bool made = fillTable(db, rows, error);
+    if (mysql) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(filler);
+    }
+    return made;
+}
+
+bool fillTable(QSqlDatabase& db, int rows, QString* error) {
     const QString driver = db.driverName();
     const bool pg = driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
     const bool mysql = driver == QLatin1String("QMYSQL");
     const bool firebird = driver == QLatin1String("QIBASE");
     const QString table = tableFor(rows);
     QSqlQuery q(db);
-    // Filling the table takes longer than the program's command time-out.
     if (mysql) {
         q.exec(QStringLiteral("SET SESSION max_statement_time = 0"));
         q.exec(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows + 1));
@@ -109,9 +135,6 @@ bool makeTable(QSqlDatabase& db, int rows, QString* error) {
         return false;
     }
     if (pg) q.exec("ANALYZE " + table);
-    if (mysql)
-        q.exec(QStringLiteral("SET SESSION max_statement_time = %1")
-                   .arg(SharedConnection::kCommandTimeoutSec));
     if (driver == QLatin1String("QPSQL"))
         q.exec(QStringLiteral("SET statement_timeout = %1")
                    .arg(SharedConnection::kCommandTimeoutSec * 1000));
@@ -203,8 +226,13 @@ void plainRead(benchmark::State& state, Backend& b, const QString& sql, bool com
     for (auto _ : state) {
         QSqlQuery q(sharedConnection()->database());
         q.setForwardOnly(true);
-        if (b.name != QLatin1String("sqlite")) q.exec(QStringLiteral("SET statement_timeout = 0"));
-        if (!q.exec(sql)) return state.SkipWithError(qPrintable(q.lastError().text()));
+        QString statement = sql;
+        // The read is not bounded by the program's command time-out.
+        if (b.name == QLatin1String("mariadb"))
+            statement = QStringLiteral("SET STATEMENT max_statement_time=0 FOR ") + sql;
+        else if (b.name != QLatin1String("sqlite"))
+            q.exec(QStringLiteral("SET statement_timeout = 0"));
+        if (!q.exec(statement)) return state.SkipWithError(qPrintable(q.lastError().text()));
         const int columns = q.record().count();
         matched = 0;
         while (q.next())

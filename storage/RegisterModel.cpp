@@ -1,5 +1,6 @@
 #include "RegisterModel.h"
 
+#include <mysql.h>
 #include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -69,7 +70,48 @@ QVector<bool> sqliteDateColumns(const QSqlQuery& query, int count) {
 }
 
 // --- The spool's form of a value: a kind byte, then the value.
-enum : quint8 { kNull, kText, kInteger, kReal, kOther, kUtf8 };
+// kServer: a value as a MariaDB server sends it, text, with the type it is read as.
+enum : quint8 { kNull, kText, kInteger, kReal, kOther, kUtf8, kServer };
+
+// A value of a MariaDB server, sent as text, as Qt's driver gives it for the column's type.
+QVariant serverValue(int type, const QByteArray& bytes) {
+    switch (type) {
+        case QMetaType::QByteArray:
+            return bytes;
+        case QMetaType::LongLong:
+            return bytes.toLongLong();
+        case QMetaType::ULongLong:
+            return bytes.toULongLong();
+        case QMetaType::Char:
+        case QMetaType::Short:
+        case QMetaType::Int:
+            return bytes.toInt();
+        case QMetaType::UChar:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+            return bytes.toUInt();
+        case QMetaType::Double: {
+            bool ok = false;
+            const double d = bytes.toDouble(&ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        case QMetaType::QDate:
+            return bytes.isEmpty() ? QDate()
+                                   : QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate);
+        case QMetaType::QDateTime: {
+            QString text = QString::fromLatin1(bytes);
+            if (text.isEmpty()) return QDateTime();
+            // A TIMESTAMP as yyyyMMddhhmmss.
+            if (text.size() == 14)
+                for (const auto& [at, c] :
+                     {std::pair{4, u'-'}, {7, u'-'}, {10, u'T'}, {13, u':'}, {16, u':'}})
+                    text.insert(at, QChar(c));
+            return QDateTime::fromString(text, Qt::ISODate);
+        }
+        default:
+            return QString::fromUtf8(bytes);
+    }
+}
 
 void writeValue(QDataStream& out, const QVariant& v) {
     const int type = v.metaType().id();
@@ -137,6 +179,18 @@ QVariant readValue(QDataStream& in) {
             }
             return QString::fromUtf8(utf8);
         }
+        case kServer: {
+            qint32 type = 0;
+            qint32 size = 0;
+            in >> type >> size;
+            if (size < 0 || in.status() != QDataStream::Ok) return QVariant();
+            QByteArray text(size, Qt::Uninitialized);
+            if (in.readRawData(text.data(), size) != size) {
+                in.setStatus(QDataStream::ReadPastEnd);
+                return QVariant();
+            }
+            return serverValue(type, text);
+        }
         case kInteger: {
             qint32 type = 0;
             qint64 n = 0;
@@ -174,6 +228,13 @@ void skipValue(QDataStream& in) {
         case kUtf8: {
             qint32 size = 0;
             in >> size;
+            if (size > 0) in.skipRawData(size);
+            break;
+        }
+        case kServer: {
+            qint32 type = 0;
+            qint32 size = 0;
+            in >> type >> size;
             if (size > 0) in.skipRawData(size);
             break;
         }
@@ -232,6 +293,185 @@ QString exemptFromCommandTimeout(const QSqlDatabase& db, const QString& sql) {
     // On the statement's first line, so that the server's line numbers stay the template's.
     return QStringLiteral("SET STATEMENT max_statement_time=0 FOR ") + sql;
 }
+
+MYSQL* mysqlHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // "MYSQL*", or "st_mysql*" with MariaDB's headers.
+    if (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0)
+        return nullptr;
+    return *static_cast<MYSQL* const*>(handle.constData());
+}
+
+// The type Qt's driver reads a column of a MariaDB result as.
+QMetaType::Type mysqlColumnType(const MYSQL_FIELD& f) {
+    const bool isUnsigned = f.flags & UNSIGNED_FLAG;
+    switch (f.type) {
+        case MYSQL_TYPE_TINY:
+            return isUnsigned ? QMetaType::UChar : QMetaType::Char;
+        case MYSQL_TYPE_SHORT:
+            return isUnsigned ? QMetaType::UShort : QMetaType::Short;
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+            return isUnsigned ? QMetaType::UInt : QMetaType::Int;
+        case MYSQL_TYPE_YEAR:
+            return QMetaType::Int;
+        case MYSQL_TYPE_BIT:
+        case MYSQL_TYPE_LONGLONG:
+            return isUnsigned ? QMetaType::ULongLong : QMetaType::LongLong;
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            return QMetaType::Double;
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE:
+            return QMetaType::QDate;
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP:
+            return QMetaType::QDateTime;
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_GEOMETRY:
+        case MYSQL_TYPE_JSON:
+            // Text of a binary collation too, as the driver reads it.
+            return (f.flags & BINARY_FLAG) ? QMetaType::QByteArray : QMetaType::QString;
+        default:
+            return QMetaType::QString;
+    }
+}
+
+// A statement of a MariaDB server read row by row as the server sends them (Qt's driver would
+// receive the whole result before giving its first row). It runs on a connection of its own
+// with the settings of the given one: while its result is unfinished a connection can run
+// nothing else, and the given one, the program's shared connection, stays free for writes; a
+// reading given up is ended by closing its connection, not by receiving the rest of its rows.
+// That connection has no read time-out: a server may compute a long sorted result for minutes
+// before its first row, as a cursor of PostgreSQL may; the session's command time-out is lifted
+// for the statement as on the shared connection.
+class MariaDbStream {
+public:
+    MariaDbStream(const QSqlDatabase& shared, const QString& statement) {
+        static int serial = 0;
+        name_ = QStringLiteral("quendral_register_reading_%1").arg(++serial);
+        QString sql = statement;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(shared, name_);
+            QStringList options = db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            options.removeIf([](const QString& o) {
+                return o.trimmed().startsWith(QLatin1String("MYSQL_OPT_READ_TIMEOUT"));
+            });
+            db.setConnectOptions(options.join(QLatin1Char(';')));
+            if (!db.open()) {
+                error_ = errorText(db.lastError(), QStringLiteral("Нет связи с базой"));
+                return;
+            }
+            mysql_ = mysqlHandle(db);
+            MYSQL* main = mysqlHandle(shared);
+            if (!mysql_) {
+                error_ = QStringLiteral("Драйвер MariaDB не дал соединения для чтения реестра");
+                return;
+            }
+            if (main && mysql_get_ssl_cipher(main) && !mysql_get_ssl_cipher(mysql_)) {
+                error_ = QStringLiteral(
+                    "Соединение для чтения реестра не защищено (TLS), а основное защищено");
+                return;
+            }
+            connected_ = true;
+            sql = exemptFromCommandTimeout(db, sql);
+        }
+        const QByteArray text = sql.toUtf8();
+        if (mysql_real_query(mysql_, text.constData(), text.size()) != 0) {
+            error_ = serverError();
+            return;
+        }
+        result_ = mysql_use_result(mysql_);
+        if (!result_) {
+            error_ = mysql_field_count(mysql_) == 0
+                         ? QStringLiteral("Запрос не возвращает набор данных")
+                         : serverError();
+            return;
+        }
+        const unsigned int columns = mysql_num_fields(result_);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(result_);
+        for (unsigned int c = 0; c < columns; ++c) {
+            const MYSQL_FIELD& f = fields[c];
+            const QMetaType::Type type = mysqlColumnType(f);
+            types_ << type;
+            QSqlField field(QString::fromUtf8(f.name), QMetaType(type), QString::fromUtf8(f.table));
+            field.setRequired(f.flags & NOT_NULL_FLAG);
+            field.setLength(int(f.length));
+            field.setPrecision(int(f.decimals));
+            field.setSqlType(int(f.type));
+            field.setAutoValue(f.flags & AUTO_INCREMENT_FLAG);
+            fields_.append(field);
+        }
+        ok_ = true;
+    }
+    ~MariaDbStream() {
+        if (result_) {
+            // The rest of the rows is not received: the connection is cut first.
+            if (!done_) mariadb_cancel(mysql_);
+            mysql_free_result(result_);
+        }
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool ok() const { return ok_; }
+    // The connection of its own was made (a server may refuse a second session of the user).
+    bool connected() const { return connected_; }
+    QString error() const { return error_; }
+    QSqlRecord fields() const { return fields_; }
+
+    // Writes the next row to the spool; false at the end of the result, or on a failure
+    // (then error() says why).
+    bool next(QDataStream& out, bool* failed) {
+        MYSQL_ROW row = done_ ? nullptr : mysql_fetch_row(result_);
+        if (!row) {
+            done_ = true;
+            if (mysql_errno(mysql_) != 0) {
+                error_ = serverError();
+                *failed = true;
+            }
+            return false;
+        }
+        const unsigned long* lengths = mysql_fetch_lengths(result_);
+        for (int c = 0; c < types_.size(); ++c) {
+            const int size = int(lengths[c]);
+            if (!row[c]) {
+                out << quint8(kNull) << qint32(types_.at(c));
+            } else if (types_.at(c) == QMetaType::QString) {
+                out << quint8(kUtf8) << qint32(size);
+                out.writeRawData(row[c], size);
+            } else {
+                out << quint8(kServer) << qint32(types_.at(c)) << qint32(size);
+                out.writeRawData(row[c], size);
+            }
+        }
+        return true;
+    }
+
+private:
+    QString serverError() const {
+        const QString text = QString::fromUtf8(mysql_error(mysql_)).trimmed();
+        return text.isEmpty() ? QStringLiteral("Ошибка сервера MariaDB %1").arg(mysql_errno(mysql_))
+                              : text;
+    }
+
+    QString name_;
+    MYSQL* mysql_ = nullptr;
+    MYSQL_RES* result_ = nullptr;
+    bool ok_ = false;
+    bool connected_ = false;
+    bool done_ = false;
+    QString error_;
+    QSqlRecord fields_;
+    QVector<QMetaType::Type> types_;
+};
 
 }  // namespace
 
@@ -403,22 +643,37 @@ private:
 // The statement stepped forward once; each row read is spooled into a temporary file, block by
 // block, so rows read once are read again from there and the program's memory stays flat. A
 // SQLite statement is stepped by the program itself after its first row, its values written to
-// the spool as SQLite holds them, without a value object for each.
+// the spool as SQLite holds them, without a value object for each; a MariaDB statement is
+// received row by row (MariaDbStream), its values spooled as the server sends them.
 class SpoolReading : public RegisterReading {
 public:
     SpoolReading(const QSqlDatabase& db, const QString& sql)
         : query_(db), spool_(QDir::tempPath() + QStringLiteral("/quendral-register-XXXXXX")) {
-        query_.setForwardOnly(true);
-        if (!query_.exec(sql)) {
-            error_ = errorText(query_.lastError(), QString());
-            return;
+        if (db.driverName() == QLatin1String("QMYSQL")) {
+            mariaDb_ = std::make_unique<MariaDbStream>(db, sql);
+            if (mariaDb_->ok()) {
+                fields_ = mariaDb_->fields();
+            } else if (mariaDb_->connected()) {
+                error_ = mariaDb_->error();
+                return;
+            } else {
+                // No second session: the result is received whole on the shared connection.
+                mariaDb_.reset();
+            }
         }
-        if (!query_.isSelect()) {
-            error_ = QStringLiteral("Запрос не возвращает набор данных");
-            return;
+        if (!mariaDb_) {
+            query_.setForwardOnly(true);
+            if (!query_.exec(exemptFromCommandTimeout(db, sql))) {
+                error_ = errorText(query_.lastError(), QString());
+                return;
+            }
+            if (!query_.isSelect()) {
+                error_ = QStringLiteral("Запрос не возвращает набор данных");
+                return;
+            }
+            fields_ = query_.record();
+            fields_.clearValues();
         }
-        fields_ = query_.record();
-        fields_.clearValues();
         columns_ = fields_.count();
         if (db.driverName() == QLatin1String("QSQLITE")) {
             dateColumns_ = sqliteDateColumns(query_, columns_);
@@ -511,6 +766,12 @@ private:
             }
             return true;
         }
+        if (mariaDb_) {
+            bool failure = false;
+            if (mariaDb_->next(out, &failure)) return true;
+            if (failure) failed(mariaDb_->error());
+            return false;
+        }
         if (!query_.next()) {
             if (query_.lastError().isValid()) failed(errorText(query_.lastError(), QString()));
             return false;
@@ -530,6 +791,7 @@ private:
                 if (broken_) break;
                 done_ = true;
                 query_.finish();
+                mariaDb_.reset();  // its connection is closed
                 break;
             }
             ++tailRows_;
@@ -599,6 +861,7 @@ private:
     }
 
     QSqlQuery query_;
+    std::unique_ptr<MariaDbStream> mariaDb_;  // on MariaDB, in place of the query
     QTemporaryFile spool_;
     sqlite3_stmt* sqlite_ = nullptr;
     sqlite3* sqliteDb_ = nullptr;
@@ -643,12 +906,14 @@ RegisterModel::~RegisterModel() {
 
 std::unique_ptr<RegisterReading> RegisterModel::makeReading(QString* error) const {
     const QString sql = statementWithoutTail(sql_);
-    if (db_.driverName() == QLatin1String("QPSQL")) {
+    // PostgreSQL through its ODBC driver too: that driver would receive the whole result
+    // before the first row.
+    if (dbmsOf(db_) == QSqlDriver::PostgreSQL) {
         auto cursor = std::make_unique<CursorReading>(db_, sql);
         if (cursor->ok()) return cursor;
         // Not a statement a cursor can run (or a failing one): it runs as it stands.
     }
-    auto spool = std::make_unique<SpoolReading>(db_, exemptFromCommandTimeout(db_, sql));
+    auto spool = std::make_unique<SpoolReading>(db_, sql);
     if (!spool->ok()) {
         *error = spool->error();
         return nullptr;

@@ -14,13 +14,15 @@
 // The rows of one query of the register window. Each opening runs the statement once, and
 // every block the grid shows, every jump, every search and the row count come from that one
 // reading, so a sort with ties can never show a row twice or leave one out:
-//  - on PostgreSQL a scrollable cursor on the server (DECLARE ... SCROLL CURSOR WITH HOLD),
-//    moved with MOVE ABSOLUTE and read with FETCH; its transaction is committed as soon as the
-//    user only looks, which leaves the cursor's rows kept by the server and no transaction
-//    open;
+//  - on PostgreSQL (through its ODBC driver too) a scrollable cursor on the server
+//    (DECLARE ... SCROLL CURSOR WITH HOLD), moved with MOVE ABSOLUTE and read with FETCH; its
+//    transaction is committed as soon as the user only looks, which leaves the cursor's rows
+//    kept by the server and no transaction open;
 //  - on every other engine the statement stepped forward, each row read spooled into a
 //    temporary file, so rows read once are read again from there; while the user only looks
-//    the rest of the result is read into the spool and the statement ends.
+//    the rest of the result is read into the spool and the statement ends. MariaDB's result
+//    is received row by row on a connection of the reading's own, which leaves the shared one
+//    free for writes.
 // The client keeps a bounded number of blocks in memory, whatever the size of the result.
 // The command time-out of the connection, which bounds every write, never ends a reading.
 // A reading lost on the way (a server restart, a session ended by the server) is opened again

@@ -607,6 +607,25 @@ private slots:
             QCOMPARE(m->rowCount(), RegisterModel::kBlockRows);
             QVERIFY(!m->atEnd());
             QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("01.03.2024"));
+            // A PostgreSQL server, behind its ODBC driver too, is read through a cursor, not
+            // made to send the whole result first.
+            if (admin.isPostgres()) {
+                QSqlQuery cursors(sharedConnection()->database());
+                QVERIFY(
+                    cursors.exec("SELECT count(*) FROM pg_cursors WHERE name LIKE "
+                                 "'quendral_register_%'"));
+                QVERIFY(cursors.next());
+                QCOMPARE(cursors.value(0).toInt(), 1);
+            }
+            // While the reading is unfinished, the connection takes a write (MariaDB's
+            // reading, row by row, has a connection of its own).
+            m->setSettleDelay(60000);
+            m->refresh();
+            QVERIFY(!m->readingSettled());
+            QSqlQuery write(sharedConnection()->database());
+            QVERIFY2(write.exec("UPDATE " + table + " SET surname = surname WHERE id = 2"),
+                     qPrintable(write.lastError().text()));
+            m->setSettleDelay(RegisterModel::kSettleDelayMs);
             // While the user only looks, the reading lets go of the database: others write.
             QTRY_VERIFY(m->readingSettled());
             QCOMPARE(admin.exec("UPDATE " + table + " SET surname = surname WHERE id = 1"),
@@ -683,11 +702,15 @@ private slots:
         const QString table = tableName("slow");
         admin.drop(table);
         QCOMPARE(admin.exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY)"), QString());
-        // A second of the server's for each row: the reading outlasts the time-out.
+        // A second of the server's for each row: the reading outlasts the time-out. On MariaDB
+        // the first row comes later than a read time-out of the connection would wait too.
         QList<int> expected;
         for (int id = 1; id <= SharedConnection::kCommandTimeoutSec + 1; ++id) expected << id;
         for (int id : expected) QCOMPARE(admin.insertRows(table, {QString::number(id)}), QString());
-        const QString sleep = admin.isPostgres() ? "pg_sleep(1)" : "SLEEP(1)";
+        const QString sleep = admin.isPostgres()
+                                  ? QStringLiteral("pg_sleep(1)")
+                                  : QStringLiteral("SLEEP(CASE WHEN id = 1 THEN %1 ELSE 1 END)")
+                                        .arg(SharedConnection::kConnectTimeoutSec + 1);
         clearMatchingList();
         setTemplate(tplSelectView,
                     QStringLiteral("SELECT id, %1 AS slept FROM %2 ORDER BY id").arg(sleep, table));
