@@ -807,11 +807,9 @@ private:
             }
             ++tailRows_;
             ++spooled_;
+            if (hit) hit_ = spooled_ - 1;
             if (tailRows_ == kBlock && !flush()) break;
-            if (hit) {
-                hit_ = spooled_ - 1;
-                break;
-            }
+            if (hit) break;
             if (longRun && spooled_ % kScanRows == 0) keepWindowPainted();
         }
         stepping_ = false;
