@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTemporaryFile>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <climits>
 #include <cstring>
