@@ -15,7 +15,10 @@
 #include <QSqlResult>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QVarLengthArray>
+#include <QtEndian>
 #include <climits>
+#include <cstring>
 
 #include "Connection.h"
 #include "DatabaseWait.h"
@@ -113,19 +116,63 @@ QVariant serverValue(int type, const QByteArray& bytes) {
     }
 }
 
-void writeValue(QDataStream& out, const QVariant& v) {
+// Appends values to a block of the spool in the form QDataStream (version 6.0, big-endian)
+// reads back, without a device between: a search steps through every row of a result.
+class SpoolWriter {
+public:
+    explicit SpoolWriter(QByteArray* out) : out_(out), size_(out->size()) {}
+    ~SpoolWriter() { out_->resize(size_); }
+    void u8(quint8 v) { *room(1) = char(v); }
+    void i32(qint32 v) { qToBigEndian(quint32(v), room(4)); }
+    void i64(qint64 v) { qToBigEndian(quint64(v), room(8)); }
+    void real(double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        qToBigEndian(bits, room(8));
+    }
+    void raw(const char* data, qsizetype size) {
+        if (size > 0) std::memcpy(room(size), data, size_t(size));
+    }
+    void variant(const QVariant& v) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << v;
+        raw(bytes.constData(), bytes.size());
+    }
+
+private:
+    // The array is lengthened to its capacity, grown by half when full, and cut to the bytes
+    // written at the end.
+    char* room(qsizetype n) {
+        if (size_ + n > out_->size()) {
+            if (size_ + n > out_->capacity())
+                out_->reserve(std::max(size_ + n, out_->capacity() * 3 / 2 + 4096));
+            out_->resize(out_->capacity());
+        }
+        char* at = out_->data() + size_;
+        size_ += n;
+        return at;
+    }
+    QByteArray* out_;
+    qsizetype size_;
+};
+
+void writeValue(SpoolWriter& out, const QVariant& v) {
     const int type = v.metaType().id();
     if (v.isNull()) {
-        out << quint8(kNull) << qint32(type);
+        out.u8(kNull);
+        out.i32(type);
         return;
     }
     switch (type) {
         case QMetaType::QString: {
             // The characters as they are held, copied rather than converted.
             const QString text = v.toString();
-            out << quint8(kText) << qint32(text.size());
-            out.writeRawData(reinterpret_cast<const char*>(text.constData()),
-                             int(text.size() * sizeof(QChar)));
+            out.u8(kText);
+            out.i32(qint32(text.size()));
+            out.raw(reinterpret_cast<const char*>(text.constData()),
+                    qsizetype(text.size() * sizeof(QChar)));
             return;
         }
         case QMetaType::Int:
@@ -137,13 +184,17 @@ void writeValue(QDataStream& out, const QVariant& v) {
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
-            out << quint8(kInteger) << qint32(type) << qint64(v.toLongLong());
+            out.u8(kInteger);
+            out.i32(type);
+            out.i64(v.toLongLong());
             return;
         case QMetaType::Double:
-            out << quint8(kReal) << v.toDouble();
+            out.u8(kReal);
+            out.real(v.toDouble());
             return;
         default:
-            out << quint8(kOther) << v;
+            out.u8(kOther);
+            out.variant(v);
     }
 }
 
@@ -250,6 +301,161 @@ void skipValue(QDataStream& in) {
         }
     }
 }
+
+// What a search looks for: the first row whose value in the column, as the grid shows it,
+// starts with the text, letter case ignored. shown() tests any value; a text of a column that
+// is no date column is shown as it is, and is tested in place.
+struct PrefixMatch {
+    int column = 0;
+    QString text;
+    bool dateColumn = false;
+    std::function<bool(const QVariant&)> shown;
+
+    bool matchesText(QStringView value) const {
+        return value.startsWith(text, Qt::CaseInsensitive);
+    }
+    // UTF-8 as SQLite keeps it: only the characters compared are decoded.
+    bool matchesUtf8(const char* bytes, qsizetype size) const {
+        const qsizetype units = text.size();
+        char16_t buffer[256];
+        // A character of up to 4 bytes gives at least one unit of UTF-16.
+        if (units <= 64) {
+            const qsizetype take = std::min(size, units * 4);
+            qsizetype n = 0;
+            bool plain = true;
+            for (qsizetype i = 0; i < take && n < units + 2;) {
+                const uchar b = uchar(bytes[i]);
+                if (b < 0x80) {
+                    buffer[n++] = b;
+                    ++i;
+                    continue;
+                }
+                // Anything but a well-formed two- or three-byte character is decoded by Qt.
+                if ((b & 0xE0) == 0xC0 && b >= 0xC2 && i + 1 < size &&
+                    (uchar(bytes[i + 1]) & 0xC0) == 0x80) {
+                    buffer[n++] = char16_t(((b & 0x1F) << 6) | (uchar(bytes[i + 1]) & 0x3F));
+                    i += 2;
+                    continue;
+                }
+                if ((b & 0xF0) == 0xE0 && i + 2 < size && (uchar(bytes[i + 1]) & 0xC0) == 0x80 &&
+                    (uchar(bytes[i + 2]) & 0xC0) == 0x80) {
+                    const char16_t c =
+                        char16_t(((b & 0x0F) << 12) | ((uchar(bytes[i + 1]) & 0x3F) << 6) |
+                                 (uchar(bytes[i + 2]) & 0x3F));
+                    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF) && c != 0xFEFF) {
+                        buffer[n++] = c;
+                        i += 3;
+                        continue;
+                    }
+                }
+                plain = false;
+                break;
+            }
+            if (plain) return matchesText(QStringView(buffer, n));
+        }
+        return matchesText(QString::fromUtf8(bytes, size));
+    }
+};
+
+// The spool's bytes of a block read in place: one value after the other.
+class SpoolCursor {
+public:
+    SpoolCursor(const char* data, qsizetype size) : p_(data), end_(data + size) {}
+    bool ok() const { return ok_; }
+    // Steps over one value.
+    void skip() {
+        const quint8 kind = u8();
+        switch (kind) {
+            case kNull:
+                advance(4);
+                break;
+            case kText:
+                advance(qsizetype(i32()) * qsizetype(sizeof(QChar)));
+                break;
+            case kUtf8:
+                advance(i32());
+                break;
+            case kInteger:
+                advance(12);
+                break;
+            case kReal:
+                advance(8);
+                break;
+            default:
+                variant();
+        }
+    }
+    // Tests one value and steps over it.
+    bool test(const PrefixMatch& m) {
+        const char* start = p_;
+        const quint8 kind = u8();
+        if (ok_ && !m.dateColumn && (kind == kText || kind == kUtf8)) {
+            const qint32 size = i32();
+            if (!ok_ || size < 0) return fail();
+            if (kind == kUtf8) {
+                if (end_ - p_ < size) return fail();
+                const bool hit = m.matchesUtf8(p_, size);
+                p_ += size;
+                return hit;
+            }
+            const qsizetype bytes = qsizetype(size) * qsizetype(sizeof(QChar));
+            if (end_ - p_ < bytes) return fail();
+            // The characters compared, copied out of the (unaligned) bytes.
+            const qsizetype units = std::min<qsizetype>(size, m.text.size() + 1);
+            QVarLengthArray<char16_t, 128> chars(units);
+            std::memcpy(chars.data(), p_, size_t(units) * sizeof(char16_t));
+            p_ += bytes;
+            return m.matchesText(QStringView(chars.data(), units));
+        }
+        p_ = start;
+        const QByteArray rest = QByteArray::fromRawData(p_, end_ - p_);
+        QDataStream in(rest);
+        in.setVersion(QDataStream::Qt_6_0);
+        const QVariant value = readValue(in);
+        if (in.status() != QDataStream::Ok) return fail();
+        p_ += in.device()->pos();
+        return m.shown(value);
+    }
+
+private:
+    bool fail() {
+        ok_ = false;
+        p_ = end_;
+        return false;
+    }
+    void advance(qsizetype n) {
+        if (n < 0 || end_ - p_ < n) {
+            fail();
+            return;
+        }
+        p_ += n;
+    }
+    quint8 u8() {
+        if (end_ - p_ < 1) return fail(), quint8(kOther);
+        return quint8(*p_++);
+    }
+    qint32 i32() {
+        if (end_ - p_ < 4) return fail(), 0;
+        const qint32 v = qFromBigEndian<qint32>(p_);
+        p_ += 4;
+        return v;
+    }
+    void variant() {
+        const QByteArray rest = QByteArray::fromRawData(p_, end_ - p_);
+        QDataStream in(rest);
+        in.setVersion(QDataStream::Qt_6_0);
+        QVariant v;
+        in >> v;
+        if (in.status() != QDataStream::Ok) {
+            fail();
+            return;
+        }
+        p_ += in.device()->pos();
+    }
+    const char* p_;
+    const char* end_;
+    bool ok_ = true;
+};
 
 // The first word of a statement, after blanks, comments and opening parentheses, in capitals.
 QString leadingWord(const QString& sql) {
@@ -494,6 +700,10 @@ public:
     virtual bool read(int first, int count, int column, QVector<RegisterRow>* rows) = 0;
     // Makes the row known when the result has it (row < 0: every row, which counts them).
     virtual bool reach(int row) = 0;
+    // Tests the rows from *from on (up to end, -1: to the last) and sets found to the first
+    // that matches (-1: none), reading the rows not read yet. *from follows the rows tested,
+    // so that a search read again goes on where it stopped. False when the reading failed.
+    virtual bool find(int* from, int end, const PrefixMatch& m, int* found);
     // One step of the work done while the user only looks; true while more remains.
     virtual bool settle() = 0;
     // Nothing of the reading holds the server any longer.
@@ -512,6 +722,25 @@ protected:
     QVector<bool> dateColumns_;
     QVector<RegisterRow> first_;
 };
+
+bool RegisterReading::find(int* from, int end, const PrefixMatch& m, int* found) {
+    *found = -1;
+    while (end < 0 || *from < end) {
+        const int count = end < 0 ? kScanRows : std::min(kScanRows, end - *from);
+        QVector<RegisterRow> values;
+        if (!read(*from, count, m.column, &values)) return false;
+        for (int i = 0; i < values.size(); ++i)
+            if (m.shown(values.at(i).at(0))) {
+                *from += i;
+                *found = *from;
+                return true;
+            }
+        if (values.size() < count) break;
+        *from += count;
+        keepWindowPainted();
+    }
+    return true;
+}
 
 namespace {
 
@@ -710,6 +939,44 @@ public:
         return true;
     }
     bool reach(int row) override { return step(row < 0 ? INT_MAX : row + 1); }
+    bool find(int* from, int end, const PrefixMatch& m, int* found) override {
+        *found = -1;
+        const int last = end < 0 ? INT_MAX : end;
+        // The rows spooled already: the bytes of each block walked in place.
+        for (int blocks = 1; *from < last && *from < spooled_; ++blocks) {
+            const int b = *from / kBlock;
+            QByteArray bytes;
+            int count = 0;
+            if (!blockBytes(b, &bytes, &count)) return false;
+            SpoolCursor in(bytes.constData(), bytes.size());
+            const int stop = std::min(b * kBlock + count, last);
+            for (int row = b * kBlock; row < stop; ++row) {
+                if (testRow(in, m) && row >= *from) {
+                    *from = row;
+                    *found = row;
+                    return true;
+                }
+                if (!in.ok())
+                    return failed(QStringLiteral("Временный файл строк реестра повреждён"));
+            }
+            *from = std::max(*from, stop);
+            if (blocks % (kScanRows / kBlock) == 0) keepWindowPainted();
+        }
+        if (*from >= last || done_) return true;
+        // The rows not read yet: each tested as it is spooled, none decoded.
+        if (*from > spooled_ && !step(*from)) return false;
+        match_ = &m;
+        hit_ = -1;
+        const bool ok = step(last);
+        match_ = nullptr;
+        if (hit_ >= 0) {
+            *from = hit_;
+            *found = hit_;
+            return true;
+        }
+        *from = std::max(*from, spooled_);
+        return ok;
+    }
     bool settle() override {
         if (done_ || broken_) return false;
         step(spooled_ + kScanRows);
@@ -719,15 +986,13 @@ public:
 
 private:
     void startBlock() {
-        tailOut_.reset();
         tailBytes_.clear();
+        tailBytes_.reserve(tailReserve_);
         tailRows_ = 0;
-        tailOut_ = std::make_unique<QDataStream>(&tailBytes_, QIODevice::WriteOnly);
-        tailOut_->setVersion(QDataStream::Qt_6_0);
     }
     // Puts the next row of the result into the spool; false at its end or on a failure.
     bool nextRow() {
-        QDataStream& out = *tailOut_;
+        SpoolWriter out(&tailBytes_);
         if (sqlite_ && firstTaken_) {
             const int rc = sqlite3_step(sqlite_);
             if (rc == SQLITE_DONE) return false;
@@ -735,33 +1000,38 @@ private:
                 failed(QString::fromUtf8(sqlite3_errmsg(sqliteDb_)));
                 return false;
             }
+            // One call into SQLite for each value: the statement is this reading's alone, so its
+            // values are read without taking the connection's lock again for each part.
             for (int c = 0; c < columns_; ++c) {
-                switch (sqlite3_column_type(sqlite_, c)) {
+                sqlite3_value* value = sqlite3_column_value(sqlite_, c);
+                switch (sqlite3_value_type(value)) {
                     case SQLITE_INTEGER:
-                        out << quint8(kInteger) << qint32(QMetaType::LongLong)
-                            << qint64(sqlite3_column_int64(sqlite_, c));
+                        out.u8(kInteger);
+                        out.i32(QMetaType::LongLong);
+                        out.i64(sqlite3_value_int64(value));
                         break;
                     case SQLITE_FLOAT:
-                        out << quint8(kReal) << sqlite3_column_double(sqlite_, c);
+                        out.u8(kReal);
+                        out.real(sqlite3_value_double(value));
                         break;
                     case SQLITE_TEXT: {
                         // Kept as SQLite gives it; made a text only when it is shown.
-                        const char* text =
-                            reinterpret_cast<const char*>(sqlite3_column_text(sqlite_, c));
-                        const int bytes = sqlite3_column_bytes(sqlite_, c);
-                        out << quint8(kUtf8) << qint32(bytes);
-                        out.writeRawData(text, bytes);
+                        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                        const int bytes = sqlite3_value_bytes(value);
+                        out.u8(kUtf8);
+                        out.i32(bytes);
+                        out.raw(text, bytes);
                         break;
                     }
                     case SQLITE_BLOB: {
-                        const char* blob =
-                            static_cast<const char*>(sqlite3_column_blob(sqlite_, c));
-                        out << quint8(kOther)
-                            << QVariant(QByteArray(blob, sqlite3_column_bytes(sqlite_, c)));
+                        const char* blob = static_cast<const char*>(sqlite3_value_blob(value));
+                        out.u8(kOther);
+                        out.variant(QVariant(QByteArray(blob, sqlite3_value_bytes(value))));
                         break;
                     }
                     default:
-                        out << quint8(kNull) << qint32(fields_.field(c).metaType().id());
+                        out.u8(kNull);
+                        out.i32(fields_.field(c).metaType().id());
                 }
             }
             return true;
@@ -787,6 +1057,7 @@ private:
         stepping_ = true;
         const bool longRun = upTo - spooled_ > kScanRows;
         while (!done_ && spooled_ < upTo) {
+            const qsizetype rowStart = tailBytes_.size();
             if (!nextRow()) {
                 if (broken_) break;
                 done_ = true;
@@ -794,9 +1065,16 @@ private:
                 mariaDb_.reset();  // its connection is closed
                 break;
             }
+            bool hit = false;
+            if (match_) {
+                SpoolCursor in(tailBytes_.constData() + rowStart, tailBytes_.size() - rowStart);
+                hit = testRow(in, *match_);
+            }
             ++tailRows_;
             ++spooled_;
+            if (hit) hit_ = spooled_ - 1;
             if (tailRows_ == kBlock && !flush()) break;
+            if (hit) break;
             if (longRun && spooled_ % kScanRows == 0) keepWindowPainted();
         }
         stepping_ = false;
@@ -811,7 +1089,36 @@ private:
                     .arg(QDir::toNativeSeparators(spool_.fileName()), fileErrorReason(error)));
         offsets_.append(end_);
         end_ += tailBytes_.size();
+        tailReserve_ = tailBytes_.size() + tailBytes_.size() / 8;
         startBlock();
+        return true;
+    }
+    // Whether one row's value in the column matches; the row stepped over.
+    bool testRow(SpoolCursor& in, const PrefixMatch& m) const {
+        bool hit = false;
+        for (int c = 0; c < columns_; ++c) {
+            if (c == m.column)
+                hit = in.test(m);
+            else
+                in.skip();
+        }
+        return hit && in.ok();
+    }
+    // The spooled bytes of a block and its rows.
+    bool blockBytes(int b, QByteArray* bytes, int* count) {
+        if (b < offsets_.size()) {
+            const qint64 at = offsets_.at(b);
+            const qint64 size = (b + 1 < offsets_.size() ? offsets_.at(b + 1) : end_) - at;
+            *bytes = spool_.seek(at) ? spool_.read(size) : QByteArray();
+            *count = kBlock;
+            if (bytes->size() != size)
+                return failed(
+                    QStringLiteral("Не удалось прочитать временный файл строк реестра: %1")
+                        .arg(spool_.errorString()));
+            return true;
+        }
+        *bytes = tailBytes_;
+        *count = tailRows_;
         return true;
     }
     // The rows of a block (with a column, that value only).
@@ -822,18 +1129,7 @@ private:
         }
         QByteArray bytes;
         int count = kBlock;
-        if (b < offsets_.size()) {
-            const qint64 at = offsets_.at(b);
-            const qint64 size = (b + 1 < offsets_.size() ? offsets_.at(b + 1) : end_) - at;
-            if (spool_.seek(at)) bytes = spool_.read(size);
-            if (bytes.size() != size)
-                return failed(
-                    QStringLiteral("Не удалось прочитать временный файл строк реестра: %1")
-                        .arg(spool_.errorString()));
-        } else {
-            bytes = tailBytes_;
-            count = tailRows_;
-        }
+        if (!blockBytes(b, &bytes, &count)) return false;
         QDataStream in(bytes);
         in.setVersion(QDataStream::Qt_6_0);
         QVector<RegisterRow> out;
@@ -871,12 +1167,15 @@ private:
     bool done_ = false;
     bool stepping_ = false;
     QByteArray tailBytes_;  // the rows after the last full block
+    qsizetype tailReserve_ = 0;  // the size of the last full block
     int tailRows_ = 0;
-    std::unique_ptr<QDataStream> tailOut_;
     QVector<qint64> offsets_;  // where each full block starts in the spool
     qint64 end_ = 0;
     int decodedBlock_ = -1;
     QVector<RegisterRow> decoded_;
+    // While a search steps: what it looks for, and the row found (-1: none yet).
+    const PrefixMatch* match_ = nullptr;
+    int hit_ = -1;
 };
 
 // "yyyy-mm-dd", optionally with a time of day: the text SQLite keeps for a date.
@@ -1335,24 +1634,20 @@ int RegisterModel::fetchAll() {
 }
 
 int RegisterModel::scan(int column, const QString& text, int first, int end, bool* ok) {
-    for (int row = first; end < 0 || row < end;) {
-        const int count = end < 0 ? kScanRows : std::min(kScanRows, end - row);
-        QVector<RegisterRow> values;
-        if (!withReading(row, [&] {
-                values.clear();
-                return reading_->read(row, count, column, &values);
-            })) {
-            *ok = false;
-            return -1;
-        }
-        for (int i = 0; i < values.size(); ++i)
-            if (cellText(column, values.at(i).at(0)).startsWith(text, Qt::CaseInsensitive))
-                return row + i;
-        if (values.size() < count) break;
-        row += count;
-        keepWindowPainted();
+    PrefixMatch m;
+    m.column = column;
+    m.text = text;
+    m.dateColumn = dateColumns_.value(column);
+    m.shown = [this, column, &text](const QVariant& value) {
+        return cellText(column, value).startsWith(text, Qt::CaseInsensitive);
+    };
+    int from = first;
+    int found = -1;
+    if (!withReading(first, [&] { return reading_->find(&from, end, m, &found); })) {
+        *ok = false;
+        return -1;
     }
-    return -1;
+    return found;
 }
 
 int RegisterModel::findPrefix(int column, const QString& text, int after) {

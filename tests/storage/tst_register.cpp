@@ -607,6 +607,35 @@ private slots:
             QCOMPARE(m->rowCount(), RegisterModel::kBlockRows);
             QVERIFY(!m->atEnd());
             QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("01.03.2024"));
+            // Searches past the rows read so far read on as far as the row found: the row of
+            // the plain read at that place, by the text the grid shows in a column of each
+            // kind (a key of four digits names one row).
+            auto fourDigitsFrom = [&](int r) {
+                while (plain.at(r) < 1000) ++r;
+                return r;
+            };
+            const int byNumber = fourDigitsFrom(1000);
+            const int bySurname = fourDigitsFrom(2900);
+            clickTitle(w->Grid, 0);
+            w->edFind->setText(QString::number(plain.at(byNumber)));
+            w->edFindButton->click();
+            QCOMPARE(current(), byNumber);
+            clickTitle(w->Grid, 1);
+            w->edFind->setText(QStringLiteral("ФаМиЛиЯ%1").arg(plain.at(bySurname)));
+            w->edFindButton->click();
+            QCOMPARE(current(), bySurname);
+            QCOMPARE(id(bySurname), plain.at(bySurname));
+            clickTitle(w->Grid, 2);
+            w->edFind->setText(QStringLiteral("01.03.2024"));
+            w->edFindButton->click();
+            QCOMPARE(current(), bySurname + 1);
+            w->edFind->setText(QStringLiteral("2024-03"));
+            w->edFindButton->click();
+            QCOMPARE(current(), bySurname + 1);
+            QCOMPARE(prompts.messageTexts(),
+                     QStringList{QStringLiteral("Строка \"2024-03\" в столбце \"%1\" не найдена!")
+                                     .arg(m->headerData(2, Qt::Horizontal).toString())});
+            prompts.messages.clear();
             // A PostgreSQL server, behind its ODBC driver too, is read through a cursor, not
             // made to send the whole result first.
             if (admin.isPostgres()) {
