@@ -375,6 +375,10 @@ public:
             case kUtf8:
                 advance(i32());
                 break;
+            case kServer:
+                advance(4);
+                advance(i32());
+                break;
             case kInteger:
                 advance(12);
                 break;
@@ -635,7 +639,7 @@ public:
 
     // Writes the next row to the spool; false at the end of the result, or on a failure
     // (then error() says why).
-    bool next(QDataStream& out, bool* failed) {
+    bool next(SpoolWriter& out, bool* failed) {
         MYSQL_ROW row = done_ ? nullptr : mysql_fetch_row(result_);
         if (!row) {
             done_ = true;
@@ -649,13 +653,17 @@ public:
         for (int c = 0; c < types_.size(); ++c) {
             const int size = int(lengths[c]);
             if (!row[c]) {
-                out << quint8(kNull) << qint32(types_.at(c));
+                out.u8(kNull);
+                out.i32(types_.at(c));
             } else if (types_.at(c) == QMetaType::QString) {
-                out << quint8(kUtf8) << qint32(size);
-                out.writeRawData(row[c], size);
+                out.u8(kUtf8);
+                out.i32(size);
+                out.raw(row[c], size);
             } else {
-                out << quint8(kServer) << qint32(types_.at(c)) << qint32(size);
-                out.writeRawData(row[c], size);
+                out.u8(kServer);
+                out.i32(types_.at(c));
+                out.i32(size);
+                out.raw(row[c], size);
             }
         }
         return true;
