@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "BlankRenderer.h"
 #include "FullCertificate.h"
 #include "Functions.h"
 #include "Layouts.h"
@@ -16,20 +17,20 @@ class TestLayouts : public QObject {
 
     RecordingCanvas canvas;
 
-    void render() {
+    // The blank on a preview image of 2100 x 2970 pixels, the parts as the settings say.
+    static BlankJob previewJob() {
+        return BlankJob::of(BlankGeometry::preview(2100, 2970, PrintSettings), PrintSettings, true);
+    }
+
+    void render(const BlankJob& job = previewJob()) {
         canvas.clear();
-        PreviewMode = true;
-        RenderBlank();
+        RenderBlank(BlankFields, canvas, job);
     }
 
 private slots:
     void init() {
         clearSettingsStore();
         LoadSettings();
-        PreviewCanvas = &canvas;
-        PreviewWidth = 2100;
-        PreviewHeight = 2970;
-        PreviewMode = true;
         FillMedicalPart(medical());
         FillEmployerPart(employer());
     }
@@ -136,14 +137,12 @@ private slots:
 
     void noRequisitesLeavesTheIssueDateOnTheCoupon() {
         // Rows 4 to 6 are skipped while the box is ticked; the coupon still has the date.
-        canvas.clear();
-        DrawMedicalRows(true);
+        BlankJob job = previewJob();
+        job.requisites = false;
+        render(job);
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
-        QVERIFY(drewRows(canvas, rows));
-        canvas.clear();
-        DrawCouponRows();
-        QVERIFY(drewRows(canvas, couponRows()));
+        QVERIFY(drewRows(canvas, rows + employerRows() + couponRows() + lastLineRows()));
     }
 
     void employerNumbersAmountsAndSnils() {
