@@ -42,6 +42,36 @@ private slots:
         QVERIFY(canvas.callsOf(RecordingCanvas::Call::Line).isEmpty());
     }
 
+    void rendererDrawsTheBlankItIsGiven() {
+        // A filled blank kept as a value is drawn as it was filled, whatever the blank of the
+        // main window holds meanwhile; the same renderer draws the printer's page with the
+        // calibration's margins taken off every position.
+        const TBlankFields filled = BlankFields;
+        BlankFields[BF::Surname] = QStringLiteral("ДРУГОЙ");
+        ClearEmployerPart();
+        BlankRenderer renderer(filled, previewJob());
+        canvas.clear();
+        renderer.printPage(canvas);
+        QVERIFY(drewRows(canvas, medicalRows() + employerRows() + couponRows() + lastLineRows()));
+        const QList<RecordingCanvas::Call> onPreview = canvas.callsOf(RecordingCanvas::Call::Text);
+
+        PrintSettings.PrintArea_LeftMargin = 3;
+        PrintSettings.PrintArea_TopMargin = 2;
+        PrintSettings.TestBoxWidth = 210;
+        PrintSettings.TestBoxHeight = 297;
+        canvas.clear();
+        RenderBlank(filled, canvas,
+                    BlankJob::of(BlankGeometry::printer(2100, 2970, PrintSettings), PrintSettings,
+                                 true));
+        const QList<RecordingCanvas::Call> onPrinter = canvas.callsOf(RecordingCanvas::Call::Text);
+        QCOMPARE(onPrinter.size(), onPreview.size());
+        for (int i = 0; i < onPrinter.size(); ++i) {
+            QCOMPARE(onPrinter.at(i).text, onPreview.at(i).text);
+            QCOMPARE(onPrinter.at(i).x1, onPreview.at(i).x1 - 30);
+            QCOMPARE(onPrinter.at(i).y1, onPreview.at(i).y1 - 20);
+        }
+    }
+
     void clearedPartsDrawSpacesOnly() {
         ClearMedicalPart();
         render();
