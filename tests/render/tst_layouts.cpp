@@ -60,9 +60,9 @@ private slots:
         PrintSettings.TestBoxWidth = 210;
         PrintSettings.TestBoxHeight = 297;
         canvas.clear();
-        RenderBlank(filled, canvas,
-                    BlankJob::of(BlankGeometry::printer(2100, 2970, PrintSettings), PrintSettings,
-                                 true));
+        RenderBlank(
+            filled, canvas,
+            BlankJob::of(BlankGeometry::printer(2100, 2970, PrintSettings), PrintSettings, true));
         const QList<RecordingCanvas::Call> onPrinter = canvas.callsOf(RecordingCanvas::Call::Text);
         QCOMPARE(onPrinter.size(), onPreview.size());
         for (int i = 0; i < onPrinter.size(); ++i) {
