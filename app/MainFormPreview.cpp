@@ -21,8 +21,13 @@ void TfrmMain::btnPreviewClick() {
 }
 
 void TfrmMain::PrintPreview() {
-    PreviewMode = true;
-    appWindows().preview->ShowModal();
+    TfrmPreview* preview = appWindows().preview;
+    preview->setBlank(BlankFields, !NoRequisitesFlag);
+    // Printing from the preview checks the certificate first; the marks come after the window.
+    preview->setPrintHandler([] {
+        if (LogicalCheck()) PrintWithDialog();
+    });
+    preview->ShowModal();
 }
 
 void TfrmMain::btnConfigClick() {

@@ -15,7 +15,10 @@
 #include "ParamSet.h"
 #include "PasswordCheck.h"
 #include "Preview.h"
+#include "PrintDriver.h"
 #include "Support.h"
+#include "SystemPrinter.h"
+#include "TestPage.h"
 
 const char* const kInitialApplicationTitle = "Quendral 1.0 (печать ЛН по приказу 347-н)";
 
@@ -37,6 +40,10 @@ void createApplicationWindows() {
     w.support = new TfrmSupport(w.main);
     w.paramSet = new TfrmParamSet(w.main);
     w.config->setDatabaseWindow(w.paramSet);
+    w.config->setPrinting({ChoosePrinterForBlank, [](const QFont& captionStyle) {
+                               SystemPrinter& printer = systemPrinter();
+                               PrintTestPage(printer.target(), printer.font(), captionStyle);
+                           }});
     TfrmMain* main = w.main;
     // Saved settings may have switched the storage, or its database: the lookup lists are read
     // again from where they now live.

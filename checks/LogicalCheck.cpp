@@ -85,10 +85,8 @@ QString logicalErrorsText(const QStringList& messages) {
     return text;
 }
 
-bool LogicalCheck() {
-    LogicalErrorsFound = false;
-    LogicalErrorList = std::make_unique<TLogicalErrorList>();
-    TLogicalErrorList& list = *LogicalErrorList;
+TLogicalErrorList LogicalFindings() {
+    TLogicalErrorList list;
     auto rule = [&list](bool holds, const char* control, const QString& message) {
         if (holds) list.add(message, QLatin1String(control));
     };
@@ -192,8 +190,16 @@ bool LogicalCheck() {
         }
     }
 
-    if (list.count() == 0) return true;
-    LogicalErrorsFound = true;
-    return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(list.messages()),
+    return list;
+}
+
+bool LogicalCheck() {
+    // A check stopped by a field that holds no date leaves no findings of an earlier run.
+    LogicalErrorsFound = false;
+    LogicalErrorList = std::make_unique<TLogicalErrorList>();
+    *LogicalErrorList = LogicalFindings();
+    LogicalErrorsFound = LogicalErrorList->count() > 0;
+    if (!LogicalErrorsFound) return true;
+    return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(LogicalErrorList->messages()),
                        MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
 }

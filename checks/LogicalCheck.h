@@ -33,9 +33,13 @@ private:
 extern std::unique_ptr<TLogicalErrorList> LogicalErrorList;
 extern bool LogicalErrorsFound;
 
-// Runs the rules over BlankFields. With findings it asks "Все равно печатать?" (caption
-// "Ошибка!", Yes and No, No the default). True when printing may go on. A date field that holds
+// The findings of the rules over BlankFields, in the order of the rules. A date field that holds
 // no date stops the check with UserError.
+TLogicalErrorList LogicalFindings();
+
+// Runs the rules over BlankFields and keeps their findings. With findings it asks "Все равно
+// печатать?" (caption "Ошибка!", Yes and No, No the default). True when printing may go on. A date
+// field that holds no date stops the check with UserError.
 bool LogicalCheck();
 
 // The text of the question for a list of messages.

@@ -10,6 +10,9 @@
 class QPainter;
 class QPaintDevice;
 
+// The parts of the blank, in the order they are drawn.
+enum class BlankSection { Other, Medical, Employer, Coupon, LastLine };
+
 // The drawing surface of the blank: the printer page, the preview image or a PDF file. All
 // coordinates and measures are device units (pixels of the target).
 class Canvas {
@@ -37,6 +40,9 @@ public:
     // text runs upward). The point given to textOut stays the corner where the text starts:
     // its top-left before turning.
     virtual void setTextAngle(int tenthsOfDegree) = 0;
+    // The part of the blank drawn from now on; a canvas that keeps the places of what it draws
+    // tells them by it. Drawing itself does not change.
+    virtual void setSection(BlankSection) {}
 };
 
 // The one canvas on QPainter: serves the printer, images and PDF files alike.

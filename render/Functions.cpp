@@ -10,12 +10,6 @@
 
 const QString kEmptyBlankDate = QStringLiteral("  @  @    ");
 
-bool PreviewMode = false;
-Canvas* PreviewCanvas = nullptr;
-int PreviewWidth = 0;
-int PreviewHeight = 0;
-Canvas* PrinterCanvas = nullptr;
-
 TBlankFields BlankFields;
 
 namespace {
@@ -299,39 +293,4 @@ void DrawCells(Canvas& canvas, const BlankGeometry& g, const QString& text, doub
         }
         canvas.textOut(left, top, character);
     }
-}
-
-namespace {
-const BlankGeometry* g_printerGeometry = nullptr;
-}  // namespace
-
-PrinterPage::PrinterPage(Canvas& canvas, const BlankGeometry& geometry)
-    : previousCanvas_(PrinterCanvas), previousGeometry_(g_printerGeometry) {
-    PrinterCanvas = &canvas;
-    g_printerGeometry = &geometry;
-}
-
-PrinterPage::~PrinterPage() {
-    PrinterCanvas = previousCanvas_;
-    g_printerGeometry = previousGeometry_;
-}
-
-BlankGeometry currentGeometry() {
-    if (PreviewMode) return BlankGeometry::preview(PreviewWidth, PreviewHeight, PrintSettings);
-    if (g_printerGeometry) return *g_printerGeometry;
-    return BlankGeometry::printer(0, 0, PrintSettings);
-}
-
-int MmToDeviceX(double mm) {
-    return currentGeometry().mmToDeviceX(mm);
-}
-
-int MmToDeviceY(double mm) {
-    return currentGeometry().mmToDeviceY(mm);
-}
-
-void DrawCells(const QString& text, double yMm, double xMm) {
-    Canvas* canvas = PreviewMode ? PreviewCanvas : PrinterCanvas;
-    if (!canvas) return;
-    DrawCells(*canvas, currentGeometry(), text, yMm, xMm);
 }

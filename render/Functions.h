@@ -193,37 +193,3 @@ struct BlankGeometry {
 // advance, the technological grid when the geometry asks for it.
 void DrawCells(Canvas& canvas, const BlankGeometry& geometry, const QString& text, double yMm,
                double xMm);
-
-// The render target: false the printer's page, true the preview image of a whole A4 sheet.
-extern bool PreviewMode;
-extern Canvas* PreviewCanvas;
-extern int PreviewWidth;
-extern int PreviewHeight;
-// The canvas of the printer's page while a page of a print job is drawn (PrinterPage sets it).
-extern Canvas* PrinterCanvas;
-
-// While it lives, the printer's page of the entry points below is this canvas with this
-// geometry: a print job sets it for each page it draws.
-class PrinterPage {
-public:
-    PrinterPage(Canvas& canvas, const BlankGeometry& geometry);
-    ~PrinterPage();
-    PrinterPage(const PrinterPage&) = delete;
-    PrinterPage& operator=(const PrinterPage&) = delete;
-
-private:
-    Canvas* previousCanvas_;
-    const BlankGeometry* previousGeometry_;
-};
-
-// The geometry of the current target: the preview image (PreviewWidth, PreviewHeight) or the
-// printer's page being drawn; a page of no size when no print job draws.
-BlankGeometry currentGeometry();
-
-// Device coordinate of a millimetre value on the current target, before any margin is taken
-// off; halves round to the even neighbour. 0 when no printer page is being drawn.
-int MmToDeviceX(double mm);
-int MmToDeviceY(double mm);
-
-// DrawCells on the current target (PreviewMode: the preview canvas, else the printer's page).
-void DrawCells(const QString& text, double yMm, double xMm);

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include "Functions.h"
+
+class Canvas;
+
 // The two layouts of the blank: how the values of the main window fill the fields of the
 // medical part (with the coupon and the last line) and of the employer part, and where their
 // rows lie on the paper.
@@ -89,9 +93,20 @@ void FillMedicalPart(const MedicalValues& v);
 void ClearEmployerPart();
 void FillEmployerPart(const EmployerValues& v);
 
+// One page of the blank being drawn: the canvas, its geometry and the filled blank.
+struct BlankPage {
+    Canvas& canvas;
+    const BlankGeometry& geometry;
+    const TBlankFields& fields;
+    // DrawCells of a text on this page.
+    void cells(const QString& text, double yMm, double xMm) const {
+        DrawCells(canvas, geometry, text, yMm, xMm);
+    }
+};
+
 // The rows of the blank as they are drawn: medical part rows 1 to 31, employer rows E1 to E11,
 // coupon rows 32 to 39, last line rows 40 to 42.
-void DrawMedicalRows(bool noRequisites);
-void DrawEmployerRows();
-void DrawCouponRows();
-void DrawLastLineRows();
+void DrawMedicalRows(const BlankPage& page, bool noRequisites);
+void DrawEmployerRows(const BlankPage& page);
+void DrawCouponRows(const BlankPage& page);
+void DrawLastLineRows(const BlankPage& page);

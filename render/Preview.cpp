@@ -17,8 +17,7 @@
 #include "Canvas.h"
 #include "Errors.h"
 #include "Functions.h"
-#include "LogicalCheck.h"
-#include "PrintDriver.h"
+#include "PrintSettings.h"
 #include "Prompts.h"
 #include "Registry.h"
 #include "ScanImage.h"
@@ -128,6 +127,11 @@ TfrmPreview::~TfrmPreview() {
     finishDrawing();
 }
 
+void TfrmPreview::setBlank(const TBlankFields& fields, bool requisites) {
+    fields_ = &fields;
+    requisites_ = requisites;
+}
+
 int TfrmPreview::ShowModal() {
     FormShow();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -198,8 +202,8 @@ void TfrmPreview::UpdateView() {
         TfrmPreview* w;
         ~Finish() { w->finishDrawing(); }
     } finish{this};
-    PreviewMode = true;
-    RenderBlank();
+    if (canvas_ && fields_)
+        RenderBlank(*fields_, *canvas_, BlankJob::of(geometry_, PrintSettings, requisites_));
 }
 
 void TfrmPreview::AlignPreviewImage() {
@@ -224,8 +228,7 @@ void TfrmPreview::AlignPreviewImage() {
     scrollPreview->horizontalScrollBar()->setValue(0);
     scrollPreview->verticalScrollBar()->setValue(0);
 
-    PreviewWidth = width;
-    PreviewHeight = height;
+    geometry_ = BlankGeometry::preview(width, height, PrintSettings);
     QImage& image = image_->image;
     image.fill(Qt::white);
     painter_ = std::make_unique<QPainter>(&image);
@@ -233,7 +236,6 @@ void TfrmPreview::AlignPreviewImage() {
         painter_->setRenderHint(QPainter::SmoothPixmapTransform);
     painter_->drawImage(QRect(0, 0, width, height), scan_);
     canvas_ = std::make_unique<PainterCanvas>(painter_.get());
-    PreviewCanvas = canvas_.get();
     canvas_->setBrush(Canvas::BrushStyle::Clear, Qt::white);
 
     // The print font at the scan's resolution (the scan spans 297 mm) and the scale; a font
@@ -251,7 +253,6 @@ void TfrmPreview::AlignPreviewImage() {
 }
 
 void TfrmPreview::finishDrawing() {
-    if (PreviewCanvas == canvas_.get()) PreviewCanvas = nullptr;
     canvas_.reset();
     if (painter_) painter_->end();
     painter_.reset();
@@ -265,12 +266,7 @@ const QImage& TfrmPreview::previewImage() const {
 
 void TfrmPreview::btnPrintClick() {
     cbxScale->setFocus();
-    if (!LogicalCheck()) return;
-    struct BackToPreview {
-        ~BackToPreview() { PreviewMode = true; }
-    } back;
-    PreviewMode = false;
-    PrintWithDialog();
+    if (printHandler_) printHandler_();
 }
 
 void TfrmPreview::btnCloseClick() {

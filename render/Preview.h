@@ -3,7 +3,10 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <functional>
 #include <memory>
+
+#include "BlankRenderer.h"
 
 class PainterCanvas;
 class QComboBox;
@@ -26,12 +29,19 @@ protected:
 };
 
 // Preview of the certificate over the scan of an empty blank: the scan stretched to the chosen
-// scale with the characters of BlankFields drawn over it, as they will be printed.
+// scale with the characters of the filled blank drawn over it by the blank renderer, as they
+// will be printed. The window that opens it gives the blank and what printing from it does.
 class TfrmPreview : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmPreview(QWidget* parent = nullptr);
     ~TfrmPreview() override;
+
+    // The filled blank drawn over the scan (it must outlive the showing) and whether its
+    // organisation's requisites are printed. Nothing is drawn over the scan while none is set.
+    void setBlank(const TBlankFields& fields, bool requisites);
+    // What "Печатать..." does: the opener checks the certificate and prints it.
+    void setPrintHandler(std::function<void()> handler) { printHandler_ = std::move(handler); }
 
     // Loads the scan and draws it (FormShow), then shows the window maximised and modally.
     // When the scan cannot be read the error of FormShow is raised and the window stays
@@ -42,7 +52,7 @@ public:
     // message and "Предварительный просмотр бланка перед печатью недоступен" when the scan
     // cannot be read.
     void FormShow();
-    // Checks the certificate and prints it; the preview stays open.
+    // Prints through the opener's print handler; the preview stays open.
     void btnPrintClick();
     // Stores the scale and closes the window.
     void btnCloseClick();
@@ -50,7 +60,7 @@ public:
     // The scale of the list, a new preview image and the blank drawn over it.
     void UpdateView();
     // A new preview image at PreviewScale with the scan stretched over it, ready for drawing:
-    // PreviewCanvas, PreviewWidth and PreviewHeight are the image's.
+    // the canvas of the image and its geometry.
     void AlignPreviewImage();
     // The stored scale (ViewScale, default item 3 "70%") into the list, then UpdateView.
     void LoadView();
@@ -73,6 +83,8 @@ public:
     PreviewImage* imageControl() const { return image_; }
     // The font the characters of the preview are drawn in.
     QFont previewFont() const { return font_; }
+    // The blank's geometry on the preview image as last drawn: the whole A4 sheet.
+    const BlankGeometry& blankGeometry() const { return geometry_; }
 
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -90,4 +102,8 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PainterCanvas> canvas_;
     QFont font_;
+    BlankGeometry geometry_;
+    const TBlankFields* fields_ = nullptr;
+    bool requisites_ = true;
+    std::function<void()> printHandler_;
 };

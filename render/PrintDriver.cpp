@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include "AppInfo.h"
+#include "BlankRenderer.h"
 #include "Canvas.h"
 #include "CertificateForm.h"
 #include "Errors.h"
@@ -117,27 +118,14 @@ EmployerValues readEmployerValues(const CertificateForm& w) {
     return v;
 }
 
-void drawRows() {
-    const bool noRequisites = certificateForm() && certificateForm()->noRequisites();
-    setBlankSectionDrawn(BlankSection::Medical);
-    DrawMedicalRows(noRequisites);
-    setBlankSectionDrawn(BlankSection::Employer);
-    DrawEmployerRows();
-    setBlankSectionDrawn(BlankSection::Coupon);
-    if (!PrintSettings.NoCutOffCouponPrint) DrawCouponRows();
-    setBlankSectionDrawn(BlankSection::LastLine);
-    if (!PrintSettings.NoLastLinePrint) DrawLastLineRows();
-    setBlankSectionDrawn(BlankSection::Other);
-}
-
-void drawBlankOn(Canvas& canvas, const BlankGeometry& geometry, bool frame) {
-    PrinterPage page(canvas, geometry);
+// The printer's page as every print job starts it: the print font, a black pen, the frame
+// around the printable area when asked, a solid white brush.
+void startPrinterPage(Canvas& canvas, const BlankGeometry& geometry, bool frame) {
     const PrintFontState& font = systemPrinter().font();
     canvas.setFont(font.toFont(), font.toColor());
     canvas.setPen(Qt::black, 1);
     if (frame) canvas.frame(0, 0, geometry.pageWidthPx - 1, geometry.pageHeightPx - 1, Qt::black);
     canvas.setBrush(Canvas::BrushStyle::Solid, Qt::white);
-    drawRows();
 }
 
 void renderOnPrinter() {
@@ -164,9 +152,9 @@ void renderOnPrinter() {
     }
 
     BlankPrintJob job(target, printJobTitle());
-    DrawBlankPage(job, frame);
-    const BlankGeometry geometry = job.geometry(PrintSettings);
-    const OutsideCharacters outside = job.outsideCharacters(&geometry);
+    const BlankJob blank = windowBlankJob(job.geometry(PrintSettings));
+    DrawBlankPage(job, BlankFields, blank, frame);
+    const OutsideCharacters outside = job.outsideCharacters(&blank.geometry);
     if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
                                      MsgIcon::Warning, mbYes | mbNo, mbNo) != mbYes)
         return;
@@ -175,15 +163,34 @@ void renderOnPrinter() {
 
 }  // namespace
 
-void DrawBlankPage(BlankPrintJob& job, bool frame) {
+BlankJob windowBlankJob(const BlankGeometry& geometry) {
+    const bool noRequisites = certificateForm() && certificateForm()->noRequisites();
+    return BlankJob::of(geometry, PrintSettings, !noRequisites);
+}
+
+void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const BlankJob& blank,
+                   bool frame) {
     Canvas& canvas = job.newPage();
-    drawBlankOn(canvas, job.geometry(PrintSettings), frame);
+    startPrinterPage(canvas, blank.geometry, frame);
+    RenderBlank(fields, canvas, blank);
+}
+
+OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields& fields,
+                                   const BlankJob& blank) {
+    return job.measureOutside(
+        [&](Canvas& canvas) {
+            startPrinterPage(canvas, blank.geometry, false);
+            RenderBlank(fields, canvas, blank);
+        },
+        &blank.geometry);
+}
+
+void DrawBlankPage(BlankPrintJob& job, bool frame) {
+    DrawBlankPage(job, BlankFields, windowBlankJob(job.geometry(PrintSettings)), frame);
 }
 
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job) {
-    const BlankGeometry geometry = job.geometry(PrintSettings);
-    return job.measureOutside([&geometry](Canvas& canvas) { drawBlankOn(canvas, geometry, false); },
-                              &geometry);
+    return BlankPageOutside(job, BlankFields, windowBlankJob(job.geometry(PrintSettings)));
 }
 
 void FillBlankFromWindow() {
@@ -226,17 +233,11 @@ QString missingPrinterText(const QString& printer) {
 
 void PrintWithDialog() {
     if (!ChoosePrinterForBlank()) return;
-    PreviewMode = false;
-    RenderBlank();
+    PrintBlank();
 }
 
-void RenderBlank() {
-    if (!PreviewMode) {
-        renderOnPrinter();
-        return;
-    }
-    if (!PreviewCanvas) return;
-    drawRows();
+void PrintBlank() {
+    renderOnPrinter();
 }
 
 QString printJobTitle() {

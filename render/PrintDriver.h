@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include "BlankRenderer.h"
+
 class BlankPrintJob;
 class RecordingCanvas;
 struct OutsideCharacters;
 
 // The print driver: fills the blank from the main window, lets the user choose the printer and
-// draws the whole blank on the printer or on the preview image.
+// prints the blank through the blank renderer.
 
 // Clears both parts and fills them from the main window (through certificateForm()) as the
 // fill type asks: the medical part for fill types 0 and 2, the employer part for 1 and 2.
@@ -26,19 +28,28 @@ bool ChoosePrinterForBlank();
 // The warning that the printer of the settings is not in the system.
 QString missingPrinterText(const QString& printer);
 
-// Draws every row of the blank on the current target (PreviewMode). On the printer this is
-// one print job of one page on the destination the printer object holds (BlankPrintJob),
-// after the grid question and, when characters would fall outside the sheet or the printable
-// area, after the question whether to print anyway; a failure of the printer or the print
-// service throws UserError and leaves no job.
-void RenderBlank();
+// The blank as BlankFields holds it, printed: one print job of one page on the destination the
+// printer object holds (BlankPrintJob), after the grid question and, when characters would fall
+// outside the sheet or the printable area, after the question whether to print anyway; a
+// failure of the printer or the print service throws UserError and leaves no job.
+void PrintBlank();
 
-// The blank as BlankFields holds it on the next page of a job, in the print font of the printer
-// object, on a white solid brush; `frame`: first the frame around the printable area that a
-// print with the grid has. Many pages make one job of many certificates.
-void DrawBlankPage(BlankPrintJob& job, bool frame);
+// The job of the certificate in the main window on a page of that geometry: the requisites
+// unless the window says not to print them, the coupon and the last line as the settings say.
+BlankJob windowBlankJob(const BlankGeometry& geometry);
+
+// The filled blank on the next page of a job, in the print font of the printer object, on a
+// white solid brush; `frame`: first the frame around the printable area that a print with the
+// grid has. Many pages make one job of many certificates.
+void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const BlankJob& blank,
+                   bool frame);
 // The characters that DrawBlankPage would put outside the sheet or the printable area of the
 // job's destination, measured without drawing.
+OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields& fields,
+                                   const BlankJob& blank);
+// The same for BlankFields, the main window's certificate, on the job's pages under the
+// calibration of the settings.
+void DrawBlankPage(BlankPrintJob& job, bool frame);
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job);
 
 // The title of the print job: "Печать ЛН - " and the patient's names, single spaces between.

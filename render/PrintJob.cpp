@@ -23,14 +23,6 @@
 #include "PrintSpooler.h"
 #include "RecordingCanvas.h"
 
-namespace {
-BlankSection g_part = BlankSection::Other;
-}  // namespace
-
-void setBlankSectionDrawn(BlankSection part) {
-    g_part = part;
-}
-
 // Passes every call on to the page and keeps the box of every character it draws upright.
 class BoxCanvas : public Canvas {
 public:
@@ -46,7 +38,7 @@ public:
     int textWidth(const QString& text) override { return page_->textWidth(text); }
     void textOut(int left, int top, const QString& text) override {
         if (angle_ == 0 && !text.trimmed().isEmpty())
-            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text, g_part});
+            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text, section_});
         page_->textOut(left, top, text);
     }
     void line(int x1, int y1, int x2, int y2) override { page_->line(x1, y1, x2, y2); }
@@ -60,10 +52,15 @@ public:
         angle_ = tenthsOfDegree;
         page_->setTextAngle(tenthsOfDegree);
     }
+    void setSection(BlankSection section) override {
+        section_ = section;
+        page_->setSection(section);
+    }
 
 private:
     Canvas* page_;
     int angle_ = 0;
+    BlankSection section_ = BlankSection::Other;
 };
 
 // Measures as a page on the device would and keeps the box of every upright character; draws
@@ -84,7 +81,7 @@ public:
     }
     void textOut(int left, int top, const QString& text) override {
         if (angle_ == 0 && !text.trimmed().isEmpty())
-            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text, g_part});
+            boxes.append({QRect(left, top, textWidth(text), textHeight(text)), text, section_});
     }
     void line(int, int, int, int) override {}
     void frame(int, int, int, int, const QColor&) override {}
@@ -99,6 +96,7 @@ public:
     void setPen(const QColor&, int) override {}
     void setBrush(BrushStyle, const QColor&) override {}
     void setTextAngle(int tenthsOfDegree) override { angle_ = tenthsOfDegree % 3600; }
+    void setSection(BlankSection section) override { section_ = section; }
 
 private:
     QPaintDevice* device_;
@@ -107,6 +105,7 @@ private:
     QHash<QString, int> widths_;
     bool measured_ = false;
     int angle_ = 0;
+    BlankSection section_ = BlankSection::Other;
 };
 
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "Canvas.h"
 #include "Functions.h"
 #include "SystemPrinter.h"
 
@@ -14,11 +15,6 @@ class PainterCanvas;
 class BoxCanvas;
 class MeasureCanvas;
 struct TPrintSettings;
-
-// The parts of the blank, in the order they are drawn.
-enum class BlankSection { Other, Medical, Employer, Coupon, LastLine };
-// The part being drawn from now on: the characters drawn on a job's pages are told by it.
-void setBlankSectionDrawn(BlankSection part);
 
 // Characters of a job that the calibration puts where the printer cannot print them.
 struct OutsideCharacters {

@@ -98,3 +98,7 @@ void RecordingCanvas::setTextAngle(int tenthsOfDegree) {
     calls.append(c);
     if (forward_) forward_->setTextAngle(tenthsOfDegree);
 }
+
+void RecordingCanvas::setSection(BlankSection section) {
+    if (forward_) forward_->setSection(section);
+}

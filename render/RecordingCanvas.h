@@ -47,6 +47,8 @@ public:
     void setPen(const QColor& color, int widthPx) override;
     void setBrush(BrushStyle style, const QColor& color) override;
     void setTextAngle(int tenthsOfDegree) override;
+    // Passed on, not recorded.
+    void setSection(BlankSection section) override;
 
 private:
     Canvas* forward_;

@@ -27,6 +27,14 @@ public:
     // Runs after a successful save, once the new settings are loaded: the main window arranges
     // its tabs for the fill type.
     void setSavedHandler(std::function<void()> handler) { savedHandler_ = std::move(handler); }
+    // How the window reaches the printer: the printer choice of the blank (false when the user
+    // cancels it) and the calibration test page on the printer chosen, its captions in the style
+    // of the given font.
+    struct Printing {
+        std::function<bool()> choosePrinter;
+        std::function<void(const QFont& captionStyle)> printTestPage;
+    };
+    void setPrinting(Printing printing) { printing_ = std::move(printing); }
 
     // LoadSettings, then FillControls; showing the window also says, once, which stored values
     // were out of range and read as their defaults (loadNoticesText).
@@ -40,8 +48,8 @@ public:
     // The print font in pnlFont (its description written in the font itself) and its colour
     // in pnlFontColor.
     void ShowFontProperties();
-    // The calibration page on the selected printer: the frame around the printable area, the
-    // square, "ТЕСТ" and the captions of the frame's edges and sizes.
+    // The calibration test page on the selected printer, its captions in this window's font
+    // style.
     void PrintTestPage();
 
     void btnFontClick();
@@ -118,6 +126,7 @@ private:
     QList<double> shownCalibration_;
     QDialog* databaseWindow_ = nullptr;
     std::function<void()> savedHandler_;
+    Printing printing_;
     QString pendingPassword_;
     void showLoadNotices();
     QStringList noticesShown_;

@@ -50,14 +50,14 @@ void fillEveryField() {
     }
 }
 
-// The centres of the characters that one group of rows draws.
-QList<Cell> cellsOf(void (*drawRows)()) {
+// The centres of the characters that one group of rows draws on the whole sheet.
+QList<Cell> cellsOf(void (*drawRows)(const BlankPage&)) {
     RecordingCanvas canvas;
     canvas.textHeightPx = 0;  // so a character's top-left point is its centre
     canvas.defaultWidthPx = 0;
-    PreviewCanvas = &canvas;
-    drawRows();
-    PreviewCanvas = nullptr;
+    const BlankGeometry geometry =
+        BlankGeometry::preview(210 * kUnitsPerMm, 297 * kUnitsPerMm, PrintSettings);
+    drawRows(BlankPage{canvas, geometry, BlankFields});
     QList<Cell> cells;
     for (const RecordingCanvas::Call& c : canvas.callsOf(RecordingCanvas::Call::Text))
         if (c.text == QLatin1String("X"))
@@ -106,11 +106,8 @@ int main(int argc, char** argv) {
     // The default geometry: cells 4 mm apart, no grid, every part of the blank drawn.
     PrintSettings = TPrintSettings();
     PrintSettings.mmCellWidth = SettingsDefaults::CellWidth;
-    PreviewMode = true;
-    PreviewWidth = 210 * kUnitsPerMm;
-    PreviewHeight = 297 * kUnitsPerMm;
     fillEveryField();
-    QList<Cell> cells = cellsOf([] { DrawMedicalRows(false); });
+    QList<Cell> cells = cellsOf([](const BlankPage& page) { DrawMedicalRows(page, false); });
     cells += cellsOf(DrawEmployerRows);
     cells += cellsOf(DrawCouponRows);
     cells += cellsOf(DrawLastLineRows);

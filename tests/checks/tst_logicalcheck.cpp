@@ -189,6 +189,12 @@ private slots:
         QVERIFY(LogicalCheck());
         QVERIFY(LogicalErrorsFound);
         QCOMPARE(LogicalErrorList->count(), 6);
+
+        // The findings alone: the same, in the same order, and nothing is asked.
+        const TLogicalErrorList findings = LogicalFindings();
+        QCOMPARE(findings.messages(), LogicalErrorList->messages());
+        QCOMPARE(findings.controlNames(), LogicalErrorList->controlNames());
+        QCOMPARE(prompter.messages.size(), 2);
     }
 
     void eachRuleOnItsOwn_data() {

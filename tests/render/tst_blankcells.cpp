@@ -85,19 +85,30 @@ class TestBlankCells : public QObject {
     Q_OBJECT
 
     RecordingCanvas canvas;
+    // Where the cells are drawn: the preview image of that size, or the printer's page.
+    bool onPreview = true;
+    int previewWidth = 2100;
+    int previewHeight = 2970;
     BlankGeometry printerGeometry;
-    std::unique_ptr<PrinterPage> printerPage;
 
     // Draws on the printer's page from now on: the page of the PDF printer, under the
     // calibration and grid setting as they stand.
     void onPrinter() {
-        PreviewMode = false;
-        printerPage.reset();
+        onPreview = false;
         const PrintTarget target = systemPrinter().target();
         printerGeometry =
             BlankGeometry::printer(target.pageWidthPx(), target.pageHeightPx(), PrintSettings);
-        printerPage = std::make_unique<PrinterPage>(canvas, printerGeometry);
     }
+    // The geometry drawn in; the preview's under the settings as they stand.
+    BlankGeometry geometry() const {
+        return onPreview ? BlankGeometry::preview(previewWidth, previewHeight, PrintSettings)
+                         : printerGeometry;
+    }
+    void draw(const QString& text, double yMm, double xMm) {
+        DrawCells(canvas, geometry(), text, yMm, xMm);
+    }
+    int mmToDeviceX(double mm) const { return geometry().mmToDeviceX(mm); }
+    int mmToDeviceY(double mm) const { return geometry().mmToDeviceY(mm); }
 
 private slots:
     void initTestCase() {
@@ -113,19 +124,12 @@ private slots:
         canvas.charWidthPx.clear();
         canvas.charWidthPx.insert(QLatin1Char('1'), 7);  // half of 7 rounds to 4
         canvas.charWidthPx.insert(QLatin1Char('2'), 9);  // half of 9 rounds to 4
-        printerPage.reset();
-        PreviewCanvas = &canvas;
-        PreviewWidth = 2100;
-        PreviewHeight = 2970;
-        PreviewMode = true;
+        onPreview = true;
+        previewWidth = 2100;
+        previewHeight = 2970;
         usePdfPrinter();
         BlankFields.clearPart(BlankPart::Medical);
         BlankFields.clearPart(BlankPart::Employer);
-    }
-
-    void cleanupTestCase() {
-        printerPage.reset();
-        PreviewCanvas = nullptr;
     }
 
     void collapseSpaces_data() {
@@ -236,37 +240,37 @@ private slots:
 
     void millimetresToDeviceUnits() {
         // Preview: the image is a whole sheet of 210 x 297 mm; halves to the even neighbour.
-        PreviewWidth = 210;
-        PreviewHeight = 297;
-        QCOMPARE(MmToDeviceX(0.5), 0);
-        QCOMPARE(MmToDeviceX(1.5), 2);
-        QCOMPARE(MmToDeviceX(2.5), 2);
-        QCOMPARE(MmToDeviceY(3.5), 4);
-        QCOMPARE(MmToDeviceY(-2.5), -2);
+        previewWidth = 210;
+        previewHeight = 297;
+        QCOMPARE(mmToDeviceX(0.5), 0);
+        QCOMPARE(mmToDeviceX(1.5), 2);
+        QCOMPARE(mmToDeviceX(2.5), 2);
+        QCOMPARE(mmToDeviceY(3.5), 4);
+        QCOMPARE(mmToDeviceY(-2.5), -2);
         // Printer: page pixels over the measured frame.
         QCOMPARE(systemPrinter().pageWidthPx(), 595);
         QCOMPARE(systemPrinter().pageHeightPx(), 842);
         onPrinter();
-        QCOMPARE(MmToDeviceX(62), 183);  // 62 * 595 / 202 = 182.62
-        QCOMPARE(MmToDeviceY(10), 29);   // 10 * 842 / 289 = 29.13
+        QCOMPARE(mmToDeviceX(62), 183);  // 62 * 595 / 202 = 182.62
+        QCOMPARE(mmToDeviceY(10), 29);   // 10 * 842 / 289 = 29.13
         setCalibration(3.5, 2.25, 203.5, 291.0);
         onPrinter();
-        QCOMPARE(MmToDeviceX(62), 181);
-        QCOMPARE(MmToDeviceX(3.5), 10);
-        QCOMPARE(MmToDeviceY(2.25), 7);
-        // No print job draws: 0.
-        printerPage.reset();
-        QCOMPARE(MmToDeviceX(62), 0);
-        QCOMPARE(MmToDeviceY(10), 0);
+        QCOMPARE(mmToDeviceX(62), 181);
+        QCOMPARE(mmToDeviceX(3.5), 10);
+        QCOMPARE(mmToDeviceY(2.25), 7);
+        // A printer's page of no size: 0.
+        printerGeometry = BlankGeometry::printer(0, 0, PrintSettings);
+        QCOMPARE(mmToDeviceX(62), 0);
+        QCOMPARE(mmToDeviceY(10), 0);
         // No printer to reach: a page of no size.
         systemPrinter().printer().setOutputFileName(QString());
         QCOMPARE(systemPrinter().pageWidthPx(), 0);
         onPrinter();
-        QCOMPARE(MmToDeviceX(62), 0);
+        QCOMPARE(mmToDeviceX(62), 0);
     }
 
     void dateOnThePreviewAtTheDefaultCalibration() {
-        DrawCells(QStringLiteral("07@12@2026"), 10, 52);
+        draw(QStringLiteral("07@12@2026"), 10, 52);
         // Centres 52, 56, then half a cell back: 62, 66, then a whole cell back: 72, 76, 80,
         // 84 mm (10 px per mm).
         const QList<Expected> expected = {{"0", 515, 90}, {"7", 555, 90}, {"1", 616, 90},
@@ -279,7 +283,7 @@ private slots:
     void dateOnThePrinterAtACalibration() {
         setCalibration(3.5, 2.25, 203.5, 291.0);
         onPrinter();
-        DrawCells(QStringLiteral("07@12@2026"), 10, 52);
+        draw(QStringLiteral("07@12@2026"), 10, 52);
         // Hand-computed: x = round(mm * 595 / 203.5) - 10, y = round(10 * 842 / 291) - 7 - 10.
         const QList<Expected> expected = {
             {"0", 142 - 5, 12}, {"7", 154 - 5, 12}, {"1", 171 - 4, 12}, {"2", 183 - 4, 12},
@@ -307,15 +311,15 @@ private slots:
             usePdfPrinter(dpi);
             onPrinter();
         }
-        PreviewMode = preview;
+        onPreview = preview;
         const QString text = QStringLiteral("ИВАНОВ 1@2 @@ 21.3");
         const double y = 133.6, x = 95.5;
-        DrawCells(text, y, x);
+        draw(text, y, x);
         QList<Expected> expected;
         if (preview) {
             // The preview ignores the calibration: the margins and the frame do not move it.
             setCalibration(0, 0, 210, 297);
-            expected = expectedOnPrinter(text, y, x, canvas, PreviewWidth, PreviewHeight);
+            expected = expectedOnPrinter(text, y, x, canvas, previewWidth, previewHeight);
         } else {
             expected = expectedOnPrinter(text, y, x, canvas, systemPrinter().pageWidthPx(),
                                          systemPrinter().pageHeightPx());
@@ -333,10 +337,10 @@ private slots:
         setCalibration(3.5, 2.25, 203.5, 291.0);
         PrintSettings.PrintGrid = true;
         onPrinter();
-        PreviewMode = preview;
-        const int pageW = preview ? PreviewWidth : 595;
-        const int pageH = preview ? PreviewHeight : 842;
-        DrawCells(QStringLiteral("1 @2"), 50, 20);
+        onPreview = preview;
+        const int pageW = preview ? previewWidth : 595;
+        const int pageH = preview ? previewHeight : 842;
+        draw(QStringLiteral("1 @2"), 50, 20);
         // Per character: a horizontal line over the page width, a vertical one over the page
         // height, then the character; "@" gets none.
         QCOMPARE(canvas.calls.size(), 9);
@@ -385,13 +389,13 @@ private slots:
         PrintSettings.mmCellWidth = cell;
         PrintSettings.PrintGrid = true;
         onPrinter();
-        DrawCells(QStringLiteral("АБВ@Г"), 100, 50);
+        draw(QStringLiteral("АБВ@Г"), 100, 50);
         QCOMPARE(canvas.callsOf(Call::Text).size(), 4);
         for (const Call& c : canvas.calls) {
             QVERIFY(std::abs(c.x1) <= 1000000000);
             QVERIFY(std::abs(c.y1) <= 1000000000);
         }
-        if (!(frame > 0)) QCOMPARE(MmToDeviceX(50), 0);
+        if (!(frame > 0)) QCOMPARE(mmToDeviceX(50), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "BlankRenderer.h"
 #include "FullCertificate.h"
 #include "Functions.h"
 #include "Layouts.h"
@@ -16,20 +17,20 @@ class TestLayouts : public QObject {
 
     RecordingCanvas canvas;
 
-    void render() {
+    // The blank on a preview image of 2100 x 2970 pixels, the parts as the settings say.
+    static BlankJob previewJob() {
+        return BlankJob::of(BlankGeometry::preview(2100, 2970, PrintSettings), PrintSettings, true);
+    }
+
+    void render(const BlankJob& job = previewJob()) {
         canvas.clear();
-        PreviewMode = true;
-        RenderBlank();
+        RenderBlank(BlankFields, canvas, job);
     }
 
 private slots:
     void init() {
         clearSettingsStore();
         LoadSettings();
-        PreviewCanvas = &canvas;
-        PreviewWidth = 2100;
-        PreviewHeight = 2970;
-        PreviewMode = true;
         FillMedicalPart(medical());
         FillEmployerPart(employer());
     }
@@ -39,6 +40,36 @@ private slots:
         QVERIFY(drewRows(canvas, medicalRows() + employerRows() + couponRows() + lastLineRows()));
         // No grid unless asked for.
         QVERIFY(canvas.callsOf(RecordingCanvas::Call::Line).isEmpty());
+    }
+
+    void rendererDrawsTheBlankItIsGiven() {
+        // A filled blank kept as a value is drawn as it was filled, whatever the blank of the
+        // main window holds meanwhile; the same renderer draws the printer's page with the
+        // calibration's margins taken off every position.
+        const TBlankFields filled = BlankFields;
+        BlankFields[BF::Surname] = QStringLiteral("ДРУГОЙ");
+        ClearEmployerPart();
+        BlankRenderer renderer(filled, previewJob());
+        canvas.clear();
+        renderer.printPage(canvas);
+        QVERIFY(drewRows(canvas, medicalRows() + employerRows() + couponRows() + lastLineRows()));
+        const QList<RecordingCanvas::Call> onPreview = canvas.callsOf(RecordingCanvas::Call::Text);
+
+        PrintSettings.PrintArea_LeftMargin = 3;
+        PrintSettings.PrintArea_TopMargin = 2;
+        PrintSettings.TestBoxWidth = 210;
+        PrintSettings.TestBoxHeight = 297;
+        canvas.clear();
+        RenderBlank(
+            filled, canvas,
+            BlankJob::of(BlankGeometry::printer(2100, 2970, PrintSettings), PrintSettings, true));
+        const QList<RecordingCanvas::Call> onPrinter = canvas.callsOf(RecordingCanvas::Call::Text);
+        QCOMPARE(onPrinter.size(), onPreview.size());
+        for (int i = 0; i < onPrinter.size(); ++i) {
+            QCOMPARE(onPrinter.at(i).text, onPreview.at(i).text);
+            QCOMPARE(onPrinter.at(i).x1, onPreview.at(i).x1 - 30);
+            QCOMPARE(onPrinter.at(i).y1, onPreview.at(i).y1 - 20);
+        }
     }
 
     void clearedPartsDrawSpacesOnly() {
@@ -136,14 +167,12 @@ private slots:
 
     void noRequisitesLeavesTheIssueDateOnTheCoupon() {
         // Rows 4 to 6 are skipped while the box is ticked; the coupon still has the date.
-        canvas.clear();
-        DrawMedicalRows(true);
+        BlankJob job = previewJob();
+        job.requisites = false;
+        render(job);
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
-        QVERIFY(drewRows(canvas, rows));
-        canvas.clear();
-        DrawCouponRows();
-        QVERIFY(drewRows(canvas, couponRows()));
+        QVERIFY(drewRows(canvas, rows + employerRows() + couponRows() + lastLineRows()));
     }
 
     void employerNumbersAmountsAndSnils() {

@@ -318,8 +318,9 @@ private slots:
         QCOMPARE(p->previewArea()->size(), QSize(2976, 3508));  // the scroll ranges
         QCOMPARE(p->imageControl()->geometry(), QRect(248, 0, 2480, 3508));
         QCOMPARE(p->previewImage().size(), QSize(2480, 3508));
-        QCOMPARE(PreviewWidth, 2480);
-        QCOMPARE(PreviewHeight, 3508);
+        QCOMPARE(p->blankGeometry().pageWidthPx, 2480);
+        QCOMPARE(p->blankGeometry().pageHeightPx, 3508);
+        QVERIFY(p->blankGeometry().wholeSheet);
         QCOMPARE(p->scrollPreview->horizontalScrollBar()->value(), 0);
         QCOMPARE(p->scrollPreview->verticalScrollBar()->value(), 0);
         // A 9-point font at the scan's 300 dpi: round(9 x 300 / 72) pixels.
@@ -584,7 +585,7 @@ private slots:
         prompts.modalHandlers << [&](QDialog* d) {
             preview()->btnPrint->click();
             stillOpen = d->isVisible();
-            QVERIFY(PreviewMode);
+            QVERIFY(preview()->blankGeometry().wholeSheet);  // still the preview's sheet
             QVERIFY(markedControls().isEmpty());  // the marks come after the window
             preview()->btnClose->click();
         };
@@ -616,7 +617,7 @@ private slots:
         prompts.printerAnswer = pdfAnswer(pdf);
         prompts.modalHandlers << [&](QDialog* d) {
             preview()->btnPrint->click();
-            QVERIFY(PreviewMode);
+            QVERIFY(preview()->blankGeometry().wholeSheet);  // still the preview's sheet
             QVERIFY(d->isVisible());
             d->close();
         };

@@ -215,6 +215,11 @@ class TestPrinting : public QObject {
     Q_OBJECT
 
     RecordingCanvas preview;
+    // The main window's blank as the preview draws it, on an image of 2100 x 2970 pixels.
+    void renderPreview() {
+        RenderBlank(BlankFields, preview,
+                    windowBlankJob(BlankGeometry::preview(2100, 2970, PrintSettings)));
+    }
     TestSpooler spooler;
     QString fullA4, uneven, genLetter;  // queues of the private print server, when there is one
 
@@ -253,9 +258,6 @@ private slots:
         calibrate();
         FillType = 2;
         setPrinterCanvasTap(nullptr);
-        PreviewCanvas = &preview;
-        PreviewWidth = 2100;
-        PreviewHeight = 2970;
         preview.clear();
         fillWindow();
     }
@@ -270,8 +272,7 @@ private slots:
             FillType = quint8(c.fillType);
             FillBlankFromWindow();
             preview.clear();
-            PreviewMode = true;
-            RenderBlank();
+            renderPreview();
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
                                            couponRows(c.medical) + lastLineRows(c.medical)),
                      qPrintable(QString::number(c.fillType)));
@@ -283,8 +284,7 @@ private slots:
                           QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
         QVERIFY(mainWindow()->NoRequisitesFlag);
         FillBlankFromWindow();
-        PreviewMode = true;
-        RenderBlank();
+        renderPreview();
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
         QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));
