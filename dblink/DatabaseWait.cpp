@@ -276,6 +276,7 @@ DatabaseWaitResult awaitDatabase(const QSqlDatabase& db, const QString& text,
     if (!span->progress)
         showProgress.start(std::max<qint64>(0, kDatabaseProgressDelayMs - span->clock.elapsed()));
     QEventLoop loop;
+    const InputHold hold;
     while (!done.load()) {
         // User input waits until the progress window shows; then only that window takes it.
         const QEventLoop::ProcessEventsFlags flags =

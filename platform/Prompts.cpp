@@ -168,3 +168,19 @@ QObject* QtPrompter::progressWindow(const QString& caption, const QString& text,
     progress->show();
     return progress;
 }
+
+namespace {
+int g_inputHolds = 0;  // interface thread only
+}
+
+InputHold::InputHold() {
+    ++g_inputHolds;
+}
+
+InputHold::~InputHold() {
+    --g_inputHolds;
+}
+
+bool inputHeld() {
+    return g_inputHolds > 0;
+}

@@ -87,6 +87,18 @@ MsgButton showMessage(const QString& caption, const QString& text, MsgIcon icon,
 QObject* showProgressWindow(const QString& caption, const QString& text,
                             std::function<void()> onCancel);
 
+// While a wait runs its own event loop and holds the user's input back (see
+// showProgressWindow), inputHeld() is true; what stands for the user (a scripted prompter)
+// acts only once it is false again.
+class InputHold {
+public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+};
+bool inputHeld();
+
 // The real prompter, on Qt's own dialogs.
 class QtPrompter : public Prompter {
 public:

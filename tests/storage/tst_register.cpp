@@ -607,6 +607,25 @@ private slots:
             QCOMPARE(m->rowCount(), RegisterModel::kBlockRows);
             QVERIFY(!m->atEnd());
             QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("01.03.2024"));
+            // A PostgreSQL server, behind its ODBC driver too, is read through a cursor, not
+            // made to send the whole result first.
+            if (admin.isPostgres()) {
+                QSqlQuery cursors(sharedConnection()->database());
+                QVERIFY(
+                    cursors.exec("SELECT count(*) FROM pg_cursors WHERE name LIKE "
+                                 "'quendral_register_%'"));
+                QVERIFY(cursors.next());
+                QCOMPARE(cursors.value(0).toInt(), 1);
+            }
+            // While the reading is unfinished, the connection takes a write (MariaDB's
+            // reading, row by row, has a connection of its own).
+            m->setSettleDelay(60000);
+            m->refresh();
+            QVERIFY(!m->readingSettled());
+            QSqlQuery write(sharedConnection()->database());
+            QVERIFY2(write.exec("UPDATE " + table + " SET surname = surname WHERE id = 2"),
+                     qPrintable(write.lastError().text()));
+            m->setSettleDelay(RegisterModel::kSettleDelayMs);
             // Searches past the rows read so far read on as far as the row found: the row of
             // the plain read at that place, by the text the grid shows in a column of each
             // kind (a key of four digits names one row).
@@ -636,25 +655,6 @@ private slots:
                      QStringList{QStringLiteral("Строка \"2024-03\" в столбце \"%1\" не найдена!")
                                      .arg(m->headerData(2, Qt::Horizontal).toString())});
             prompts.messages.clear();
-            // A PostgreSQL server, behind its ODBC driver too, is read through a cursor, not
-            // made to send the whole result first.
-            if (admin.isPostgres()) {
-                QSqlQuery cursors(sharedConnection()->database());
-                QVERIFY(
-                    cursors.exec("SELECT count(*) FROM pg_cursors WHERE name LIKE "
-                                 "'quendral_register_%'"));
-                QVERIFY(cursors.next());
-                QCOMPARE(cursors.value(0).toInt(), 1);
-            }
-            // While the reading is unfinished, the connection takes a write (MariaDB's
-            // reading, row by row, has a connection of its own).
-            m->setSettleDelay(60000);
-            m->refresh();
-            QVERIFY(!m->readingSettled());
-            QSqlQuery write(sharedConnection()->database());
-            QVERIFY2(write.exec("UPDATE " + table + " SET surname = surname WHERE id = 2"),
-                     qPrintable(write.lastError().text()));
-            m->setSettleDelay(RegisterModel::kSettleDelayMs);
             // While the user only looks, the reading lets go of the database: others write.
             QTRY_VERIFY(m->readingSettled());
             QCOMPARE(admin.exec("UPDATE " + table + " SET surname = surname WHERE id = 1"),

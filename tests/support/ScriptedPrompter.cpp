@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 ScriptedPrompter::ScriptedPrompter() {
     setPrompter(this);
@@ -52,12 +54,21 @@ int ScriptedPrompter::execModal(QDialog* dialog) {
     modalWindows.append(dialog->objectName());
     if (modalHandlers.isEmpty()) return QDialog::Rejected;
     auto handler = modalHandlers.takeFirst();
-    QTimer::singleShot(0, dialog, [dialog, handler] {
+    // The handler stands for the user: it acts once the window is shown and no wait holds the
+    // user's input back (a window that reads the database as it is shown).
+    auto act = std::make_shared<std::function<void()>>();
+    *act = [dialog, handler, weak = std::weak_ptr<std::function<void()>>(act)] {
+        if (inputHeld()) {
+            if (auto again = weak.lock()) QTimer::singleShot(10, dialog, *again);
+            return;
+        }
         handler(dialog);
         // A handler that forgot to close the window must not leave the test waiting.
         if (dialog->isVisible()) dialog->reject();
-    });
-    return dialog->exec();
+    };
+    QTimer::singleShot(0, dialog, *act);
+    const int result = dialog->exec();
+    return result;
 }
 
 QObject* ScriptedPrompter::progressWindow(const QString& caption, const QString& text,
