@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "FieldCatalogue.h"
 
@@ -22,6 +23,15 @@ class TfrmMain : public QWidget, public CertificateForm {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // --- The certificate shown
+    // The certificate as the window shows it, with the organisation's requisites of the
+    // settings window and the box "no requisites".
+    Certificate certificate() const;
+    // Clears the window (as "Новый ЛН", the warning marks off) and shows the certificate: its
+    // fields as if entered, then the load rules.
+    void show(const Certificate& certificate);
+    using QWidget::show;
 
     // --- CertificateForm
     QString fieldText(const QString& name) const override;

@@ -114,7 +114,7 @@ void TfrmMain::SaveListToFile() {
     request.confirmOverwrite = true;
     const QString path = prompter().fileDialog(request);
     if (path.isEmpty()) return;
-    SaveQuendral(path, *this);
+    SaveQuendral(path, certificate());
     showStatus(QStringLiteral("ЛН сохранен в файл \"%1\"").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -128,8 +128,5 @@ void TfrmMain::LoadListFromFile() {
     const QString path = prompter().fileDialog(request);
     if (path.isEmpty()) return;  // the certificate on the window stays as it is
     // A file that cannot be read or is no certificate is refused before the window is reset.
-    const QString text = readCertificateFile(path);
-    ResetFields();
-    SetWarningOff();
-    applyCertificateLines(text, *this);
+    show(LoadQuendral(path));
 }

@@ -1,5 +1,6 @@
 #include "LogicalCheck.h"
 
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
@@ -85,7 +86,7 @@ QString logicalErrorsText(const QStringList& messages) {
     return text;
 }
 
-bool LogicalCheck() {
+bool LogicalCheck(const Certificate& certificate) {
     LogicalErrorsFound = false;
     LogicalErrorList = std::make_unique<TLogicalErrorList>();
     TLogicalErrorList& list = *LogicalErrorList;
@@ -93,7 +94,7 @@ bool LogicalCheck() {
         if (holds) list.add(message, QLatin1String(control));
     };
 
-    const int listType = certificateForm() ? certificateForm()->listTypeIndex() : 0;
+    const int listType = certificate.listType();
     const int workplaceKind = BlankFields.WorkplaceKind;
 
     rule(isEmpty(BF::FirstName), "edPatientName", QStringLiteral("- Не введено имя пациента"));
@@ -176,12 +177,12 @@ bool LogicalCheck() {
 
     // A value longer than its field's typing limit came from a file, the register or a list;
     // it was kept whole on the window, and is named here rather than printed cut.
-    if (const CertificateForm* form = certificateForm()) {
+    {
         for (const FieldDef& def : FieldCatalogue::fields()) {
             if (def.maxLength <= 0) continue;
             const bool employer = def.tab == FieldTab::Employer;
             if ((employer && FillType == 0) || (!employer && FillType == 1)) continue;
-            const int length = int(form->fieldText(def.name).size());
+            const int length = int(certificate.text(def.name).size());
             if (length > def.maxLength)
                 list.add(QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
                                         "допустимо не более %3")
@@ -196,4 +197,9 @@ bool LogicalCheck() {
     LogicalErrorsFound = true;
     return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(list.messages()),
                        MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
+}
+
+bool LogicalCheck() {
+    const CertificateForm* form = certificateForm();
+    return LogicalCheck(form ? certificateOf(*form) : Certificate());
 }

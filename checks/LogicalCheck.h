@@ -33,9 +33,14 @@ private:
 extern std::unique_ptr<TLogicalErrorList> LogicalErrorList;
 extern bool LogicalErrorsFound;
 
-// Runs the rules over BlankFields. With findings it asks "Все равно печатать?" (caption
+class Certificate;
+
+// Runs the rules over BlankFields as filled from the certificate, and over the certificate's
+// own values (their length). With findings it asks "Все равно печатать?" (caption
 // "Ошибка!", Yes and No, No the default). True when printing may go on. A date field that holds
 // no date stops the check with UserError.
+bool LogicalCheck(const Certificate& certificate);
+// The same for the certificate the main window shows (certificateForm()).
 bool LogicalCheck();
 
 // The text of the question for a list of messages.

@@ -594,32 +594,18 @@ QString rowValueText(const QString& placeholder, const QSqlRecord& row) {
     return result;
 }
 
-void setControlFromRow(const QString& placeholder, const QString& fieldName,
-                       const QSqlRecord& row) {
-    CertificateForm* form = certificateForm();
+void setFieldFromRow(Certificate& certificate, const QString& placeholder, const QString& fieldName,
+                     const QSqlRecord& row) {
     const FieldDef* def = FieldCatalogue::find(fieldName);
-    if (!form || !def) return;
+    if (!def) return;
     const QString v = rowValueText(placeholder, row).trimmed();
-    switch (def->kind) {
-        case FieldKind::Number: {
-            double number = 0;
-            if (parseNumber(v, &number)) form->setFieldNumber(def->name, number);
-            break;
-        }
-        case FieldKind::Text:
-        case FieldKind::Digits:
-            form->setFieldText(def->name, v);
-            break;
-        case FieldKind::Date: {
-            int day = 0;
-            if (parseShortDate(v, &day)) form->setFieldDate(def->name, day);
-            break;
-        }
-        case FieldKind::CodeList:
-        case FieldKind::EditableList:
-            setListFieldFromStored(*form, def->name, def->kind == FieldKind::CodeList, v);
-            break;
+    if (def->kind == FieldKind::Number) {
+        // A row's number is in the system's format only.
+        double number = 0;
+        if (parseNumber(v, &number)) certificate.setNumber(def->name, number);
+        return;
     }
+    certificate.setStored(def->name, v);
 }
 
 QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
@@ -667,13 +653,15 @@ QStringList untouchedPlaceholders(const QString& templateText) {
     return result;
 }
 
-void transferRowToForm(const QSqlRecord& row) {
+Certificate certificateFromRow(const QSqlRecord& row) {
+    Certificate certificate;
     for (const PlaceholderDef& def : placeholders())
-        if (!def.organisation) setControlFromRow(def.placeholder, def.fieldName, row);
+        if (!def.organisation) setFieldFromRow(certificate, def.placeholder, def.fieldName, row);
+    return certificate;
 }
 
-void transferRowToForm(const QSqlQuery& query) {
-    transferRowToForm(query.isActive() && query.isValid() ? query.record() : QSqlRecord());
+Certificate certificateFromRow(const QSqlQuery& query) {
+    return certificateFromRow(query.isActive() && query.isValid() ? query.record() : QSqlRecord());
 }
 
 bool sharedConnectionResponds(QString* error) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "Certificate.h"
 #include "MatchingList.h"
 
 class QSqlError;
@@ -94,10 +95,11 @@ void applyFieldTitles(QSqlQueryModel* model);
 // the row's field named by a matching entry for the placeholder, as text, replaced by the
 // entry's Value1 when it equals its Value2. Empty when nothing matches.
 QString rowValueText(const QString& placeholder, const QSqlRecord& row);
-// Puts the row value of a placeholder into the main-window field, by the field's kind.
-void setControlFromRow(const QString& placeholder, const QString& fieldName, const QSqlRecord& row);
-// Puts the row into the 61 main-window fields that have placeholders (the organisation's
-// requisites are never read from a row). The caller resets the form first.
-void transferRowToForm(const QSqlRecord& row);
+// Puts the row value of a placeholder into the certificate's field, by the field's kind.
+void setFieldFromRow(Certificate& certificate, const QString& placeholder, const QString& fieldName,
+                     const QSqlRecord& row);
+// The certificate a row holds: its 61 fields that have placeholders (the organisation's
+// requisites are never read from a row); the other fields are not set.
+Certificate certificateFromRow(const QSqlRecord& row);
 // The same for the current row of a query; a query without a current row gives empty values.
-void transferRowToForm(const QSqlQuery& query);
+Certificate certificateFromRow(const QSqlQuery& query);

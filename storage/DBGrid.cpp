@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "Commands.h"
 #include "Connection.h"
@@ -581,8 +582,7 @@ void TfrmDBGrid::LoadQuendralFromDatabase() {
     const QSqlRecord record = model_->record(row);
     form->warningsOff();
     form->resetFields();
-    transferRowToForm(record);
-    form->applyLoadedCertificateRules();
+    showCertificate(*form, certificateFromRow(record));
     // The row is kept for the update; values that found no field of the form are named.
     const QStringList unmatched = noteLoadedRow(record, model_->keyFields());
     if (!unmatched.isEmpty())

@@ -272,6 +272,13 @@ inline void fillPlaceholderFields(CertificateForm* form) {
 }
 
 // The form's texts of every field that has a placeholder, by field name.
+inline QMap<QString, QString> placeholderFieldValues(const Certificate& certificate) {
+    QMap<QString, QString> values;
+    for (const PlaceholderDef& p : placeholders())
+        if (!p.organisation) values.insert(p.fieldName, certificate.text(p.fieldName));
+    return values;
+}
+
 inline QMap<QString, QString> placeholderFieldValues(const CertificateForm* form) {
     QMap<QString, QString> values;
     for (const PlaceholderDef& p : placeholders())

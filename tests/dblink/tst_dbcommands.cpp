@@ -150,12 +150,10 @@ private slots:
         QCOMPARE(stored.value(column(5)).toString(), QStringLiteral("'); DROP TABLE X; --"));
         stored.finish();
 
-        // Read back through the program's own query: the form gets every value again.
-        main()->ResetFields();
+        // Read back through the program's own query: the certificate holds every value again.
         std::unique_ptr<QSqlQuery> query = openAdoQuery("SELECT * FROM " + table);
         QVERIFY(query->next());
-        transferRowToForm(*query);
-        QCOMPARE(formValues(), before);
+        QCOMPARE(placeholderFieldValues(certificateFromRow(*query)), before);
         query.reset();
         admin.exec("DROP TABLE " + table);
     }
@@ -230,7 +228,7 @@ private slots:
         QCOMPARE(rowValueText("{История_Номер}", row), QString());
         QCOMPARE(rowValueText("{пациент_пол}", row), QString());
 
-        transferRowToForm(*query);
+        showCertificate(*form(), certificateFromRow(*query));
         QCOMPARE(form()->fieldText("cbxSex"), QStringLiteral("Женский"));
         QCOMPARE(form()->fieldItemIndex("cbxSex"), 2);
         QCOMPARE(form()->fieldText("cbxDisabilityCode1"), QStringLiteral("01. Заболевание"));
