@@ -10,6 +10,7 @@
 class EditableCombo;
 class QCheckBox;
 class QLabel;
+class QSqlRecord;
 class QPushButton;
 class QToolButton;
 class QTabWidget;
@@ -119,6 +120,12 @@ public:
     void ShowQuendrals();
     // The register window of the program.
     TfrmDBGrid* registerWindow();
+    // The register window on the template's rows, for the register target: a picked row
+    // replaces the certificate (showRegisterRow), a picked text goes to the target list.
+    void openRegister(const QString& templateText);
+    // Shows the certificate of a register row, keeps the row for the update and names the
+    // row's values that reached no field.
+    void showRegisterRow(const QSqlRecord& row, const QStringList& keyFields);
 
     // --- Lookup lists: doctors' names, doctors' posts, employers (MainFormLookups.cpp)
     // Key released in a combo box of a list: Enter adds its text, Delete with the drop-down

@@ -8,7 +8,6 @@
 #include <QSqlField>
 #include <QSqlQueryModel>
 
-#include "CertificateForm.h"
 #include "Connection.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
@@ -76,12 +75,12 @@ void requireConnection(const QString& notDone) {
     }
 }
 
-void ExecAdoQuery(const QString& templateText) {
+void ExecAdoQuery(const QString& templateText, const Certificate& certificate) {
     requireConnection();
     QSqlQuery command(sharedConnection()->database());
     // Firebird's driver says a statement succeeded when the commit after it failed (a
     // constraint checked at commit, a character set the server lacks): its error stays set.
-    if (!command.exec(statementWithoutTail(ReformQuery(templateText))) ||
+    if (!command.exec(statementWithoutTail(ReformQuery(templateText, certificate))) ||
         command.lastError().isValid())
         raiseDatabaseError(sharedConnection()->database(), command.lastError());
     command.finish();
@@ -355,14 +354,11 @@ QString describeDuplicateCertificate(const QString& listNumber, const QString& s
 
 QString describeWriteError(int templateIndex, const QString& sql,
                            const QList<PlaceholderSpan>& spans, const QSqlDatabase& db,
-                           const QSqlError& error) {
+                           const QSqlError& error, const QString& listNumber) {
     const QString server = serverTextOf(error);
     if (isConnectionLost(db, error)) return lostDuringWrite(templateIndex, server);
-    if (templateIndex == tplInsertQuendral && isUniqueViolation(error)) {
-        const CertificateForm* form = certificateForm();
-        return describeDuplicateCertificate(
-            form ? form->fieldText(QStringLiteral("edListNumber")) : QString(), server);
-    }
+    if (templateIndex == tplInsertQuendral && isUniqueViolation(error))
+        return describeDuplicateCertificate(listNumber, server);
     return describeServerError(templateIndex, sql, spans, server);
 }
 
@@ -377,11 +373,12 @@ void requireConnectionFor(int templateIndex) {
     requireConnection(writeNotDone(templateIndex));
 }
 
-void ExecTemplateWrite(int templateIndex) {
+void ExecTemplateWrite(int templateIndex, const Certificate& certificate) {
     requireConnectionFor(templateIndex);
     requireTemplate(templateIndex);
     QList<PlaceholderSpan> spans;
-    const QString sql = ReformQuery(templateText(templateIndex), &spans);
+    const QString sql = ReformQuery(templateText(templateIndex), certificate, &spans);
+    const QString listNumber = certificate.text(QStringLiteral("edListNumber"));
     QSqlDatabase db = sharedConnection()->database();
     const bool exactlyOne = isCertificateTemplate(templateIndex);
     bool inTransaction = false;
@@ -400,7 +397,7 @@ void ExecTemplateWrite(int templateIndex) {
             const QSqlError error = command.lastError();
             command.finish();
             if (inTransaction) db.rollback();
-            raiseError(describeWriteError(templateIndex, sql, spans, db, error));
+            raiseError(describeWriteError(templateIndex, sql, spans, db, error, listNumber));
         }
         rows = command.numRowsAffected();
         command.finish();
@@ -424,7 +421,7 @@ void ExecTemplateWrite(int templateIndex) {
     if (inTransaction && !db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
-        raiseError(describeWriteError(templateIndex, sql, spans, db, error));
+        raiseError(describeWriteError(templateIndex, sql, spans, db, error, listNumber));
     }
     if (rows == 0)
         raiseError(
@@ -442,16 +439,17 @@ std::unique_ptr<QSqlQuery> newAdoQuery() {
     return query;
 }
 
-std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
+std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText,
+                                        const Certificate& certificate) {
     std::unique_ptr<QSqlQuery> query = newAdoQuery();
-    if (!query->exec(statementWithoutTail(ReformQuery(templateText))))
+    if (!query->exec(statementWithoutTail(ReformQuery(templateText, certificate))))
         raiseDatabaseError(sharedConnection()->database(), query->lastError());
     if (!query->isSelect()) raiseError(QStringLiteral("Запрос не возвращает набор данных"));
     return query;
 }
 
-QStringList queryFieldNames(const QString& templateText) {
-    const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText);
+QStringList queryFieldNames(const QString& templateText, const Certificate& certificate) {
+    const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText, certificate);
     const QSqlRecord record = query->record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
@@ -608,7 +606,8 @@ void setFieldFromRow(Certificate& certificate, const QString& placeholder, const
     certificate.setStored(def->name, v);
 }
 
-QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
+QStringList noteLoadedRow(const QSqlRecord& row, const Certificate& shown,
+                          const QStringList& keyFields) {
     LoadedRow loaded;
     loaded.record = row;
     QSet<QString> namedFields;
@@ -618,8 +617,7 @@ QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
         for (const TParamObject& e : matchingList())
             if (e.ParamName == def.placeholder && row.indexOf(e.FieldName) >= 0)
                 loaded.loadedPlaceholders.insert(def.placeholder);
-        if (CertificateForm* form = certificateForm())
-            loaded.textAfterLoad.insert(def.fieldName, form->fieldText(def.fieldName));
+        loaded.textAfterLoad.insert(def.fieldName, shown.text(def.fieldName));
     }
     setLoadedRow(loaded);
 
@@ -639,15 +637,14 @@ QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
     return unmatched;
 }
 
-QStringList untouchedPlaceholders(const QString& templateText) {
+QStringList untouchedPlaceholders(const QString& templateText, const Certificate& shown) {
     QStringList result;
     const LoadedRow* loaded = loadedRow();
-    CertificateForm* form = certificateForm();
-    if (!loaded || !form) return result;
+    if (!loaded) return result;
     for (const PlaceholderDef& def : placeholders()) {
         if (def.organisation || !templateText.contains(def.placeholder)) continue;
         if (loaded->loadedPlaceholders.contains(def.placeholder)) continue;
-        if (form->fieldText(def.fieldName) != loaded->textAfterLoad.value(def.fieldName)) continue;
+        if (shown.text(def.fieldName) != loaded->textAfterLoad.value(def.fieldName)) continue;
         result << def.placeholder;
     }
     return result;

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-#include "CertificateForm.h"
 #include "Connection.h"
 
 #include "LocaleFormats.h"
@@ -221,11 +220,6 @@ QString ReformQuery(const QString& templateText, const Certificate& certificate,
     }
     out += QStringView(templateText).mid(from);
     return out;
-}
-
-QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans) {
-    const CertificateForm* form = certificateForm();
-    return ReformQuery(templateText, form ? certificateOf(*form) : Certificate(), spans);
 }
 
 // --- The row read into the form ---------------------------------------------------------------

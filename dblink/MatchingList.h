@@ -108,8 +108,6 @@ struct PlaceholderSpan {
 // corrected.
 QString ReformQuery(const QString& templateText, const Certificate& certificate,
                     QList<PlaceholderSpan>* spans = nullptr);
-// The same for the certificate the main window shows (certificateForm()).
-QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans = nullptr);
 
 // --- The row read into the form ---------------------------------------------------------------
 

@@ -309,7 +309,7 @@ private slots:
         const QString placeholder = FieldCatalogue::find(name)->placeholder;
         if (placeholder.isEmpty()) return;
         const QString sql = ReformQuery(QStringLiteral("v=") + placeholder, read);
-        QCOMPARE(sql, ReformQuery(QStringLiteral("v=") + placeholder));  // the window's own
+        QCOMPARE(sql, ReformQuery(QStringLiteral("v=") + placeholder, onWindow));
         if (FieldCatalogue::find(name)->kind != FieldKind::Date) QCOMPARE(sql, "v=" + shown);
     }
 
