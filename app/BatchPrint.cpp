@@ -62,16 +62,15 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
             report_(file + QStringLiteral(": ") + line);
     };
     try {
-        main_.ResetFields();
-        main_.SetWarningOff();
-        LoadQuendral(file, main_);
+        main_.show(LoadQuendral(file));
     } catch (const UserError& e) {
         say(e.message());
         say(QStringLiteral("не напечатан: файл не прочитан"));
         return Outcome::Unreadable;
     }
-    FillBlankFromWindow();
-    const bool passed = LogicalCheck();
+    const Certificate shown = main_.certificate();
+    FillBlank(shown);
+    const bool passed = LogicalCheck(shown);
     if (LogicalErrorList)
         for (const QString& m : LogicalErrorList->messages()) say(m);
     if (!passed) {

@@ -870,6 +870,16 @@ void TfrmMain::setFieldItemIndex(const QString& name, int index) {
         c->setCurrentIndex(index >= -1 && index < c->count() ? index : -1);
 }
 
+Certificate TfrmMain::certificate() const {
+    return certificateOf(*this);
+}
+
+void TfrmMain::show(const Certificate& certificate) {
+    ResetFields();
+    SetWarningOff();
+    showCertificate(*this, certificate);
+}
+
 QString TfrmMain::organisationText(const QString& placeholder) const {
     const QWidget* settings = appWindows().config;
     if (!settings) return QString();
@@ -901,9 +911,8 @@ void TfrmMain::ResetFields() {
             e->clear();
         }
     }
-    for (const char* n : {"cbxHistoryYear", "cbxSex", "cbxListType", "cbxPatientWorkplace",
-                          "cbxDisabilityCode1", "cbxIsRegistered"})
-        setFieldItemIndex(QLatin1String(n), 0);
+    for (const FieldDef& def : FieldCatalogue::fields())
+        if (FieldCatalogue::startsOnFirstItem(def)) setFieldItemIndex(def.name, 0);
     resetting_ = false;
     for (int period = 1; period <= 3; ++period) {
         sickDaysReported_[period - 1].clear();

@@ -3,12 +3,14 @@
 #include <QHash>
 #include <QWidget>
 
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "FieldCatalogue.h"
 
 class EditableCombo;
 class QCheckBox;
 class QLabel;
+class QSqlRecord;
 class QPushButton;
 class QToolButton;
 class QTabWidget;
@@ -22,6 +24,15 @@ class TfrmMain : public QWidget, public CertificateForm {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // --- The certificate shown
+    // The certificate as the window shows it, with the organisation's requisites of the
+    // settings window and the box "no requisites".
+    Certificate certificate() const;
+    // Clears the window (as "Новый ЛН", the warning marks off) and shows the certificate: its
+    // fields as if entered, then the load rules.
+    void show(const Certificate& certificate);
+    using QWidget::show;
 
     // --- CertificateForm
     QString fieldText(const QString& name) const override;
@@ -109,6 +120,12 @@ public:
     void ShowQuendrals();
     // The register window of the program.
     TfrmDBGrid* registerWindow();
+    // The register window on the template's rows, for the register target: a picked row
+    // replaces the certificate (showRegisterRow), a picked text goes to the target list.
+    void openRegister(const QString& templateText);
+    // Shows the certificate of a register row, keeps the row for the update and names the
+    // row's values that reached no field.
+    void showRegisterRow(const QSqlRecord& row, const QStringList& keyFields);
 
     // --- Lookup lists: doctors' names, doctors' posts, employers (MainFormLookups.cpp)
     // Key released in a combo box of a list: Enter adds its text, Delete with the drop-down

@@ -116,7 +116,7 @@ void loadFromDatabase(TfrmMain* form, const LookupList& list) {
     QStringList entries;
     bool any = false;
     {
-        const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText(list.selectTemplate));
+        const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText(list.selectTemplate), form->certificate());
         while (query->next()) {
             any = true;
             entries << query->value(0).toString();
@@ -151,7 +151,7 @@ void saveToRegistry(TfrmMain* form, const LookupList& list, EditableCombo* box, 
 void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, int key,
                     bool dropDownOpen) {
     if (isEnter(key)) {
-        ExecTemplateWrite(list.insertTemplate);
+        ExecTemplateWrite(list.insertTemplate, form->certificate());
     } else if (key == Qt::Key_Delete && dropDownOpen && list.deleteTemplate >= 0) {
         // The template names the entry through the box's placeholder, that is by the text the
         // box shows: the highlighted entry becomes that text, as keyboard highlighting does on
@@ -159,7 +159,7 @@ void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, 
         const int highlighted = highlightedEntry(box);
         if (highlighted < 0) return;
         box->setText(box->itemText(highlighted));
-        ExecTemplateWrite(list.deleteTemplate);
+        ExecTemplateWrite(list.deleteTemplate, form->certificate());
     } else {
         return;
     }
@@ -314,20 +314,20 @@ void TfrmMain::LoadLookupLists() {
 
 void TfrmMain::btnEmployerDBClick() {
     RegisterTarget = field(QStringLiteral("cbxPatientWorkPlaceName"));
-    registerWindow()->OpenAdoQuery(templateText(tplSelectEmployers));
+    openRegister(templateText(tplSelectEmployers));
 }
 
 void TfrmMain::btnEmployerDB2Click() {
     RegisterTarget = field(QStringLiteral("cbxEmployer"));
-    registerWindow()->OpenAdoQuery(templateText(tplSelectEmployers));
+    openRegister(templateText(tplSelectEmployers));
 }
 
 void TfrmMain::btnPostsDBClick() {
     RegisterTarget = pickTarget(this, postsList());
-    registerWindow()->OpenAdoQuery(templateText(tplSelectPosts));
+    openRegister(templateText(tplSelectPosts));
 }
 
 void TfrmMain::btnDoctorsDBClick() {
     RegisterTarget = pickTarget(this, doctorsList());
-    registerWindow()->OpenAdoQuery(templateText(tplSelectDoctors));
+    openRegister(templateText(tplSelectDoctors));
 }

@@ -12,7 +12,7 @@
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
-    FillBlankFromWindow();
+    FillBlank(certificate());
     PrintPreview();
     // The preview's own print button may have checked the certificate meanwhile: the marks
     // show the findings of the most recent check.

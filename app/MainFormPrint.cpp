@@ -10,9 +10,10 @@
 
 void TfrmMain::btnPrintClick() {
     if (!entriesAreValid()) return;
-    FillBlankFromWindow();
+    const Certificate shown = certificate();
+    FillBlank(shown);
     SetWarningOff();
-    const bool mayPrint = LogicalCheck();
+    const bool mayPrint = LogicalCheck(shown);
     SetWarningOn(LogicalErrorList.get());
     if (mayPrint) PrintWithDialog();
 }

@@ -61,7 +61,7 @@ TfrmDBGrid* TfrmMain::registerWindow() {
 void TfrmMain::SaveListToDatabase() {
     // No check comes first and nothing tests for a duplicate: the template decides. A write
     // that adds no row, or more than one, is said.
-    ExecTemplateWrite(tplInsertQuendral);
+    ExecTemplateWrite(tplInsertQuendral, certificate());
     showStatus(QStringLiteral("ЛН внесен в реестр"));
     // The form is now the new row, whose key the program does not know: an update must not
     // find the row read before through its key.
@@ -74,7 +74,7 @@ void TfrmMain::UpdateListInDatabase() {
     // from the row read nor were typed since would write their empty values over stored ones.
     requireConnectionFor(tplUpdateQuendral);
     requireTemplate(tplUpdateQuendral);
-    const QStringList untouched = untouchedPlaceholders(templateText(tplUpdateQuendral));
+    const QStringList untouched = untouchedPlaceholders(templateText(tplUpdateQuendral), certificate());
     if (!untouched.isEmpty()) {
         QStringList lines;
         for (const QString& p : untouched) lines << QStringLiteral("  ") + placeholderCaption(p);
@@ -90,7 +90,7 @@ void TfrmMain::UpdateListInDatabase() {
                         mbYes | mbNo, mbNo) != mbYes)
             return;
     }
-    ExecTemplateWrite(tplUpdateQuendral);
+    ExecTemplateWrite(tplUpdateQuendral, certificate());
     showStatus(QStringLiteral("ЛН обновлен в реестре"));
 }
 
@@ -100,7 +100,29 @@ void TfrmMain::ShowQuendrals() {
     // An empty list template is a configuration not yet complete, and is named as such.
     requireConnection(QStringLiteral("реестр не прочитан"));
     requireTemplate(tplSelectView);
-    registerWindow()->OpenAdoQuery(templateText(tplSelectView));
+    openRegister(templateText(tplSelectView));
+}
+
+void TfrmMain::openRegister(const QString& templateText) {
+    using Pick = TfrmDBGrid::PickTarget;
+    const QString list = registerTargetList();
+    const Pick target = registerTargetIsCertificate() ? Pick::Certificate
+                        : list.isEmpty()              ? Pick::None
+                                                      : Pick::ListText;
+    TfrmDBGrid* window = registerWindow();
+    window->OpenAdoQuery(templateText, certificate(), target);
+    const TfrmDBGrid::RegisterPick& pick = window->pick();
+    if (pick.kind == Pick::ListText) setFieldText(list, pick.text);
+    if (pick.kind == Pick::Certificate) showRegisterRow(pick.row, pick.keyFields);
+}
+
+void TfrmMain::showRegisterRow(const QSqlRecord& row, const QStringList& keyFields) {
+    show(certificateFromRow(row));
+    // The row is kept for the update; values that found no field of the certificate are named.
+    const QStringList unmatched = noteLoadedRow(row, certificate(), keyFields);
+    if (!unmatched.isEmpty())
+        showMessage(QStringLiteral("Чтение ЛН из базы данных"), unmatchedFieldsText(unmatched),
+                    MsgIcon::Warning);
 }
 
 void TfrmMain::SaveListToFile() {
@@ -114,7 +136,7 @@ void TfrmMain::SaveListToFile() {
     request.confirmOverwrite = true;
     const QString path = prompter().fileDialog(request);
     if (path.isEmpty()) return;
-    SaveQuendral(path, *this);
+    SaveQuendral(path, certificate());
     showStatus(QStringLiteral("ЛН сохранен в файл \"%1\"").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -128,8 +150,5 @@ void TfrmMain::LoadListFromFile() {
     const QString path = prompter().fileDialog(request);
     if (path.isEmpty()) return;  // the certificate on the window stays as it is
     // A file that cannot be read or is no certificate is refused before the window is reset.
-    const QString text = readCertificateFile(path);
-    ResetFields();
-    SetWarningOff();
-    applyCertificateLines(text, *this);
+    show(LoadQuendral(path));
 }

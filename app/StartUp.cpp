@@ -39,6 +39,8 @@ void createApplicationWindows() {
     w.passwordCheck = new TfrmPasswordCheck(w.main);
     w.support = new TfrmSupport(w.main);
     w.paramSet = new TfrmParamSet(w.main);
+    w.paramSet->shownCertificate = [main = w.main] { return main->certificate(); };
+    w.paramSet->shownItems = [main = w.main](const QString& name) { return main->fieldItems(name); };
     w.config->setDatabaseWindow(w.paramSet);
     w.config->setPrinting({ChoosePrinterForBlank, [](const QFont& captionStyle) {
                                SystemPrinter& printer = systemPrinter();

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Certificate.h"
 #include "BenchMain.h"
 #include "Connection.h"
 #include "DBGrid.h"
@@ -197,7 +198,8 @@ void withRegister(int rows, const std::function<void(TfrmDBGrid*)>& action) {
         action(static_cast<TfrmDBGrid*>(d));
         d->reject();
     };
-    window()->OpenAdoQuery(templateText(tplSelectView));
+    window()->OpenAdoQuery(templateText(tplSelectView), Certificate(),
+                           TfrmDBGrid::PickTarget::Certificate);
 }
 
 void openRegister(benchmark::State& state, Backend& b, int rows) {

@@ -1,5 +1,6 @@
 #include "LogicalCheck.h"
 
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
@@ -85,13 +86,13 @@ QString logicalErrorsText(const QStringList& messages) {
     return text;
 }
 
-TLogicalErrorList LogicalFindings() {
+TLogicalErrorList LogicalFindings(const Certificate& certificate) {
     TLogicalErrorList list;
     auto rule = [&list](bool holds, const char* control, const QString& message) {
         if (holds) list.add(message, QLatin1String(control));
     };
 
-    const int listType = certificateForm() ? certificateForm()->listTypeIndex() : 0;
+    const int listType = certificate.listType();
     const int workplaceKind = BlankFields.WorkplaceKind;
 
     rule(isEmpty(BF::FirstName), "edPatientName", QStringLiteral("- Не введено имя пациента"));
@@ -174,12 +175,12 @@ TLogicalErrorList LogicalFindings() {
 
     // A value longer than its field's typing limit came from a file, the register or a list;
     // it was kept whole on the window, and is named here rather than printed cut.
-    if (const CertificateForm* form = certificateForm()) {
+    {
         for (const FieldDef& def : FieldCatalogue::fields()) {
             if (def.maxLength <= 0) continue;
             const bool employer = def.tab == FieldTab::Employer;
             if ((employer && FillType == 0) || (!employer && FillType == 1)) continue;
-            const int length = int(form->fieldText(def.name).size());
+            const int length = int(certificate.text(def.name).size());
             if (length > def.maxLength)
                 list.add(QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
                                         "допустимо не более %3")
@@ -193,13 +194,23 @@ TLogicalErrorList LogicalFindings() {
     return list;
 }
 
-bool LogicalCheck() {
+TLogicalErrorList LogicalFindings() {
+    const CertificateForm* form = certificateForm();
+    return LogicalFindings(form ? certificateOf(*form) : Certificate());
+}
+
+bool LogicalCheck(const Certificate& certificate) {
     // A check stopped by a field that holds no date leaves no findings of an earlier run.
     LogicalErrorsFound = false;
     LogicalErrorList = std::make_unique<TLogicalErrorList>();
-    *LogicalErrorList = LogicalFindings();
+    *LogicalErrorList = LogicalFindings(certificate);
     LogicalErrorsFound = LogicalErrorList->count() > 0;
     if (!LogicalErrorsFound) return true;
     return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(LogicalErrorList->messages()),
                        MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
+}
+
+bool LogicalCheck() {
+    const CertificateForm* form = certificateForm();
+    return LogicalCheck(form ? certificateOf(*form) : Certificate());
 }

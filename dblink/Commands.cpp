@@ -9,7 +9,6 @@
 #include <QSqlQueryModel>
 #include <atomic>
 
-#include "CertificateForm.h"
 #include "Connection.h"
 #include "DatabaseWait.h"
 #include "Errors.h"
@@ -89,9 +88,9 @@ void requireConnection(const QString& notDone) {
     }
 }
 
-void ExecAdoQuery(const QString& templateText) {
+void ExecAdoQuery(const QString& templateText, const Certificate& certificate) {
     requireConnection();
-    const QString sql = statementWithoutTail(ReformQuery(templateText));
+    const QString sql = statementWithoutTail(ReformQuery(templateText, certificate));
     QSqlDatabase db = sharedConnection()->database();
     bool failed = false;
     QSqlError error;
@@ -385,14 +384,11 @@ QString describeDuplicateCertificate(const QString& listNumber, const QString& s
 
 QString describeWriteError(int templateIndex, const QString& sql,
                            const QList<PlaceholderSpan>& spans, const QSqlDatabase& db,
-                           const QSqlError& error) {
+                           const QSqlError& error, const QString& listNumber) {
     const QString server = serverTextOf(error);
     if (isConnectionLost(db, error)) return lostDuringWrite(templateIndex, server);
-    if (templateIndex == tplInsertQuendral && isUniqueViolation(error)) {
-        const CertificateForm* form = certificateForm();
-        return describeDuplicateCertificate(
-            form ? form->fieldText(QStringLiteral("edListNumber")) : QString(), server);
-    }
+    if (templateIndex == tplInsertQuendral && isUniqueViolation(error))
+        return describeDuplicateCertificate(listNumber, server);
     return describeServerError(templateIndex, sql, spans, server);
 }
 
@@ -516,11 +512,12 @@ QString cancelledWrite(int index, const WriteRun& run, const DatabaseWaitResult&
 
 }  // namespace
 
-void ExecTemplateWrite(int templateIndex) {
+void ExecTemplateWrite(int templateIndex, const Certificate& certificate) {
     requireConnectionFor(templateIndex);
     requireTemplate(templateIndex);
     QList<PlaceholderSpan> spans;
-    const QString sql = ReformQuery(templateText(templateIndex), &spans);
+    const QString sql = ReformQuery(templateText(templateIndex), certificate, &spans);
+    const QString listNumber = certificate.text(QStringLiteral("edListNumber"));
     QSqlDatabase db = sharedConnection()->database();
     const bool exactlyOne = isCertificateTemplate(templateIndex);
     const bool transactions = exactlyOne && db.driver()->hasFeature(QSqlDriver::Transactions);
@@ -534,7 +531,7 @@ void ExecTemplateWrite(int templateIndex) {
         // Lost before the write was sent: nothing was written.
         if (run.phase.load() == WritePhase::NotSent)
             raiseLostBefore(writeNotDone(templateIndex), run.error.text(), false);
-        raiseError(describeWriteError(templateIndex, sql, spans, db, run.error));
+        raiseError(describeWriteError(templateIndex, sql, spans, db, run.error, listNumber));
     }
     const int rows = run.rows;
     const QString caption = templateCaption(templateIndex);
@@ -569,9 +566,10 @@ std::unique_ptr<QSqlQuery> newAdoQuery() {
     return query;
 }
 
-std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
+std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText,
+                                        const Certificate& certificate) {
     std::unique_ptr<QSqlQuery> query = newAdoQuery();
-    const QString sql = statementWithoutTail(ReformQuery(templateText));
+    const QString sql = statementWithoutTail(ReformQuery(templateText, certificate));
     bool ran = false;
     const DatabaseWaitResult wait = awaitDatabase(
         sharedConnection()->database(), QStringLiteral("Выполнение запроса к базе данных..."),
@@ -582,8 +580,8 @@ std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText) {
     return query;
 }
 
-QStringList queryFieldNames(const QString& templateText) {
-    const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText);
+QStringList queryFieldNames(const QString& templateText, const Certificate& certificate) {
+    const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText, certificate);
     const QSqlRecord record = query->record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
@@ -726,35 +724,22 @@ QString rowValueText(const QString& placeholder, const QSqlRecord& row) {
     return result;
 }
 
-void setControlFromRow(const QString& placeholder, const QString& fieldName,
-                       const QSqlRecord& row) {
-    CertificateForm* form = certificateForm();
+void setFieldFromRow(Certificate& certificate, const QString& placeholder, const QString& fieldName,
+                     const QSqlRecord& row) {
     const FieldDef* def = FieldCatalogue::find(fieldName);
-    if (!form || !def) return;
+    if (!def) return;
     const QString v = rowValueText(placeholder, row).trimmed();
-    switch (def->kind) {
-        case FieldKind::Number: {
-            double number = 0;
-            if (parseNumber(v, &number)) form->setFieldNumber(def->name, number);
-            break;
-        }
-        case FieldKind::Text:
-        case FieldKind::Digits:
-            form->setFieldText(def->name, v);
-            break;
-        case FieldKind::Date: {
-            int day = 0;
-            if (parseShortDate(v, &day)) form->setFieldDate(def->name, day);
-            break;
-        }
-        case FieldKind::CodeList:
-        case FieldKind::EditableList:
-            setListFieldFromStored(*form, def->name, def->kind == FieldKind::CodeList, v);
-            break;
+    if (def->kind == FieldKind::Number) {
+        // A row's number is in the system's format only.
+        double number = 0;
+        if (parseNumber(v, &number)) certificate.setNumber(def->name, number);
+        return;
     }
+    certificate.setStored(def->name, v);
 }
 
-QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
+QStringList noteLoadedRow(const QSqlRecord& row, const Certificate& shown,
+                          const QStringList& keyFields) {
     LoadedRow loaded;
     loaded.record = row;
     QSet<QString> namedFields;
@@ -764,8 +749,7 @@ QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
         for (const TParamObject& e : matchingList())
             if (e.ParamName == def.placeholder && row.indexOf(e.FieldName) >= 0)
                 loaded.loadedPlaceholders.insert(def.placeholder);
-        if (CertificateForm* form = certificateForm())
-            loaded.textAfterLoad.insert(def.fieldName, form->fieldText(def.fieldName));
+        loaded.textAfterLoad.insert(def.fieldName, shown.text(def.fieldName));
     }
     setLoadedRow(loaded);
 
@@ -785,27 +769,28 @@ QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields) {
     return unmatched;
 }
 
-QStringList untouchedPlaceholders(const QString& templateText) {
+QStringList untouchedPlaceholders(const QString& templateText, const Certificate& shown) {
     QStringList result;
     const LoadedRow* loaded = loadedRow();
-    CertificateForm* form = certificateForm();
-    if (!loaded || !form) return result;
+    if (!loaded) return result;
     for (const PlaceholderDef& def : placeholders()) {
         if (def.organisation || !templateText.contains(def.placeholder)) continue;
         if (loaded->loadedPlaceholders.contains(def.placeholder)) continue;
-        if (form->fieldText(def.fieldName) != loaded->textAfterLoad.value(def.fieldName)) continue;
+        if (shown.text(def.fieldName) != loaded->textAfterLoad.value(def.fieldName)) continue;
         result << def.placeholder;
     }
     return result;
 }
 
-void transferRowToForm(const QSqlRecord& row) {
+Certificate certificateFromRow(const QSqlRecord& row) {
+    Certificate certificate;
     for (const PlaceholderDef& def : placeholders())
-        if (!def.organisation) setControlFromRow(def.placeholder, def.fieldName, row);
+        if (!def.organisation) setFieldFromRow(certificate, def.placeholder, def.fieldName, row);
+    return certificate;
 }
 
-void transferRowToForm(const QSqlQuery& query) {
-    transferRowToForm(query.isActive() && query.isValid() ? query.record() : QSqlRecord());
+Certificate certificateFromRow(const QSqlQuery& query) {
+    return certificateFromRow(query.isActive() && query.isValid() ? query.record() : QSqlRecord());
 }
 
 bool sharedConnectionResponds(QString* error) {

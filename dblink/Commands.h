@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "Certificate.h"
 #include "MatchingList.h"
 
 class QSqlError;
@@ -28,9 +29,10 @@ void requireConnectionFor(int templateIndex);
 // connection whose server went away is open as far as the driver knows until it is used.
 bool sharedConnectionResponds(QString* error = nullptr);
 
-// Runs the template, prepared by ReformQuery, as a command that returns no rows. Raises the
-// not-connected error before anything is made, and the database's own text when it fails.
-void ExecAdoQuery(const QString& templateText);
+// Runs the template, prepared by ReformQuery from the certificate (a text without placeholders
+// needs none), as a command that returns no rows. Raises the not-connected error before
+// anything is made, and the database's own text when it fails.
+void ExecAdoQuery(const QString& templateText, const Certificate& certificate = Certificate());
 
 // Runs template k of the template table as a write that returns no rows and tells the user
 // when it changed not the rows it should: a certificate's insert, update and delete must
@@ -38,7 +40,7 @@ void ExecAdoQuery(const QString& templateText);
 // transactions), a lookup list's insert and delete at least one. Raises the not-connected
 // error first, then the incomplete-configuration error of an empty template, and a database
 // error as describeServerError() words it.
-void ExecTemplateWrite(int templateIndex);
+void ExecTemplateWrite(int templateIndex, const Certificate& certificate);
 // Raises, naming the template and where it is edited, when template k is empty.
 void requireTemplate(int templateIndex);
 // A database error of template k as a Russian sentence naming the template and, where the
@@ -58,20 +60,22 @@ QString describeDuplicateCertificate(const QString& listNumber, const QString& s
 // itself); any other failure as describeServerError() words it.
 QString describeWriteError(int templateIndex, const QString& sql,
                            const QList<PlaceholderSpan>& spans, const QSqlDatabase& db,
-                           const QSqlError& error);
+                           const QSqlError& error, const QString& listNumber = QString());
 // "{Пациент_Фамилия} («Фамилия»)": a placeholder with the label of its field.
 QString placeholderCaption(const QString& placeholder);
 
-// After a certificate was read from the register into the form (rules applied): keeps the row
+// After a certificate was read from the register into the main window (rules applied), which
+// now shows `shown`: keeps the row
 // for "{Загружено_...}" and for the update check, and returns the fields of the row holding a
 // value that no matching entry names and no "{Загружено_...}" of the update or delete template
 // uses, that is the values that did not reach the form. The key fields of the row's table,
 // which no form field holds, are not named.
-QStringList noteLoadedRow(const QSqlRecord& row, const QStringList& keyFields = {});
+QStringList noteLoadedRow(const QSqlRecord& row, const Certificate& shown,
+                          const QStringList& keyFields = {});
 // The placeholders of the template whose field was neither read from the loaded row (no
 // matching entry names a field of the row) nor changed since: an update would write the form's
 // empty value over the stored one. Empty when no row is loaded.
-QStringList untouchedPlaceholders(const QString& templateText);
+QStringList untouchedPlaceholders(const QString& templateText, const Certificate& shown);
 
 // A query object on the shared connection, scrollable, ready for a result set; raises the
 // not-connected error when there is no connection.
@@ -79,9 +83,11 @@ std::unique_ptr<QSqlQuery> newAdoQuery();
 // Runs the template, prepared by ReformQuery, as a query whose rows are read afterwards; the
 // query stands before its first row. Raises like ExecAdoQuery, and when the text gives no
 // result set.
-std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText);
+std::unique_ptr<QSqlQuery> openAdoQuery(const QString& templateText,
+                                        const Certificate& certificate = Certificate());
 // Names of the result fields of the template's query, in result order (the field-name lookup).
-QStringList queryFieldNames(const QString& templateText);
+QStringList queryFieldNames(const QString& templateText,
+                            const Certificate& certificate = Certificate());
 
 // The title a result field is shown under: the FieldTitle of the last matching entry whose
 // FieldName equals the field's name (letter case ignored), "*" for a blank title (such columns
@@ -94,10 +100,11 @@ void applyFieldTitles(QSqlQueryModel* model);
 // the row's field named by a matching entry for the placeholder, as text, replaced by the
 // entry's Value1 when it equals its Value2. Empty when nothing matches.
 QString rowValueText(const QString& placeholder, const QSqlRecord& row);
-// Puts the row value of a placeholder into the main-window field, by the field's kind.
-void setControlFromRow(const QString& placeholder, const QString& fieldName, const QSqlRecord& row);
-// Puts the row into the 61 main-window fields that have placeholders (the organisation's
-// requisites are never read from a row). The caller resets the form first.
-void transferRowToForm(const QSqlRecord& row);
+// Puts the row value of a placeholder into the certificate's field, by the field's kind.
+void setFieldFromRow(Certificate& certificate, const QString& placeholder, const QString& fieldName,
+                     const QSqlRecord& row);
+// The certificate a row holds: its 61 fields that have placeholders (the organisation's
+// requisites are never read from a row); the other fields are not set.
+Certificate certificateFromRow(const QSqlRecord& row);
 // The same for the current row of a query; a query without a current row gives empty values.
-void transferRowToForm(const QSqlQuery& query);
+Certificate certificateFromRow(const QSqlQuery& query);

@@ -178,7 +178,8 @@ QString substituteParameter(const QString& text, const QString& placeholder, con
     return s;
 }
 
-QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans) {
+QString ReformQuery(const QString& templateText, const Certificate& certificate,
+                    QList<PlaceholderSpan>* spans) {
     // One pass over the template: the placeholders it holds are replaced, and the text a value
     // brings is never searched again (a value holding "{Пациент_Имя}" stays as typed, and
     // cannot break the quoting of the values around it).
@@ -201,7 +202,8 @@ QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans) 
         if (def) {
             auto it = resolved.find(name);
             if (it == resolved.end())
-                it = resolved.insert(name, resolveParameter(name, placeholderValue(*def)).Value);
+                it = resolved.insert(
+                    name, resolveParameter(name, placeholderValue(*def, certificate)).Value);
             out += *it;
             found = true;
         } else if (name.startsWith(QString::fromUtf8(kLoadedPrefix)) &&

@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include "Certificate.h"
+
 // The matching list: user-made entries that say how a value of the form becomes SQL text for a
 // placeholder (quote text, replacement of one value by another, dates in ISO form), and which
 // database field and column title belong to the placeholder. Read forwards by ReformQuery and
@@ -95,7 +97,7 @@ struct PlaceholderSpan {
     QString placeholder;
 };
 
-// The template turned into SQL from the values shown in the main window and the settings window:
+// The template turned into SQL from the values of the certificate:
 // each placeholder of the template replaced by its resolved value, in one pass, so that text
 // coming from a value is never taken for a placeholder. The places of the values are put into
 // spans when asked. Besides the 64 placeholders of the form, "{Загружено_<поле>}" stands for
@@ -104,7 +106,8 @@ struct PlaceholderSpan {
 // NULL for an empty field, and NULL when no row has been read since the form was cleared or saved
 // as a new row), so that an update can find the row it read even after the certificate's number was
 // corrected.
-QString ReformQuery(const QString& templateText, QList<PlaceholderSpan>* spans = nullptr);
+QString ReformQuery(const QString& templateText, const Certificate& certificate,
+                    QList<PlaceholderSpan>* spans = nullptr);
 
 // --- The row read into the form ---------------------------------------------------------------
 

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
-#include "CertificateForm.h"
 #include "CheckQuery.h"
 #include "Commands.h"
 #include "Connection.h"
@@ -804,7 +803,8 @@ void TfrmParamSet::btnCheckQueryClick() {
     if (!page) return;
     auto* editor = page->findChild<QPlainTextEdit*>();
     if (!editor) return;
-    const QString sql = ReformQuery(textOfLines(editorLines(editor)));
+    const QString sql =
+        ReformQuery(textOfLines(editorLines(editor)), shownCertificate ? shownCertificate() : Certificate());
     TfrmCheckQuery* window = frmCheckQuery();
     if (!window) window = new TfrmCheckQuery(this);
     window->showQuery(sql, this);
@@ -838,8 +838,7 @@ void TfrmParamSet::LoadChoices(const QString& placeholder) {
     cbxParamValue->clear();
     if (choicePlaceholders().contains(placeholder)) {
         const PlaceholderDef* def = findPlaceholder(placeholder);
-        if (def && certificateForm())
-            cbxParamValue->addItems(certificateForm()->fieldItems(def->fieldName));
+        if (def && shownItems) cbxParamValue->addItems(shownItems(def->fieldName));
     }
     cbxParamValue->setCurrentIndex(-1);
     cbxParamValue->setEditText(text);
@@ -860,7 +859,8 @@ void TfrmParamSet::FillFieldList(int templateIndex) {
                        .arg(templateDefs().at(templateIndex).caption));
     QStringList names;
     try {
-        names = queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))));
+        names = queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))),
+                                shownCertificate ? shownCertificate() : Certificate());
     } catch (const UserError& e) {
         raiseError(QStringLiteral("Список имён полей из шаблона «%1» не получен: сервер базы "
                                   "данных не выполнил его запрос. Проверьте текст шаблона на "

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 #include "MatchingList.h"
 
@@ -26,6 +27,12 @@ class TfrmParamSet : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmParamSet(QWidget* parent = nullptr);
+
+    // The certificate the query check and the field-name lookup fill templates from (the
+    // certificate of the main window); an empty one when not given.
+    std::function<Certificate()> shownCertificate;
+    // The items a field of the main window offers (the value choices of a list's placeholder).
+    std::function<QStringList(const QString& fieldName)> shownItems;
 
     // --- Tab "Настройка баз данных"
     // Reads the connection settings into the window and runs the connection sequence; raises

@@ -1,83 +1,15 @@
 #include "Placeholders.h"
 
-#include "CertificateForm.h"
+#include "Certificate.h"
 #include "FieldCatalogue.h"
 
 namespace {
 
-// Substitution order.
-const char* const kNames[] = {
-    "{ЛПУ_Название}",
-    "{ЛПУ_Адрес}",
-    "{ЛПУ_ОГРН}",
-    "{История_Номер}",
-    "{Пациент_Фамилия}",
-    "{Пациент_Имя}",
-    "{Пациент_Отчество}",
-    "{Пациент_ДатаРождения}",
-    "{Пациент_Пол}",
-    "{ЛН_ЭтотНомер}",
-    "{ЛН_ДатаВыдачи}",
-    "{ЛН_Вид}",
-    "{ЛН_НомерПредыдущего}",
-    "{ЛН_ВыданоПродолжениеНомер}",
-    "{ЛН_ФИОВрача}",
-    "{Нетруд_Причина}",
-    "{Нетруд_ДопКод}",
-    "{Нетруд_КодИзм}",
-    "{МестоРаботы_Вид}",
-    "{МестоРаботы_Название}",
-    "{ЛН_НомерПоОсновномуМесту}",
-    "{СлужбаЗанятости_Учет}",
-    "{Дата1}",
-    "{Дата2}",
-    "{Путевка_Номер}",
-    "{Путевка_ОГРНСанатория}",
-    "{ПоУходу1_Лет}",
-    "{ПоУходу1_Мес}",
-    "{ПоУходу1_РодствСвязь}",
-    "{ПоУходу1_ФИО}",
-    "{ПоУходу2_Лет}",
-    "{ПоУходу2_Мес}",
-    "{ПоУходу2_РодствСвязь}",
-    "{ПоУходу2_ФИО}",
-    "{Освобождение1_НачДата}",
-    "{Освобождение1_КонДата}",
-    "{Освобождение1_ДолжВрача1}",
-    "{Освобождение1_ФИОВрача1}",
-    "{Освобождение1_ДолжВрача2}",
-    "{Освобождение1_ФИОВрача2}",
-    "{Освобождение2_НачДата}",
-    "{Освобождение2_КонДата}",
-    "{Освобождение2_ДолжВрача1}",
-    "{Освобождение2_ФИОВрача1}",
-    "{Освобождение2_ДолжВрача2}",
-    "{Освобождение2_ФИОВрача2}",
-    "{Освобождение3_НачДата}",
-    "{Освобождение3_КонДата}",
-    "{Освобождение3_ДолжВрача1}",
-    "{Освобождение3_ФИОВрача1}",
-    "{Освобождение3_ДолжВрача2}",
-    "{Освобождение3_ФИОВрача2}",
-    "{Приступить_Дата}",
-    "{Иное_Код}",
-    "{Иное_Дата}",
-    "{Беременность_Учет}",
-    "{НарушениеРежима_Код}",
-    "{НарушениеРежима_Дата}",
-    "{Стационар_НачДата}",
-    "{Стационар_КонДата}",
-    "{МСЭ_ДатаНаправления}",
-    "{МСЭ_ДатаРегистрации}",
-    "{МСЭ_ДатаОбследования}",
-    "{МСЭ_Инвалидность}",
-};
-
 QList<PlaceholderDef> build() {
     QList<PlaceholderDef> list;
-    for (const char* n : kNames) {
+    for (const QString& name : FieldCatalogue::queryPlaceholders()) {
         PlaceholderDef d;
-        d.placeholder = QString::fromUtf8(n);
+        d.placeholder = name;
         d.organisation = false;
         for (const OrganisationField& o : FieldCatalogue::organisationFields())
             if (o.placeholder == d.placeholder) d.organisation = true;
@@ -144,9 +76,7 @@ bool isDatePlaceholder(const QString& placeholder) {
     return field && field->kind == FieldKind::Date;
 }
 
-QString placeholderValue(const PlaceholderDef& def) {
-    CertificateForm* form = certificateForm();
-    if (!form) return QString();
-    return def.organisation ? form->organisationText(def.placeholder)
-                            : form->fieldText(def.fieldName);
+QString placeholderValue(const PlaceholderDef& def, const Certificate& certificate) {
+    return def.organisation ? certificate.organisation(def.placeholder)
+                            : certificate.text(def.fieldName);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Certificate;
+
 // The 64 placeholders a query template may hold, each standing for the value shown in one
 // control: a field of the main window, or one of the organisation's requisites shown in the
 // settings window.
@@ -24,5 +26,5 @@ const PlaceholderDef* findPlaceholder(const QString& placeholder);
 // The placeholder's control is a date edit (compared trimmed): only its value is written to SQL
 // as a date.
 bool isDatePlaceholder(const QString& placeholder);
-// The value shown in the placeholder's control at this moment, exactly as shown.
-QString placeholderValue(const PlaceholderDef& def);
+// The placeholder's value in the certificate, exactly as shown.
+QString placeholderValue(const PlaceholderDef& def, const Certificate& certificate);

@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             form.setFieldText(f.name, text(in, 40));
     }
-    const QString sql = ReformQuery(QString::fromUtf8(QByteArray::fromStdString(in.ConsumeRemainingBytesAsString())));
+    const QString sql = ReformQuery(
+        QString::fromUtf8(QByteArray::fromStdString(in.ConsumeRemainingBytesAsString())),
+        certificateOf(form));
     (void)sql;
     setCertificateForm(nullptr);
     return 0;

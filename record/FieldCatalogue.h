@@ -53,6 +53,13 @@ const QList<FieldDef>& fields();
 const FieldDef* find(const QString& name);
 // The field a placeholder stands for (exact comparison); nullptr when there is none.
 const FieldDef* findByPlaceholder(const QString& placeholder);
+// The 64 placeholders a query template may hold, in the order they are substituted and offered:
+// the three organisation requisites and the placeholders of 61 fields.
+const QStringList& queryPlaceholders();
+// A list that a cleared certificate shows on its first item (the current year, the empty items
+// of sex, list type, workplace kind, disability cause and registration); the other lists show
+// none.
+bool startsOnFirstItem(const FieldDef& def);
 // The six tab pages in page order.
 const QList<TabDef>& tabs();
 const TabDef& tab(FieldTab t);

@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "BlankRenderer.h"
 #include "Canvas.h"
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
@@ -23,17 +24,17 @@ namespace {
 
 RecordingCanvas* g_tap = nullptr;
 
-MedicalValues readMedicalValues(const CertificateForm& w) {
-    auto t = [&w](const char* name) { return w.fieldText(QLatin1String(name)); };
-    auto item = [&w](const char* name) { return w.fieldItemIndex(QLatin1String(name)); };
+MedicalValues readMedicalValues(const Certificate& w) {
+    auto t = [&w](const char* name) { return w.text(QLatin1String(name)); };
+    auto item = [&w](const char* name) { return w.item(QLatin1String(name)); };
     const QList<OrganisationField>& org = FieldCatalogue::organisationFields();
 
     MedicalValues v;
     v.listType = item("cbxListType");
     v.continuationNumber = t("edIsContinuationOfList");
-    v.orgName = w.organisationText(org.at(0).placeholder);
-    v.orgAddress = w.organisationText(org.at(1).placeholder);
-    v.orgOgrn = w.organisationText(org.at(2).placeholder);
+    v.orgName = w.organisation(org.at(0).placeholder);
+    v.orgAddress = w.organisation(org.at(1).placeholder);
+    v.orgOgrn = w.organisation(org.at(2).placeholder);
     v.issueDate = t("dtGivingDate");
     v.surname = t("edPatientSurName");
     v.firstName = t("edPatientName");
@@ -70,12 +71,12 @@ MedicalValues readMedicalValues(const CertificateForm& w) {
     v.disabilityGroup = item("cbxIsInvalid");
     for (int r = 0; r < 3; ++r) {
         const QString p = QStringLiteral("WorkFree_%1_").arg(r + 1);
-        v.releaseFrom[r] = w.fieldText(QStringLiteral("dt") + p + QStringLiteral("StartDate"));
-        v.releaseTo[r] = w.fieldText(QStringLiteral("dt") + p + QStringLiteral("EndDate"));
-        v.releasePost1[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("DoctorSpec_1"));
-        v.releaseDoctor1[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("Doctor_1"));
-        v.releasePost2[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("DoctorSpec_2"));
-        v.releaseDoctor2[r] = w.fieldText(QStringLiteral("cbx") + p + QStringLiteral("Doctor_2"));
+        v.releaseFrom[r] = w.text(QStringLiteral("dt") + p + QStringLiteral("StartDate"));
+        v.releaseTo[r] = w.text(QStringLiteral("dt") + p + QStringLiteral("EndDate"));
+        v.releasePost1[r] = w.text(QStringLiteral("cbx") + p + QStringLiteral("DoctorSpec_1"));
+        v.releaseDoctor1[r] = w.text(QStringLiteral("cbx") + p + QStringLiteral("Doctor_1"));
+        v.releasePost2[r] = w.text(QStringLiteral("cbx") + p + QStringLiteral("DoctorSpec_2"));
+        v.releaseDoctor2[r] = w.text(QStringLiteral("cbx") + p + QStringLiteral("Doctor_2"));
     }
     v.returnToWorkDate = t("dtWorkStartDate");
     v.otherCode = t("cbxOtherCode");
@@ -86,12 +87,12 @@ MedicalValues readMedicalValues(const CertificateForm& w) {
     return v;
 }
 
-EmployerValues readEmployerValues(const CertificateForm& w) {
-    auto t = [&w](const char* name) { return w.fieldText(QLatin1String(name)); };
-    auto n = [&w](const char* name) { return w.fieldNumber(QLatin1String(name)); };
+EmployerValues readEmployerValues(const Certificate& w) {
+    auto t = [&w](const char* name) { return w.text(QLatin1String(name)); };
+    auto n = [&w](const char* name) { return w.number(QLatin1String(name)); };
     EmployerValues v;
     v.employerName = t("cbxEmployer");
-    v.employerType = w.fieldItemIndex(QStringLiteral("cbxEmployerType"));
+    v.employerType = w.item(QStringLiteral("cbxEmployerType"));
     v.employerNumber1 = t("edEmployerRegNum1");
     v.employerNumber2 = t("edEmployerRegNum2");
     v.subordinationCode = t("edEmployerSubCode");
@@ -193,13 +194,17 @@ OutsideCharacters BlankPageOutside(const BlankPrintJob& job) {
     return BlankPageOutside(job, BlankFields, windowBlankJob(job.geometry(PrintSettings)));
 }
 
+void FillBlank(const Certificate& certificate) {
+    ClearMedicalPart();
+    ClearEmployerPart();
+    if (FillType == 0 || FillType == 2) FillMedicalPart(readMedicalValues(certificate));
+    if (FillType == 1 || FillType == 2) FillEmployerPart(readEmployerValues(certificate));
+}
+
 void FillBlankFromWindow() {
     ClearMedicalPart();
     ClearEmployerPart();
-    const CertificateForm* w = certificateForm();
-    if (!w) return;
-    if (FillType == 0 || FillType == 2) FillMedicalPart(readMedicalValues(*w));
-    if (FillType == 1 || FillType == 2) FillEmployerPart(readEmployerValues(*w));
+    if (const CertificateForm* w = certificateForm()) FillBlank(certificateOf(*w));
 }
 
 bool ChoosePrinterForBlank() {

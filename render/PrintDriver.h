@@ -5,14 +5,18 @@
 #include "BlankRenderer.h"
 
 class BlankPrintJob;
+class Certificate;
 class RecordingCanvas;
 struct OutsideCharacters;
 
 // The print driver: fills the blank from the main window, lets the user choose the printer and
 // prints the blank through the blank renderer.
 
-// Clears both parts and fills them from the main window (through certificateForm()) as the
-// fill type asks: the medical part for fill types 0 and 2, the employer part for 1 and 2.
+// Clears both parts and fills them from the certificate as the fill type asks: the medical part
+// for fill types 0 and 2, the employer part for 1 and 2.
+void FillBlank(const Certificate& certificate);
+// The same for the certificate the main window shows (certificateForm()); both parts cleared
+// when there is none.
 void FillBlankFromWindow();
 
 // The printer set-up dialog, then the blank on the printer. Nothing happens when the user

@@ -6,73 +6,43 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "Certificate.h"
 #include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "FileWrite.h"
 #include "LocaleFormats.h"
 
-namespace {
-
-QString fieldValue(const CertificateForm& form, const FieldDef& def) {
-    if (def.kind == FieldKind::Number) return formatGeneral(form.fieldNumber(def.name));
-    return form.fieldText(def.name);
-}
-
-void applyLine(CertificateForm& form, const QString& line) {
-    const int colon = line.indexOf(QLatin1Char(':'));
-    if (colon <= 0) return;
-    const FieldDef* def = FieldCatalogue::find(line.left(colon));
-    if (!def) return;
-    const QString value = line.mid(colon + 1);
-    switch (def->kind) {
-        case FieldKind::Number: {
-            double v = 0;
-            if (parseFileNumber(value, &v)) form.setFieldNumber(def->name, v);
-            break;
-        }
-        case FieldKind::Text:
-        case FieldKind::Digits:
-            form.setFieldText(def->name, value);
-            break;
-        case FieldKind::Date: {
-            // A value that is no date leaves the field without a date.
-            int day = 0;
-            form.setFieldDate(def->name, parseShortDate(value, &day) ? day : 0);
-            break;
-        }
-        case FieldKind::CodeList:
-        case FieldKind::EditableList:
-            setListFieldFromStored(form, def->name, def->kind == FieldKind::CodeList, value);
-            break;
-    }
-}
-
-}  // namespace
-
 bool parseFileNumber(const QString& text, double* value) {
-    if (parseNumber(text, value)) return true;
-    const QChar system = LocaleFormats::decimalSeparator();
-    const QChar other = system == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    if (!text.contains(other)) return false;
-    QString swapped = text;
-    swapped.replace(other, system);
-    return parseNumber(swapped, value);
+    return parseStoredNumber(text, value);
 }
 
-QByteArray certificateFileContents(const CertificateForm& form) {
+QByteArray certificateFileContents(const Certificate& certificate) {
     QString text;
-    for (const FieldDef& def : FieldCatalogue::fields())
-        text += def.name + QLatin1Char(':') + fieldValue(form, def) + QLatin1String("\r\n");
+    for (const FieldDef& def : FieldCatalogue::fields()) {
+        // An empty number is written as its value, 0.
+        const QString value = def.kind == FieldKind::Number
+                                  ? formatGeneral(certificate.number(def.name))
+                                  : certificate.text(def.name);
+        text += def.name + QLatin1Char(':') + value + QLatin1String("\r\n");
+    }
     QStringEncoder encoder("windows-1251");
     return encoder.encode(text);
 }
 
-void SaveQuendral(const QString& path, const CertificateForm& form) {
+QByteArray certificateFileContents(const CertificateForm& form) {
+    return certificateFileContents(certificateOf(form));
+}
+
+void SaveQuendral(const QString& path, const Certificate& certificate) {
     QString target = path.trimmed();
     if (target.isEmpty()) target = QStringLiteral("Новый файл");
-    writeWholeFile(target, certificateFileContents(form),
+    writeWholeFile(target, certificateFileContents(certificate),
                    QStringLiteral("Не удалось сохранить файл \"%1\":\n%2"));
+}
+
+void SaveQuendral(const QString& path, const CertificateForm& form) {
+    SaveQuendral(path, certificateOf(form));
 }
 
 namespace {
@@ -128,12 +98,23 @@ bool hasCertificateLine(const QString& text) {
     return found;
 }
 
-void applyCertificateLines(const QString& text, CertificateForm& form) {
+Certificate certificateFromText(const QString& text) {
+    Certificate certificate;
     forEachLine(text, [&](QStringView line) {
-        applyLine(form, line.toString());
+        const auto colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            certificate.setStored(line.left(colon).toString(), line.mid(colon + 1).toString());
         return true;
     });
-    form.applyLoadedCertificateRules();
+    return certificate;
+}
+
+Certificate certificateFromFile(const QByteArray& contents) {
+    return certificateFromText(decodeCertificateText(contents));
+}
+
+void applyCertificateLines(const QString& text, CertificateForm& form) {
+    showCertificate(form, certificateFromText(text));
 }
 
 void applyCertificateText(const QByteArray& contents, CertificateForm& form) {
@@ -164,6 +145,10 @@ QString readCertificateFile(const QString& path) {
     return text;
 }
 
+Certificate LoadQuendral(const QString& path) {
+    return certificateFromText(readCertificateFile(path));
+}
+
 void LoadQuendral(const QString& path, CertificateForm& form) {
-    applyCertificateLines(readCertificateFile(path), form);
+    showCertificate(form, LoadQuendral(path));
 }

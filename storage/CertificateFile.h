@@ -3,18 +3,22 @@
 #include <QByteArray>
 #include <QString>
 
+class Certificate;
 class CertificateForm;
 
 // The certificate text file: one "name:value" line per stored field, in the order of the field
 // catalogue, Windows-1251, CR LF after every line. Numbers are written as their value in the
 // system's format (1234,56), dates as shown, lists as the text of the item.
 
-// The file contents for the certificate on the form: exactly 90 lines.
+// The file contents of the certificate: exactly 90 lines.
+QByteArray certificateFileContents(const Certificate& certificate);
+// The same for the certificate a window shows.
 QByteArray certificateFileContents(const CertificateForm& form);
 
 // Writes the certificate to a file. The file is replaced only when the new contents are
 // completely written; a failure throws UserError and leaves the previous file as it was.
 // An empty path writes "Новый файл".
+void SaveQuendral(const QString& path, const Certificate& certificate);
 void SaveQuendral(const QString& path, const CertificateForm& form);
 
 // The text of certificate file contents: UTF-8 when the bytes begin with a UTF-8 byte order
@@ -26,9 +30,14 @@ QString decodeCertificateText(const QByteArray& contents);
 // True when at least one line of the text is "name:value" for a field of the certificate.
 bool hasCertificateLine(const QString& text);
 
-// Applies "name:value" lines to the form as if typed (the caller has reset the form): any subset
-// of the fields in any order; names compare without regard to case; the first colon separates
-// name and value; lines of no field are ignored. Ends with the form's load rules.
+// The certificate "name:value" lines hold: any subset of the fields in any order, each set as
+// stored (Certificate::setStored); names compare without regard to case; the first colon
+// separates name and value; lines of no field are ignored.
+Certificate certificateFromText(const QString& text);
+// The same for the bytes of a file (decodeCertificateText).
+Certificate certificateFromFile(const QByteArray& contents);
+
+// Shows the certificate of the lines on a form the caller has reset (showCertificate).
 void applyCertificateLines(const QString& text, CertificateForm& form);
 // The same for the bytes of a file (decodeCertificateText).
 void applyCertificateText(const QByteArray& contents, CertificateForm& form);
@@ -38,9 +47,10 @@ void applyCertificateText(const QByteArray& contents, CertificateForm& form);
 // naming the file.
 QString readCertificateFile(const QString& path);
 
-// Reads a certificate file into the form (readCertificateFile, then applyCertificateLines).
+// Reads a certificate file (readCertificateFile, then certificateFromText).
+Certificate LoadQuendral(const QString& path);
+// Reads a certificate file onto a form the caller has reset.
 void LoadQuendral(const QString& path, CertificateForm& form);
 
-// A number from a certificate file: the system's format first, then the other decimal
-// separator, so that files move between systems with a decimal comma and a decimal point.
+// A number from a certificate file (parseStoredNumber).
 bool parseFileNumber(const QString& text, double* value);

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
-#include "CertificateForm.h"
+#include "Certificate.h"
 #include "Commands.h"
 #include "Connection.h"
 #include "Errors.h"
@@ -201,11 +201,12 @@ void TfrmDBGrid::releaseModel() {
     model_ = nullptr;
 }
 
-void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
-    const CertificateForm* form = certificateForm();
-    requireConnection(!form || form->registerTargetIsCertificate()
-                          ? QStringLiteral("реестр не прочитан")
-                          : QStringLiteral("список не прочитан"));
+void TfrmDBGrid::OpenAdoQuery(const QString& templateText, const Certificate& certificate,
+                              PickTarget target) {
+    pick_ = RegisterPick();
+    target_ = target;
+    requireConnection(target == PickTarget::Certificate ? QStringLiteral("реестр не прочитан")
+                                                        : QStringLiteral("список не прочитан"));
     model_ = new RegisterModel(sharedConnection()->database(), this);
     Grid->setModel(model_);
     connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -247,7 +248,7 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText) {
     bool lost = false;
     QString lostConnection;
     try {
-        if (!model_->open(ReformQuery(templateText))) {
+        if (!model_->open(ReformQuery(templateText, certificate))) {
             QString reason;
             if (!sharedConnectionResponds(&reason)) {
                 lost = true;
@@ -548,20 +549,20 @@ void TfrmDBGrid::DBNavigator1Click(NavButton button) {
 // --- Picking a row ---------------------------------------------------------------------------
 
 void TfrmDBGrid::btnLoadClick() {
-    CertificateForm* form = certificateForm();
     if (model_ && model_->state() != RegisterModel::State::Browse) {
         endEditing(Grid, true);
         model_->post();
     }
-    if (form && model_ && model_->isOpen()) {
-        if (form->registerTargetIsCertificate()) {
+    if (model_ && model_->isOpen()) {
+        if (target_ == PickTarget::Certificate) {
             LoadQuendralFromDatabase();
-        } else {
-            const QString list = form->registerTargetList();
+        } else if (target_ == PickTarget::ListText) {
             const int row = currentRow();
-            if (!list.isEmpty() && row >= 0 && model_->columnCount() > 0)
-                form->setFieldText(list, RegisterModel::displayText(
-                                             model_->data(model_->index(row, 0), Qt::EditRole)));
+            if (row >= 0 && model_->columnCount() > 0) {
+                pick_.kind = PickTarget::ListText;
+                pick_.text = RegisterModel::displayText(
+                    model_->data(model_->index(row, 0), Qt::EditRole));
+            }
         }
     }
     accept();
@@ -572,28 +573,22 @@ void TfrmDBGrid::btnCloseClick() {
 }
 
 void TfrmDBGrid::LoadQuendralFromDatabase() {
-    CertificateForm* form = certificateForm();
-    if (!form) return;
-    // Only a row the user picked replaces the certificate on the main window: with no row (an
-    // empty result, a reading lost and said) or a row that cannot be read, it stays as it is.
+    // Only a row the user picked is read: with no row (an empty result, a reading lost and
+    // said) or a row that cannot be read, nothing is picked.
     const int row = currentRow();
     if (!model_ || row < 0 || row >= model_->rowCount() || !model_->fetchUntil(row)) return;
-    const QSqlRecord record = model_->record(row);
-    form->warningsOff();
-    form->resetFields();
-    transferRowToForm(record);
-    form->applyLoadedCertificateRules();
-    // The row is kept for the update; values that found no field of the form are named.
-    const QStringList unmatched = noteLoadedRow(record, model_->keyFields());
-    if (!unmatched.isEmpty())
-        showMessage(QStringLiteral("Чтение ЛН из базы данных"),
-                    QStringLiteral("Для этих полей прочитанной строки в списке соответствий нет "
-                                   "записи, и их значения не перенесены в ЛН:\r\n  ") +
-                        unmatched.join(QStringLiteral(", ")) +
-                        QStringLiteral("\r\n\r\nДобавьте соответствия в «Настройка БД» на "
-                                       "вкладке «Соответствия...»; поле ключа можно указать в "
-                                       "условии обновления как {Загружено_<имя поля>}."),
-                    MsgIcon::Warning);
+    pick_.kind = PickTarget::Certificate;
+    pick_.row = model_->record(row);
+    pick_.keyFields = model_->keyFields();
+}
+
+QString unmatchedFieldsText(const QStringList& unmatched) {
+    return QStringLiteral("Для этих полей прочитанной строки в списке соответствий нет "
+                          "записи, и их значения не перенесены в ЛН:\r\n  ") +
+           unmatched.join(QStringLiteral(", ")) +
+           QStringLiteral("\r\n\r\nДобавьте соответствия в «Настройка БД» на "
+                          "вкладке «Соответствия...»; поле ключа можно указать в "
+                          "условии обновления как {Загружено_<имя поля>}.");
 }
 
 // --- Keys, focus and the window's place --------------------------------------------------------

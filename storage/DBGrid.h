@@ -2,11 +2,14 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSqlRecord>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class Certificate;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -37,11 +40,23 @@ public:
     explicit TfrmDBGrid(QWidget* parent = nullptr);
     ~TfrmDBGrid() override;
 
-    // Runs the template (prepared by ReformQuery) as a query on the shared connection and shows
-    // its rows in this window, modally; returns when the window closes. Raises the
-    // not-connected error before anything else; errors of the query itself are dropped and
-    // the window shows an empty grid.
-    void OpenAdoQuery(const QString& templateText);
+    // What "Прочитать" picks: a whole certificate (the row), or the first column's text for a
+    // lookup list; nothing when the window is opened for neither.
+    enum class PickTarget { None, Certificate, ListText };
+    struct RegisterPick {
+        PickTarget kind = PickTarget::None;  // None: nothing picked (closed, no row)
+        QSqlRecord row;                      // the picked row of a certificate
+        QStringList keyFields;               // the key fields of its table
+        QString text;                        // the picked text of a list
+    };
+
+    // Runs the template (prepared by ReformQuery from the certificate) as a query on the shared
+    // connection and shows its rows in this window, modally; returns when the window closes,
+    // with what the user picked in pick(). Raises the not-connected error before anything else;
+    // errors of the query itself are dropped and the window shows an empty grid.
+    void OpenAdoQuery(const QString& templateText, const Certificate& certificate,
+                      PickTarget target);
+    const RegisterPick& pick() const { return pick_; }
 
     void HideUnusedColumns();
     // Makes the column the search column and marks its title.
@@ -53,6 +68,7 @@ public:
     void DBNavigator1Click(NavButton button);
     void btnLoadClick();
     void btnCloseClick();
+    // Picks the current row as the certificate to read.
     void LoadQuendralFromDatabase();
 
     // The search column (-1: none marked).
@@ -105,4 +121,10 @@ private:
     int keptColumn_ = 0;
     // What the status bar says when the grid has no row: why the query gave none.
     QString statusNote_;
+    PickTarget target_ = PickTarget::None;
+    RegisterPick pick_;
 };
+
+// The warning after a certificate was read from a row some of whose values no matching entry
+// names: the fields of the row that did not reach the certificate.
+QString unmatchedFieldsText(const QStringList& unmatched);

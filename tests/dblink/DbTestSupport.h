@@ -272,6 +272,19 @@ inline void fillPlaceholderFields(CertificateForm* form) {
 }
 
 // The form's texts of every field that has a placeholder, by field name.
+// The certificate the form of the test shows (an empty one without a form).
+inline Certificate shownCertificate() {
+    const CertificateForm* form = certificateForm();
+    return form ? certificateOf(*form) : Certificate();
+}
+
+inline QMap<QString, QString> placeholderFieldValues(const Certificate& certificate) {
+    QMap<QString, QString> values;
+    for (const PlaceholderDef& p : placeholders())
+        if (!p.organisation) values.insert(p.fieldName, certificate.text(p.fieldName));
+    return values;
+}
+
 inline QMap<QString, QString> placeholderFieldValues(const CertificateForm* form) {
     QMap<QString, QString> values;
     for (const PlaceholderDef& p : placeholders())

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(before.value("edPatientSurName"), QStringLiteral("Д'АРТАНЬЯН"));
         const QString insert = QStringLiteral("INSERT INTO %1 VALUES (\r\n%2\r\n)\r\n")
                                    .arg(table, values.join(",\r\n"));
-        QCOMPARE(raised([&] { ExecAdoQuery(insert); }), QString());
+        QCOMPARE(raised([&] { ExecAdoQuery(insert, shownCertificate()); }), QString());
 
         QVERIFY(admin.tableExists("x"));
         QSqlQuery stored(admin.db());
@@ -150,12 +150,10 @@ private slots:
         QCOMPARE(stored.value(column(5)).toString(), QStringLiteral("'); DROP TABLE X; --"));
         stored.finish();
 
-        // Read back through the program's own query: the form gets every value again.
-        main()->ResetFields();
+        // Read back through the program's own query: the certificate holds every value again.
         std::unique_ptr<QSqlQuery> query = openAdoQuery("SELECT * FROM " + table);
         QVERIFY(query->next());
-        transferRowToForm(*query);
-        QCOMPARE(formValues(), before);
+        QCOMPARE(placeholderFieldValues(certificateFromRow(*query)), before);
         query.reset();
         admin.exec("DROP TABLE " + table);
     }
@@ -230,7 +228,7 @@ private slots:
         QCOMPARE(rowValueText("{История_Номер}", row), QString());
         QCOMPARE(rowValueText("{пациент_пол}", row), QString());
 
-        transferRowToForm(*query);
+        showCertificate(*form(), certificateFromRow(*query));
         QCOMPARE(form()->fieldText("cbxSex"), QStringLiteral("Женский"));
         QCOMPARE(form()->fieldItemIndex("cbxSex"), 2);
         QCOMPARE(form()->fieldText("cbxDisabilityCode1"), QStringLiteral("01. Заболевание"));
@@ -331,7 +329,7 @@ private slots:
         setTemplate(tplInsertQuendral, "INSERT INTO " + table + " VALUES ('{Пациент_Фамилия}')");
         form()->setFieldText("edPatientSurName", QStringLiteral("ВЕРНУЛСЯ"));
         QCOMPARE(admin.endSessionOf(sharedConnection()->database()), QString());
-        QCOMPARE(raised([] { ExecTemplateWrite(tplInsertQuendral); }), QString());
+        QCOMPARE(raised([] { ExecTemplateWrite(tplInsertQuendral, shownCertificate()); }), QString());
         QCOMPARE(stored(), 1);
         QCOMPARE(admin.endSessionOf(sharedConnection()->database()), QString());
         QCOMPARE(raised([&] {
@@ -345,7 +343,7 @@ private slots:
             setTemplate(tplInsertQuendral, "INSERT INTO " + table +
                                                " SELECT '{Пациент_Фамилия}' WHERE "
                                                "pg_terminate_backend(pg_backend_pid())");
-            const QString text = raised([] { ExecTemplateWrite(tplInsertQuendral); });
+            const QString text = raised([] { ExecTemplateWrite(tplInsertQuendral, shownCertificate()); });
             QVERIFY2(text.startsWith(QStringLiteral("Связь с сервером базы данных (%1) прервалась "
                                                     "во время записи по шаблону «Внесение нового "
                                                     "ЛН в БД». Неизвестно, сохранён ли ЛН")

@@ -37,6 +37,8 @@ class TestDbLinkModel : public QObject {
 
     FakeForm* form = nullptr;
 
+    Certificate shown() const { return certificateOf(*form); }
+
 private slots:
     void init() {
         clearSettingsStore();
@@ -99,60 +101,60 @@ private slots:
 
     void rawValueWithoutEntry() {
         form->set("edHistoryNumber", "123");
-        QCOMPARE(ReformQuery("SELECT * FROM T WHERE A={История_Номер}"),
+        QCOMPARE(ReformQuery("SELECT * FROM T WHERE A={История_Номер}", shown()),
                  QStringLiteral("SELECT * FROM T WHERE A=123"));
     }
 
     void surnameBetweenApostrophesAndEmptyReplacement() {
         entry("{Пациент_Фамилия}", "", "НЕИЗВЕСТНО", "'");
         form->set("edPatientSurName", "Иванов");
-        QCOMPARE(ReformQuery("x={Пациент_Фамилия}"), QStringLiteral("x='Иванов'"));
+        QCOMPARE(ReformQuery("x={Пациент_Фамилия}", shown()), QStringLiteral("x='Иванов'"));
         form->set("edPatientSurName", "");
-        QCOMPARE(ReformQuery("x={Пациент_Фамилия}"), QStringLiteral("x='НЕИЗВЕСТНО'"));
+        QCOMPARE(ReformQuery("x={Пациент_Фамилия}", shown()), QStringLiteral("x='НЕИЗВЕСТНО'"));
     }
 
     void emptyValueBecomesBareNull() {
         entry("{Пациент_Отчество}", "", "NULL", "");
         form->set("edPatientSecondName", "");
-        QCOMPARE(ReformQuery("({Пациент_Отчество})"), QStringLiteral("(NULL)"));
+        QCOMPARE(ReformQuery("({Пациент_Отчество})", shown()), QStringLiteral("(NULL)"));
         form->set("edPatientSecondName", "ИВАНОВИЧ");
-        QCOMPARE(ReformQuery("({Пациент_Отчество})"), QStringLiteral("(ИВАНОВИЧ)"));
+        QCOMPARE(ReformQuery("({Пациент_Отчество})", shown()), QStringLiteral("(ИВАНОВИЧ)"));
     }
 
     void sexTableOfTwoEntries() {
         entry("{Пациент_Пол}", "Мужской", "1", "");
         entry("{Пациент_Пол}", "Женский", "2", "");
         form->set("cbxSex", "Женский");
-        QCOMPARE(ReformQuery("{Пациент_Пол}"), QStringLiteral("2"));
+        QCOMPARE(ReformQuery("{Пациент_Пол}", shown()), QStringLiteral("2"));
         form->set("cbxSex", "Мужской");
-        QCOMPARE(ReformQuery("{Пациент_Пол}"), QStringLiteral("1"));
+        QCOMPARE(ReformQuery("{Пациент_Пол}", shown()), QStringLiteral("1"));
         form->set("cbxSex", "");
-        QCOMPARE(ReformQuery("[{Пациент_Пол}]"), QStringLiteral("[]"));
+        QCOMPARE(ReformQuery("[{Пациент_Пол}]", shown()), QStringLiteral("[]"));
     }
 
     void quoteOfTheLastEntryWhenNoValueMatches() {
         entry("{ЛН_Вид}", "Первичный", "1", "");
         entry("{ЛН_Вид}", "Дубликат", "2", "\"");
         form->set("cbxListType", "Продолжение листка №");
-        QCOMPARE(ReformQuery("{ЛН_Вид}"), QStringLiteral("\"Продолжение листка №\""));
+        QCOMPARE(ReformQuery("{ЛН_Вид}", shown()), QStringLiteral("\"Продолжение листка №\""));
     }
 
     void datesInIsoForm() {
         entry("{Пациент_ДатаРождения}", "05.03.1980", "never", "'");
         form->set("dtPatientBirthDay", "05.03.1980");
-        QCOMPARE(ReformQuery("{Пациент_ДатаРождения}"), QStringLiteral("'1980-03-05'"));
+        QCOMPARE(ReformQuery("{Пациент_ДатаРождения}", shown()), QStringLiteral("'1980-03-05'"));
         // No entry: the date stays as shown.
         form->set("dtGivingDate", "01.05.2011");
-        QCOMPARE(ReformQuery("{ЛН_ДатаВыдачи}"), QStringLiteral("01.05.2011"));
+        QCOMPARE(ReformQuery("{ЛН_ДатаВыдачи}", shown()), QStringLiteral("01.05.2011"));
         // Day and month alone: a date of this year when an entry exists.
         entry("{Дата1}", "", "", "");
         form->set("dtDate1", "7.11");
-        QCOMPARE(ReformQuery("{Дата1}"),
+        QCOMPARE(ReformQuery("{Дата1}", shown()),
                  QDate(QDate::currentDate().year(), 11, 7).toString("yyyy-MM-dd"));
         // Only a date edit's value: a text field's value that looks like a date stays as typed.
         entry("{История_Номер}", "", "", "'");
         form->set("edHistoryNumber", "15.03");
-        QCOMPARE(ReformQuery("{История_Номер}"), QStringLiteral("'15.03'"));
+        QCOMPARE(ReformQuery("{История_Номер}", shown()), QStringLiteral("'15.03'"));
         QVERIFY(isDateText(" 7.11 "));
         QVERIFY(!isDateText("31.02.2011"));
         QVERIFY(!isDateText(""));
@@ -160,19 +162,19 @@ private slots:
 
     void everyOccurrenceAndOnlyExactNames() {
         form->set("edListNumber", "123456789012");
-        QCOMPARE(ReformQuery("{ЛН_ЭтотНомер},{ЛН_ЭтотНомер} {ЛН_ЭтотНомер}; {лн_этотномер}"),
+        QCOMPARE(ReformQuery("{ЛН_ЭтотНомер},{ЛН_ЭтотНомер} {ЛН_ЭтотНомер}; {лн_этотномер}", shown()),
                  QStringLiteral("123456789012,123456789012 123456789012; {лн_этотномер}"));
-        QCOMPARE(ReformQuery("{Неизвестный} {ЛН_ЭтотНомер {} }{"),
+        QCOMPARE(ReformQuery("{Неизвестный} {ЛН_ЭтотНомер {} }{", shown()),
                  QStringLiteral("{Неизвестный} {ЛН_ЭтотНомер {} }{"));
-        QCOMPARE(ReformQuery(""), QString());
-        QCOMPARE(ReformQuery("SELECT 1\r\nFROM T\r\n"), QStringLiteral("SELECT 1\r\nFROM T\r\n"));
+        QCOMPARE(ReformQuery("", shown()), QString());
+        QCOMPARE(ReformQuery("SELECT 1\r\nFROM T\r\n", shown()), QStringLiteral("SELECT 1\r\nFROM T\r\n"));
     }
 
     void organisationRequisitesFromSettings() {
         form->organisation.insert("{ЛПУ_Название}", "ГБУЗ \"БОЛЬНИЦА\"");
         form->organisation.insert("{ЛПУ_ОГРН}", "1027700000001");
         entry("{ЛПУ_Название}", "", "", "'");
-        QCOMPARE(ReformQuery("{ЛПУ_Название} {ЛПУ_ОГРН} [{ЛПУ_Адрес}]"),
+        QCOMPARE(ReformQuery("{ЛПУ_Название} {ЛПУ_ОГРН} [{ЛПУ_Адрес}]", shown()),
                  QStringLiteral("'ГБУЗ \"БОЛЬНИЦА\"' 1027700000001 []"));
     }
 
@@ -181,11 +183,11 @@ private slots:
         entry("{Пациент_Имя}", "", "", "\"");
         form->set("edPatientSurName", "Д'АРТАНЬЯН");
         form->set("edPatientName", "'); DROP TABLE x; --");
-        QCOMPARE(ReformQuery("{Пациент_Фамилия} {Пациент_Имя}"),
+        QCOMPARE(ReformQuery("{Пациент_Фамилия} {Пациент_Имя}", shown()),
                  QStringLiteral("'Д''АРТАНЬЯН' \"'); DROP TABLE x; --\""));
         // Without a quote text the value goes in as it stands: the template decides.
         form->set("edHistoryNumber", "1'2");
-        QCOMPARE(ReformQuery("{История_Номер}"), QStringLiteral("1'2"));
+        QCOMPARE(ReformQuery("{История_Номер}", shown()), QStringLiteral("1'2"));
         QCOMPARE(quoteValue("''", "a''b"), QStringLiteral("''a''''b''"));
     }
 
@@ -214,10 +216,10 @@ private slots:
         entry("{Пациент_Имя}", "", "", "\"");
         form->set("edPatientSurName", "a\\'b\"c\\");
         form->set("edPatientName", "a\\'b\"c\\");
-        QCOMPARE(ReformQuery("{Пациент_Фамилия}"), single);
-        QCOMPARE(ReformQuery("{Пациент_Имя}"), doubled);
+        QCOMPARE(ReformQuery("{Пациент_Фамилия}", shown()), single);
+        QCOMPARE(ReformQuery("{Пациент_Имя}", shown()), doubled);
         // Without a quote text the template decides, as always.
-        QCOMPARE(ReformQuery("{История_Номер}"), QString());
+        QCOMPARE(ReformQuery("{История_Номер}", shown()), QString());
         QCOMPARE(defaultSqlQuoting("QMYSQL").backslashInSingle, true);
         QCOMPARE(defaultSqlQuoting("QPSQL").backslashInSingle, false);
     }
@@ -229,7 +231,7 @@ private slots:
         entry("{Пациент_Имя}", "", "", "'");
         form->set("edPatientSurName", "{Пациент_Имя}");
         form->set("edPatientName", "x'); DROP TABLE t; --");
-        QCOMPARE(ReformQuery("({Пациент_Фамилия}, {Пациент_Имя}, {{Пациент_Имя}})"),
+        QCOMPARE(ReformQuery("({Пациент_Фамилия}, {Пациент_Имя}, {{Пациент_Имя}})", shown()),
                  QStringLiteral("('{Пациент_Имя}', 'x''); DROP TABLE t; --', {'x''); DROP "
                                 "TABLE t; --'})"));
     }
@@ -299,7 +301,7 @@ private slots:
         QCOMPARE(loaded.at(2).value2Shown, QStringLiteral("''"));
         QCOMPARE(matchingList().at(0).FieldTitle, QStringLiteral("Пол"));
         form->set("cbxSex", "Женский");
-        QCOMPARE(ReformQuery("{Пациент_Пол}"), QStringLiteral("2"));
+        QCOMPARE(ReformQuery("{Пациент_Пол}", shown()), QStringLiteral("2"));
 
         // Saving again replaces the whole list.
         saveMatchingList({rows.at(2)});

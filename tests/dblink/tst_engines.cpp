@@ -494,7 +494,7 @@ private slots:
             form->setFieldText("edPatientName", QString::number(i));
             form->setFieldText("edPatientSurName", values.at(i));
             QCOMPARE(form->fieldText("edPatientSurName"), values.at(i));
-            QCOMPARE(raised([] { ExecAdoQuery(templateText(tplInsertQuendral)); }), QString());
+            QCOMPARE(raised([] { ExecAdoQuery(templateText(tplInsertQuendral), shownCertificate()); }), QString());
         }
         QSqlQuery stored(admin.db());
         QVERIFY(stored.exec("SELECT n, v FROM " + table + " ORDER BY n"));

@@ -402,7 +402,7 @@ private slots:
                            "'000000000042' AND giving_date IS NULL AND care1_years IS "
                            "NULL AND patient_surname = ''"),
                  1);
-        ExecAdoQuery(templateText(tplDeleteQuendral));
+        ExecAdoQuery(templateText(tplDeleteQuendral), shownCertificate());
         QCOMPARE(countRows(admin, "SELECT COUNT(*) FROM quendral_register"), 1);
 
         SaveType = 0;

@@ -4,11 +4,13 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include "Certificate.h"
 #include "CertificateFile.h"
 #include "FieldCatalogue.h"
 #include "FieldWidgets.h"
 #include "LocaleFormats.h"
 #include "MainForm.h"
+#include "MatchingList.h"
 #include "PrintSettings.h"
 #include "ProgramWindows.h"
 #include "Registry.h"
@@ -255,6 +257,60 @@ private slots:
             *m());
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
         QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("20.03.2012"));
+    }
+
+    // A value read from a file is the same value in the window, in a file written again and in
+    // the SQL of a template.
+    void certificateValueRoundTrip_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text") << "edPatientSurName"
+                              << "Д'АРТАНЬЯН"
+                              << "Д'АРТАНЬЯН";
+        QTest::newRow("date") << "dtGivingDate"
+                              << "01.05.2011"
+                              << "01.05.2011";
+        QTest::newRow("no date") << "dtGivingDate"
+                                 << "32.13.2011"
+                                 << "";
+        QTest::newRow("code by case") << "cbxSex"
+                                      << "женский"
+                                      << "Женский";
+        QTest::newRow("code by number") << "cbxDisabilityCode1"
+                                        << "01"
+                                        << "01. Заболевание";
+        QTest::newRow("no such code") << "cbxOtherCode"
+                                      << "99. Нет такого"
+                                      << "";
+        QTest::newRow("editable list") << "cbxDoctor_Name"
+                                       << "ПЕТРОВ П.П."
+                                       << "ПЕТРОВ П.П.";
+        QTest::newRow("money with a point") << "edMeanEarnings"
+                                            << "1234.56"
+                                            << "1234,56";
+    }
+    void certificateValueRoundTrip() {
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const Certificate read =
+            certificateFromFile(cp1251(name + QLatin1Char(':') + stored + QStringLiteral("\r\n")));
+        QCOMPARE(read.text(name), shown);
+        const QByteArray file = certificateFileContents(read);
+        QCOMPARE(certificateFromFile(file).text(name), shown);
+        QCOMPARE(certificateFileContents(certificateFromFile(file)), file);
+
+        m()->show(read);
+        const Certificate onWindow = m()->certificate();
+        QCOMPARE(onWindow.text(name), shown);
+        QCOMPARE(certificateFileContents(onWindow), certificateFileContents(read));
+
+        const QString placeholder = FieldCatalogue::find(name)->placeholder;
+        if (placeholder.isEmpty()) return;
+        const QString sql = ReformQuery(QStringLiteral("v=") + placeholder, read);
+        QCOMPARE(sql, ReformQuery(QStringLiteral("v=") + placeholder, onWindow));
+        if (FieldCatalogue::find(name)->kind != FieldKind::Date) QCOMPARE(sql, "v=" + shown);
     }
 
     void moneyMovesBetweenDecimalCommaAndPoint() {

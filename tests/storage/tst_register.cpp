@@ -762,7 +762,7 @@ private slots:
                     "INSERT INTO " + table +
                         (admin.isPostgres() ? " (id) SELECT 0 FROM pg_sleep(60)"
                                             : " (id) SELECT 0 FROM DUAL WHERE SLEEP(60) = 0"));
-        const QString error = raised([] { ExecTemplateWrite(tplInsertQuendral); });
+        const QString error = raised([] { ExecTemplateWrite(tplInsertQuendral, shownCertificate()); });
         QVERIFY2(
             error.startsWith(QStringLiteral("Сервер базы данных не выполнил запрос шаблона «")),
             qPrintable(error));

@@ -1,0 +1,253 @@
+#include "Certificate.h"
+
+#include "CertificateForm.h"
+#include "LocaleFormats.h"
+
+namespace {
+
+int indexOf(const FieldDef* def) {
+    return int(def - FieldCatalogue::fields().constData());
+}
+
+// The item of a code list a stored value stands for, -1 for none.
+int storedItem(const QStringList& items, const QString& value) {
+    auto find = [&](auto matches) {
+        for (int i = 0; i < items.size(); ++i)
+            if (matches(items.at(i).trimmed())) return i;
+        return -1;
+    };
+    int found = int(items.indexOf(value));
+    if (found < 0) found = find([&](const QString& item) { return item == value; });
+    if (found < 0)
+        found = find(
+            [&](const QString& item) { return item.compare(value, Qt::CaseInsensitive) == 0; });
+    if (found < 0) found = find([&](const QString& item) { return item.contains(value); });
+    return found;
+}
+
+}  // namespace
+
+Certificate::Certificate() {
+    const QList<FieldDef>& fields = FieldCatalogue::fields();
+    values_.resize(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        if (FieldCatalogue::startsOnFirstItem(fields.at(i)) && !fields.at(i).items.isEmpty()) {
+            values_[i].item = 0;
+            values_[i].text = fields.at(i).items.first();
+        }
+}
+
+Certificate::Value* Certificate::slot(const QString& name, const FieldDef** def) {
+    *def = FieldCatalogue::find(name);
+    if (!*def) return nullptr;
+    noteSet(*def);
+    return &values_[indexOf(*def)];
+}
+
+void Certificate::noteSet(const FieldDef* def) {
+    const int i = indexOf(def);
+    order_.removeOne(i);
+    order_.append(i);
+}
+
+QStringList Certificate::setOrder() const {
+    QStringList names;
+    for (const int i : order_)
+        if (values_.at(i).set) names << FieldCatalogue::fields().at(i).name;
+    return names;
+}
+
+const Certificate::Value* Certificate::slot(const QString& name) const {
+    const FieldDef* def = FieldCatalogue::find(name);
+    return def ? &values_.at(indexOf(def)) : nullptr;
+}
+
+QString Certificate::text(const QString& name) const {
+    const Value* v = slot(name);
+    return v ? v->text : QString();
+}
+
+int Certificate::date(const QString& name) const {
+    const Value* v = slot(name);
+    return v ? v->day : 0;
+}
+
+double Certificate::number(const QString& name) const {
+    const Value* v = slot(name);
+    return v ? v->number : 0;
+}
+
+int Certificate::item(const QString& name) const {
+    const Value* v = slot(name);
+    return v ? v->item : -1;
+}
+
+bool Certificate::isSet(const QString& name) const {
+    const Value* v = slot(name);
+    return v && v->set;
+}
+
+void Certificate::setText(const QString& name, const QString& text) {
+    const FieldDef* def = nullptr;
+    Value* v = slot(name, &def);
+    if (!v) return;
+    switch (def->kind) {
+        case FieldKind::Date: {
+            int day = 0;
+            if (parseShortDate(text, &day)) {
+                setDate(name, day);
+                return;
+            }
+            *v = Value{text, 0, 0, -1, true};
+            return;
+        }
+        case FieldKind::Number: {
+            double value = 0;
+            if (text.trimmed().isEmpty() || parseNumber(text, &value)) setNumber(name, value);
+            return;
+        }
+        case FieldKind::CodeList:
+            *v = Value{QString(), 0, 0, -1, true};
+            return;
+        case FieldKind::Text:
+        case FieldKind::Digits:
+        case FieldKind::EditableList:
+            *v = Value{text, 0, 0, -1, true};
+            return;
+    }
+}
+
+void Certificate::setDate(const QString& name, int day) {
+    const FieldDef* def = nullptr;
+    Value* v = slot(name, &def);
+    if (!v || def->kind != FieldKind::Date) return;
+    *v = Value{formatShortDate(day), day, 0, -1, true};
+}
+
+void Certificate::setNumber(const QString& name, double value) {
+    const FieldDef* def = nullptr;
+    Value* v = slot(name, &def);
+    if (!v || def->kind != FieldKind::Number) return;
+    *v = Value{formatGeneral(value), 0, value, -1, true};
+}
+
+void Certificate::setItem(const QString& name, int index, const QString& itemText) {
+    const FieldDef* def = nullptr;
+    Value* v = slot(name, &def);
+    if (!v) return;
+    if (def->kind == FieldKind::CodeList) {
+        if (index < 0 || index >= def->items.size())
+            *v = Value{QString(), 0, 0, -1, true};
+        else
+            *v = Value{def->items.at(index), 0, 0, index, true};
+    } else if (def->kind == FieldKind::EditableList) {
+        *v = Value{itemText, 0, 0, index < 0 ? -1 : index, true};
+    }
+}
+
+void Certificate::setStored(const QString& name, const QString& value) {
+    const FieldDef* def = FieldCatalogue::find(name);
+    if (!def) return;
+    switch (def->kind) {
+        case FieldKind::Number: {
+            double v = 0;
+            if (parseStoredNumber(value, &v)) setNumber(name, v);
+            break;
+        }
+        case FieldKind::Date: {
+            int day = 0;
+            if (parseShortDate(value, &day)) setDate(name, day);
+            break;
+        }
+        case FieldKind::Text:
+        case FieldKind::Digits:
+        case FieldKind::EditableList:
+            setText(name, value);
+            break;
+        case FieldKind::CodeList:
+            setItem(name, value.isEmpty() ? -1 : storedItem(def->items, value));
+            break;
+    }
+}
+
+QString Certificate::organisation(const QString& placeholder) const {
+    return organisation_.value(placeholder);
+}
+
+void Certificate::setOrganisation(const QString& placeholder, const QString& text) {
+    organisation_.insert(placeholder, text);
+}
+
+bool Certificate::operator==(const Certificate& other) const {
+    return values_ == other.values_ && organisation_ == other.organisation_ &&
+           noRequisites_ == other.noRequisites_;
+}
+
+bool parseStoredNumber(const QString& text, double* value) {
+    if (parseNumber(text, value)) return true;
+    const QChar system = LocaleFormats::decimalSeparator();
+    const QChar other = system == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    if (!text.contains(other)) return false;
+    QString swapped = text;
+    swapped.replace(other, system);
+    return parseNumber(swapped, value);
+}
+
+Certificate certificateOf(const CertificateForm& form) {
+    Certificate c;
+    for (const FieldDef& def : FieldCatalogue::fields()) {
+        switch (def.kind) {
+            case FieldKind::Number:
+                c.setNumber(def.name, form.fieldNumber(def.name));
+                break;
+            case FieldKind::Date:
+                if (const int day = form.fieldDate(def.name))
+                    c.setDate(def.name, day);
+                else
+                    c.setText(def.name, form.fieldText(def.name));
+                break;
+            case FieldKind::Text:
+            case FieldKind::Digits:
+                c.setText(def.name, form.fieldText(def.name));
+                break;
+            case FieldKind::CodeList:
+            case FieldKind::EditableList:
+                c.setItem(def.name, form.fieldItemIndex(def.name), form.fieldText(def.name));
+                break;
+        }
+    }
+    for (const OrganisationField& o : FieldCatalogue::organisationFields())
+        c.setOrganisation(o.placeholder, form.organisationText(o.placeholder));
+    c.setNoRequisites(form.noRequisites());
+    c.setListType(form.listTypeIndex());
+    return c;
+}
+
+void showCertificate(CertificateForm& form, const Certificate& c) {
+    for (const QString& name : c.setOrder()) {
+        const FieldDef& def = *FieldCatalogue::find(name);
+        switch (def.kind) {
+            case FieldKind::Number:
+                form.setFieldNumber(def.name, c.number(def.name));
+                break;
+            case FieldKind::Date:
+                if (c.date(def.name) || c.text(def.name).isEmpty())
+                    form.setFieldDate(def.name, c.date(def.name));
+                else
+                    form.setFieldText(def.name, c.text(def.name));
+                break;
+            case FieldKind::Text:
+            case FieldKind::Digits:
+                form.setFieldText(def.name, c.text(def.name));
+                break;
+            case FieldKind::CodeList:
+                form.setFieldItemIndex(def.name, c.item(def.name));
+                if (c.item(def.name) < 0) form.setFieldText(def.name, QString());
+                break;
+            case FieldKind::EditableList:
+                setListFieldFromStored(form, def.name, false, c.text(def.name));
+                break;
+        }
+    }
+    form.applyLoadedCertificateRules();
+}
