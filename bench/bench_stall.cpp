@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "BenchMain.h"
+#include "Certificate.h"
 #include "Connection.h"
 #include "DBGrid.h"
 #include "Errors.h"
@@ -212,7 +213,8 @@ void withRegister(const std::function<void(TfrmDBGrid*, StallProbe&)>& action) {
         action(static_cast<TfrmDBGrid*>(d), probe);
         d->reject();
     };
-    window()->OpenAdoQuery(templateText(tplSelectView));
+    window()->OpenAdoQuery(templateText(tplSelectView), Certificate(),
+                           TfrmDBGrid::PickTarget::Certificate);
 }
 
 // Runs the event loop until the condition holds or the time is up.
