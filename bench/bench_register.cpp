@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 #include "Certificate.h"
@@ -270,6 +271,8 @@ double peakMiB() {
 }
 
 void resetPeak() {
+    // Memory freed by the figures before is given back first, so that it is not counted.
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
@@ -325,6 +328,13 @@ void registerFigures() {
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond);
     };
+    // Scrolling first, the small register before the large one, each engine before the other
+    // figures read whole results: the peak memory is the scrolling's own.
+    for (Backend* b : backends) {
+        const std::string n = b->name.toStdString();
+        add("RegisterScroll/" + n + "/floor", [b](auto& s) { scrollRegister(s, *b, kSmall); });
+        add("RegisterScroll/" + n, [b](auto& s) { scrollRegister(s, *b, largeRows()); });
+    }
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();
         add("RegisterOpen/" + n, [b](auto& s) { openRegister(s, *b, largeRows()); });
@@ -339,8 +349,6 @@ void registerFigures() {
                 QStringLiteral("SELECT surname FROM %1 ORDER BY id").arg(tableFor(largeRows())),
                 true);
         });
-        add("RegisterScroll/" + n, [b](auto& s) { scrollRegister(s, *b, largeRows()); });
-        add("RegisterScroll/" + n + "/floor", [b](auto& s) { scrollRegister(s, *b, kSmall); });
     }
 }
 

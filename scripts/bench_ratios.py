@@ -2,7 +2,9 @@
 """Prints each benchmark figure against its floor: "X" is compared with "X/floor".
 
 A figure reporting the counter stall_ms (the longest gap of the interface thread's event loop)
-is printed once more against the fixed floor of 200 ms, the most a window may stall.
+is printed once more against the fixed floor of 200 ms, the most a window may stall. The peak
+memory of scrolling a register (counter peak_MiB) is printed against 150 MiB and against the
+same on the small register plus 10 %.
 
 A figure or floor that failed (SkipWithError) is printed as failed with its reason; counters a
 figure reports (peak memory, rows, pages per second) are printed beside it. Never ends in a
@@ -115,3 +117,26 @@ if stalls:
         verdict = "" if stall <= STALL_FLOOR_MS else "  OVER THE FLOOR"
         print(f"{name:64} {stall:>12.0f}ms {STALL_FLOOR_MS:>12.0f}ms "
               f"{stall / STALL_FLOOR_MS:>8.2f}{verdict}")
+
+PEAK_LIMIT_MIB = 150.0
+GROWTH_LIMIT = 1.10
+scrolls = sorted(name for name, e in figures.items()
+                 if "peak_MiB" in e["counters"] and not name.endswith("/floor"))
+if scrolls:
+    print()
+    print(f"{'peak memory while scrolling':64} {'peak':>14} {'small':>14} {'growth':>8}")
+    for name in scrolls:
+        peak = float(figures[name]["counters"]["peak_MiB"])
+        small = figures.get(name + "/floor")
+        small_peak = None
+        if small and not small["error"] and "peak_MiB" in small["counters"]:
+            small_peak = float(small["counters"]["peak_MiB"])
+        growth = f"{peak / small_peak:.2f}" if small_peak else "-"
+        verdicts = []
+        if peak > PEAK_LIMIT_MIB:
+            verdicts.append(f"OVER {PEAK_LIMIT_MIB:.0f} MiB")
+        if small_peak and peak > small_peak * GROWTH_LIMIT:
+            verdicts.append("GROWS OVER 10 %")
+        small_text = f"{small_peak:.1f}MiB" if small_peak else "-"
+        print(f"{name:64} {peak:>11.1f}MiB {small_text:>14} {growth:>8}"
+              + ("  " + ", ".join(verdicts) if verdicts else ""))

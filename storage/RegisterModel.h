@@ -42,7 +42,7 @@ public:
     enum class State { Browse, Edit, Insert };
     static constexpr int kBlockRows = 256;
     // Blocks kept in memory (the rest is read again from the reading).
-    static constexpr int kCachedBlocks = 64;
+    static constexpr int kCachedBlocks = 8;
     // Milliseconds without a read after which the reading is settled (see above).
     static constexpr int kSettleDelayMs = 400;
 
