@@ -32,13 +32,13 @@
 #include "Errors.h"
 #include "MatchingList.h"
 #include "QueryTemplates.h"
+#include "RegisterTable.h"
 #include "RegisterModel.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 
 namespace {
 
-constexpr int kColumns = 20;
 constexpr int kSmall = 1000;
 
 int largeRows() {
@@ -53,94 +53,6 @@ QString tableFor(int rows) {
 
 QString listTemplate(int rows) {
     return QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(tableFor(rows));
-}
-
-bool fillTable(QSqlDatabase& db, int rows, QString* error);
-
-// A register table of the size: a key, a surname (the last one "ЯКОВЛЕВ", the only one starting
-// with "ЯК"), an issue date and further text columns, made by the database itself.
-bool makeTable(QSqlDatabase& shared, int rows, QString* error) {
-    QSqlDatabase db = shared;
-    const bool mysql = db.driverName() == QLatin1String("QMYSQL");
-    // Filling the table takes longer than the program's command time-out, and on MariaDB
-    // than the read time-out of its connection: there it is filled on a connection without.
-    const QString filler = QStringLiteral("bench_register_fill");
-    if (mysql) {
-        db = QSqlDatabase::cloneDatabase(shared, filler);
-        QStringList options = db.connectOptions().split(';', Qt::SkipEmptyParts);
-        options.removeIf([](const QString& o) { return o.startsWith("MYSQL_OPT_READ_TIMEOUT"); });
-        db.setConnectOptions(options.join(';'));
-        if (!db.open()) {
-            *error = db.lastError().text();
-            return false;
-        }
-    }
-    const bool made = fillTable(db, rows, error);
-    if (mysql) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(filler);
-    }
-    return made;
-}
-
-bool fillTable(QSqlDatabase& db, int rows, QString* error) {
-    const QString driver = db.driverName();
-    const bool pg = driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
-    const bool mysql = driver == QLatin1String("QMYSQL");
-    const bool firebird = driver == QLatin1String("QIBASE");
-    const QString table = tableFor(rows);
-    QSqlQuery q(db);
-    if (mysql) {
-        q.exec(QStringLiteral("SET SESSION max_statement_time = 0"));
-        q.exec(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows + 1));
-    }
-    if (driver == QLatin1String("QPSQL")) q.exec(QStringLiteral("SET statement_timeout = 0"));
-    if (db.tables().contains(table, Qt::CaseInsensitive)) q.exec("DROP TABLE " + table);
-    // The row number (a variable of Firebird's block is written with a colon in a statement).
-    const QString i = firebird ? QStringLiteral(":i") : QStringLiteral("i");
-    auto text = [mysql, i](const QString& prefix) {
-        return mysql ? QStringLiteral("CONCAT('%1', %2)").arg(prefix, i)
-                     : QStringLiteral("'%1' || %2").arg(prefix, i);
-    };
-    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), "surname VARCHAR(40)",
-                        "issued DATE"};
-    QStringList values{i,
-                       QStringLiteral("CASE WHEN %1 = %2 THEN 'ЯКОВЛЕВ' ELSE %3 END")
-                           .arg(i)
-                           .arg(rows)
-                           .arg(text(QStringLiteral("ФАМИЛИЯ "))),
-                       QStringLiteral("'2024-03-01'")};
-    if (!mysql && !firebird && driver != QLatin1String("QSQLITE"))
-        values.last() = QStringLiteral("DATE '2024-03-01'");
-    for (int c = 1; c <= kColumns; ++c) {
-        columns << QStringLiteral("c%1 VARCHAR(40)").arg(c);
-        values << text(QStringLiteral("ЗНАЧЕНИЕ %1 ").arg(c));
-    }
-    if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(", ")))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    QString fill;
-    if (pg)
-        fill = QStringLiteral("INSERT INTO %1 SELECT %2 FROM generate_series(1, %3) AS g(i)");
-    else if (firebird)  // its recursion stops at 1024 levels
-        fill = QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %3) DO "
-            "BEGIN INSERT INTO %1 VALUES (%2); i = i + 1; END END");
-    else
-        fill = QStringLiteral(
-            "INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-            "i + 1 FROM n WHERE i < %3) SELECT %2 FROM n");
-    if (!q.exec(fill.arg(table, values.join(", ")).arg(rows)) || q.lastError().isValid()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    if (pg) q.exec("ANALYZE " + table);
-    if (driver == QLatin1String("QPSQL"))
-        q.exec(QStringLiteral("SET statement_timeout = %1")
-                   .arg(SharedConnection::kCommandTimeoutSec * 1000));
-    return true;
 }
 
 struct Backend {
@@ -180,7 +92,7 @@ bool prepare(Backend& b) {
     if (!b.ready) {
         QSqlDatabase db = sharedConnection()->database();
         for (int rows : {kSmall, largeRows()})
-            if (!makeTable(db, rows, &b.error)) return false;
+            if (!makeRegisterTable(db, tableFor(rows), rows, false, &b.error)) return false;
         b.ready = true;
     }
     clearMatchingList();

@@ -45,12 +45,11 @@
 #include "PrintSettings.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
+#include "RegisterTable.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 
 namespace {
-
-constexpr int kColumns = 20;
 
 int largeRows() {
     bool ok = false;
@@ -94,62 +93,6 @@ void report(benchmark::State& state, qint64 gapMs, const QString& what) {
                  static_cast<long long>(gapMs));
 }
 
-// The register table: a key, a surname (the last one "ЯКОВЛЕВ", the only one starting with
-// "ЯК"), an issue date and further text columns, made by the database itself.
-bool makeTable(QSqlDatabase& db, int rows, QString* error) {
-    const QString driver = db.driverName();
-    const bool pg = driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
-    const bool mysql = driver == QLatin1String("QMYSQL");
-    const bool firebird = driver == QLatin1String("QIBASE");
-    QSqlQuery q(db);
-    if (mysql) {
-        q.exec(QStringLiteral("SET SESSION max_statement_time = 0"));
-        q.exec(QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows + 1));
-    }
-    if (driver == QLatin1String("QPSQL")) q.exec(QStringLiteral("SET statement_timeout = 0"));
-    if (db.tables().contains(table(), Qt::CaseInsensitive)) return true;
-    const QString i = firebird ? QStringLiteral(":i") : QStringLiteral("i");
-    auto text = [mysql, i](const QString& prefix) {
-        return mysql ? QStringLiteral("CONCAT('%1', %2)").arg(prefix, i)
-                     : QStringLiteral("'%1' || %2").arg(prefix, i);
-    };
-    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), "surname VARCHAR(40)",
-                        "issued DATE"};
-    QStringList values{i,
-                       QStringLiteral("CASE WHEN %1 = %2 THEN 'ЯКОВЛЕВ' ELSE %3 END")
-                           .arg(i)
-                           .arg(rows)
-                           .arg(text(QStringLiteral("ФАМИЛИЯ "))),
-                       QStringLiteral("'2024-03-01'")};
-    if (!mysql && !firebird && driver != QLatin1String("QSQLITE"))
-        values.last() = QStringLiteral("DATE '2024-03-01'");
-    for (int c = 1; c <= kColumns; ++c) {
-        columns << QStringLiteral("c%1 VARCHAR(40)").arg(c);
-        values << text(QStringLiteral("ЗНАЧЕНИЕ %1 ").arg(c));
-    }
-    if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table(), columns.join(", ")))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    QString fill;
-    if (pg)
-        fill = QStringLiteral("INSERT INTO %1 SELECT %2 FROM generate_series(1, %3) AS g(i)");
-    else if (firebird)
-        fill = QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %3) DO "
-            "BEGIN INSERT INTO %1 VALUES (%2); i = i + 1; END END");
-    else
-        fill = QStringLiteral(
-            "INSERT INTO %1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-            "i + 1 FROM n WHERE i < %3) SELECT %2 FROM n");
-    if (!q.exec(fill.arg(table(), values.join(", ")).arg(rows)) || q.lastError().isValid()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    if (pg) q.exec("ANALYZE " + table());
-    return true;
-}
-
 struct Backend {
     Backend(QString n, QString c) : name(std::move(n)), connection(std::move(c)) {}
     QString name;
@@ -189,7 +132,7 @@ bool prepare(Backend& b) {
     }
     if (!b.ready) {
         QSqlDatabase db = sharedConnection()->database();
-        if (!makeTable(db, largeRows(), &b.error)) return false;
+        if (!makeRegisterTable(db, table(), largeRows(), true, &b.error)) return false;
         // The program's command time-out again, as after connecting.
         sharedConnection()->close();
         sharedConnection()->open();

@@ -9,22 +9,6 @@ int indexOf(const FieldDef* def) {
     return int(def - FieldCatalogue::fields().constData());
 }
 
-// The item of a code list a stored value stands for, -1 for none.
-int storedItem(const QStringList& items, const QString& value) {
-    auto find = [&](auto matches) {
-        for (int i = 0; i < items.size(); ++i)
-            if (matches(items.at(i).trimmed())) return i;
-        return -1;
-    };
-    int found = int(items.indexOf(value));
-    if (found < 0) found = find([&](const QString& item) { return item == value; });
-    if (found < 0)
-        found = find(
-            [&](const QString& item) { return item.compare(value, Qt::CaseInsensitive) == 0; });
-    if (found < 0) found = find([&](const QString& item) { return item.contains(value); });
-    return found;
-}
-
 }  // namespace
 
 Certificate::Certificate() {
@@ -165,7 +149,7 @@ void Certificate::setStored(const QString& name, const QString& value) {
             setText(name, value);
             break;
         case FieldKind::CodeList:
-            setItem(name, value.isEmpty() ? -1 : storedItem(def->items, value));
+            setItem(name, value.isEmpty() ? -1 : storedItemIndex(def->items, value, true));
             break;
     }
 }

@@ -66,5 +66,7 @@ void setCertificateForm(CertificateForm* form);
 // item that contains it (a code such as "01" or a shortened item of an older file); a code list
 // that has no such item keeps no item. An empty value selects no item and leaves no text.
 // Beyond the exact spelling, items are compared with their outer spaces removed.
+// The item of the list a stored value stands for by the rule above; -1 for none.
+int storedItemIndex(const QStringList& items, const QString& value, bool codeList);
 void setListFieldFromStored(CertificateForm& form, const QString& name, bool codeList,
                             const QString& value);
