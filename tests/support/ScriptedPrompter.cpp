@@ -2,8 +2,6 @@
 
 #include <QDialog>
 #include <QTimer>
-#include <functional>
-#include <memory>
 
 ScriptedPrompter::ScriptedPrompter() {
     setPrompter(this);
@@ -56,19 +54,20 @@ int ScriptedPrompter::execModal(QDialog* dialog) {
     auto handler = modalHandlers.takeFirst();
     // The handler stands for the user: it acts once the window is shown and no wait holds the
     // user's input back (a window that reads the database as it is shown).
-    auto act = std::make_shared<std::function<void()>>();
-    *act = [dialog, handler, weak = std::weak_ptr<std::function<void()>>(act)] {
+    auto* turn = new QTimer(dialog);
+    QObject::connect(turn, &QTimer::timeout, dialog, [dialog, handler, turn] {
         if (inputHeld()) {
-            if (auto again = weak.lock()) QTimer::singleShot(10, dialog, *again);
+            turn->setInterval(10);
             return;
         }
+        turn->stop();
+        turn->deleteLater();
         handler(dialog);
         // A handler that forgot to close the window must not leave the test waiting.
         if (dialog->isVisible()) dialog->reject();
-    };
-    QTimer::singleShot(0, dialog, *act);
-    const int result = dialog->exec();
-    return result;
+    });
+    turn->start(0);
+    return dialog->exec();
 }
 
 QObject* ScriptedPrompter::progressWindow(const QString& caption, const QString& text,
