@@ -11,6 +11,9 @@
 #include <memory>
 #include <mutex>
 
+#include "RegisterReading.h"
+#include "RowCache.h"
+
 // The rows of one query of the register window. Each opening runs the statement once, and
 // every block the grid shows, every jump, every search and the row count come from that one
 // reading, so a sort with ties can never show a row twice or leave one out:
@@ -33,14 +36,12 @@
 // like a record of a data set, and posting it writes an UPDATE or INSERT of that table; deleting
 // writes a DELETE by the key. Any other result is read-only, and readOnlyReason() says why.
 
-using RegisterRow = QVector<QVariant>;
-class RegisterReading;
 
 class RegisterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class State { Browse, Edit, Insert };
-    static constexpr int kBlockRows = 256;
+    static constexpr int kBlockRows = reading::kBlock;
     // Blocks kept in memory (the rest is read again from the reading).
     static constexpr int kCachedBlocks = 8;
     // Milliseconds without a read after which the reading is settled (see above).
@@ -84,7 +85,7 @@ public:
     int findPrefix(int column, const QString& text, int after = -1);
 
     // --- Tuning (tests)
-    void setCacheLimit(int blocks) { cacheLimit_ = std::max(1, blocks); }
+    void setCacheLimit(int blocks) { cache_.setLimit(blocks); }
     void setSettleDelay(int ms) {
         settleDelayMs_ = ms;
         if (settleTimer_.isActive()) settleTimer_.start(ms);
@@ -146,10 +147,6 @@ signals:
     void readingFailed(const QString& message);
 
 private:
-    struct Block {
-        QVector<RegisterRow> rows;
-        quint64 used = 0;
-    };
     std::unique_ptr<RegisterReading> makeReading(QString* error) const;
     // Takes the reading over: fields, first block, rows known.
     void adopt(std::unique_ptr<RegisterReading> reading);
@@ -158,7 +155,6 @@ private:
     int resultRow(int modelRow) const;
     // The row of the result from the cache or the reading; nullptr when it cannot be read.
     const RegisterRow* rowAt(int resultRow) const;
-    void remember(int block, QVector<RegisterRow> rows) const;
     // Makes the result rows up to lastRow part of the model where the result has them.
     // now: a lost reading is opened again at once (else after the current event).
     bool extendTo(int lastRow, bool now);
@@ -192,10 +188,8 @@ private:
     QSqlRecord fields_;
     QVector<bool> dateColumns_;
     int rows_ = 0;  // rows of the result that are rows of the model
-    mutable QHash<int, Block> blocks_;
-    mutable quint64 useCount_ = 0;
+    mutable RowCache cache_;
     mutable QVector<RegisterRow> partial_;
-    int cacheLimit_ = kCachedBlocks;
     QVector<QHash<int, QVariant>> headers_;
     mutable QTimer settleTimer_;
     int settleDelayMs_ = kSettleDelayMs;
@@ -207,7 +201,6 @@ private:
     // A call on the reading awaited off the interface thread: the cache is shared with it, and
     // rows the grid asked for meanwhile are shown when it ends.
     bool awaited(const std::function<bool()>& op, const QString& text = QString());
-    mutable std::mutex cacheMutex_;
     mutable bool missedWhileBusy_ = false;
     bool cancelled_ = false;
 
