@@ -4,12 +4,26 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <malloc.h>
+
 #include "Connection.h"
 #include "RowSpool.h"
 
 namespace reading {
 
 namespace {
+
+// Each call on a reading runs on a thread of its own, and the rows it reads are freed on the
+// interface thread when their block leaves the cache. With an arena of the allocator for each
+// thread the memory freed so stays with the arena of the thread that read it, unused, and the
+// program grows with the rows scrolled; the readings run one at a time, so one arena for every
+// thread costs no waiting. Set before any thread starts.
+const bool g_oneArena = [] {
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    return true;
+}();
 
 // The first word of a statement, after blanks, comments and opening parentheses, in capitals.
 QString leadingWord(const QString& sql) {
