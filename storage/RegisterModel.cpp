@@ -304,8 +304,12 @@ bool RegisterModel::extendTo(int lastRow, bool now) {
     if (now) {
         ok = withReading(rows_, op);
     } else {
-        ok = !reading_->broken() && op();
-        if (!ok) queueRecovery(rows_);
+        // Off the interface thread as well: the grid goes on painting the rows it has.
+        const bool cancelledBefore = std::exchange(cancelled_, false);
+        ok = !reading_->broken() && awaited(op);
+        const bool cancelledNow = cancelled_;
+        cancelled_ = cancelledBefore || cancelledNow;
+        if (!ok && !cancelledNow && reading_) queueRecovery(rows_);
     }
     busy_ = wasBusy;
     if (ok && reading_) growTo(reading_->known());
@@ -811,5 +815,5 @@ bool RegisterModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void RegisterModel::fetchMore(const QModelIndex& parent) {
-    if (!parent.isValid()) extendTo(rows_ + kBlockRows - 1, false);
+    if (!parent.isValid() && !databaseBusy()) extendTo(rows_ + kBlockRows - 1, false);
 }

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "Commands.h"
 #include "Connection.h"
 #include "DBGrid.h"
+#include "DatabaseWait.h"
 #include "DbTestSupport.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
@@ -820,6 +822,43 @@ private slots:
         };
         main()->btnLoad->click();
         QCOMPARE(prompts.modalWindows.size(), 1);
+    }
+
+    // The next block, read as the grid scrolls on, is read off the interface thread: the
+    // window goes on with its events while the server computes it.
+    void nextBlockIsReadOffTheInterfaceThread() {
+        const QString connection = postgresConnectionString();
+        if (connection.isEmpty()) QSKIP("QUENDRAL_TEST_PG is not set (scripts/test.sh starts one)");
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString table = tableName("nextblock");
+        admin.drop(table);
+        QCOMPARE(admin.exec("CREATE TABLE " + table + " AS SELECT generate_series(1, 600) AS id"),
+                 QString());
+        // The first row of the second block takes the server a second.
+        setTemplate(tplSelectView,
+                    QStringLiteral("SELECT id, CASE WHEN id = %1 THEN (SELECT 1 FROM pg_sleep(1)) "
+                                   "END AS slept FROM %2 ORDER BY id")
+                        .arg(RegisterModel::kBlockRows + 1)
+                        .arg(table));
+        ScriptedPrompter prompts;
+        bool eventsWhileReading = false;
+        int rows = 0;
+        prompts.modalHandlers << [&](QDialog* d) {
+            RegisterModel* m = grid(d)->dataSet();
+            m->setSettleDelay(600000);
+            QTimer::singleShot(0, [&] { eventsWhileReading = databaseBusy(); });
+            QVERIFY(m->canFetchMore());
+            m->fetchMore();
+            rows = m->rowCount();
+            grid(d)->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        QVERIFY(eventsWhileReading);
+        QCOMPARE(rows, 2 * RegisterModel::kBlockRows);
+        admin.drop(table);
     }
 
     // The session is ended by the server (idle_in_transaction_session_timeout, as
