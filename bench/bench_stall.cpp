@@ -8,17 +8,23 @@
 //    commit of the cursor's transaction, the other engines' reading of the rest);
 //  - StallRegisterLastRow/<engine>: moving to the last row;
 //  - StallRegisterSearch/<engine>: finding the last row by a surname prefix;
-//  - StallSaveHangingServer/postgres: "Сохранить" while the server process is stopped (its
-//    socket open), ended by "Отмена" in the progress window.
+//  - StallSaveHangingServer/<engine>: "Сохранить" while the server process is stopped (its
+//    socket open), ended by "Отмена" in the progress window (PostgreSQL, also behind ODBC:
+//    the session's process; Firebird: the server's one process);
+//  - StallReadyRegister/<engine>: the configuration window making the ready register's tables.
 // The time of a figure is the whole operation. SQLite always; each server engine whose
 // variable names a server (QUENDRAL_TEST_PG, _MYSQL, _IBASE, _ODBC; scripts/bench.sh starts
 // them). QUENDRAL_BENCH_ROWS changes the million.
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,10 +44,12 @@
 #include "BenchMain.h"
 #include "Certificate.h"
 #include "Connection.h"
+#include "ConnectionDialog.h"
 #include "DBGrid.h"
 #include "Errors.h"
 #include "MainForm.h"
 #include "MatchingList.h"
+#include "ParamSet.h"
 #include "PrintSettings.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
@@ -290,13 +298,30 @@ void connectSilent(benchmark::State& state) {
     report(state, gap, QStringLiteral("connecting to an address that never answers"));
 }
 
+// The process serving the program's session: PostgreSQL's backend (also behind ODBC), the
+// Firebird server of scripts/db_servers.sh (its process id beside its data folder); 0 if none.
+pid_t sessionProcess(const Backend& b, QString* error) {
+    if (b.name == QLatin1String("firebird")) {
+        QFile file(QFileInfo(parseConnectionString(b.connection).database).absolutePath() +
+                   QStringLiteral("/../pid"));
+        if (!file.open(QIODevice::ReadOnly)) *error = QStringLiteral("no pid file of the server");
+        return pid_t(file.readAll().trimmed().toLongLong());
+    }
+    QSqlQuery pid(sharedConnection()->database());
+    if (!pid.exec(QStringLiteral("SELECT pg_backend_pid()")) || !pid.next()) {
+        *error = pid.lastError().text();
+        return 0;
+    }
+    return pid_t(pid.value(0).toLongLong());
+}
+
 // "Сохранить" while the server process of the program's session is stopped; "Отмена" in the
 // progress window. Whatever the program does, the process goes on after 30 s.
 void saveHangingServer(benchmark::State& state, Backend& b) {
     if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
     QSqlDatabase db = sharedConnection()->database();
     QSqlQuery q(db);
-    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bench_stall_saved (number TEXT)"));
+    q.exec(QStringLiteral("CREATE TABLE bench_stall_saved (number VARCHAR(20))"));
     TfrmMain* main = appWindows().main;
     SaveType = 1;  // the register in the database
     setTemplateLines(tplInsertQuendral,
@@ -308,11 +333,9 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
     for (auto _ : state) {
         state.PauseTiming();
         prepare(b);
-        QSqlQuery pid(sharedConnection()->database());
-        if (!pid.exec(QStringLiteral("SELECT pg_backend_pid()")) || !pid.next())
-            return state.SkipWithError(qPrintable(pid.lastError().text()));
-        const pid_t backend = pid_t(pid.value(0).toLongLong());
-        pid.finish();
+        QString error;
+        const pid_t backend = sessionProcess(b, &error);
+        if (backend <= 0) return state.SkipWithError(qPrintable(error));
         if (::kill(backend, SIGSTOP) != 0)
             return state.SkipWithError("the server process cannot be stopped by this user");
         std::atomic<bool> over{false};
@@ -335,10 +358,51 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
         resume.join();
         state.ResumeTiming();
     }
-    std::fprintf(stderr, "postgres: saving to a stopped server said: %s\n", qPrintable(said));
+    std::fprintf(stderr, "%s: saving to a stopped server said: %s\n", qPrintable(b.name),
+                 qPrintable(said));
     if (progressWindows == 0 && gap < 1000)
         return state.SkipWithError("the save did not wait on the server");
     report(state, gap, b.name + QStringLiteral(": saving to a stopped server"));
+}
+
+// The configuration window's ready register made on the backend's database (the tables
+// dropped again after each run), its connection dialog and messages answered.
+void readyRegister(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    const QStringList tables{"quendral_register", "quendral_doctors", "quendral_posts",
+                             "quendral_employers"};
+    const auto dropTables = [&] {
+        for (const QString& t : tables)
+            QSqlQuery(sharedConnection()->database()).exec(QStringLiteral("DROP TABLE ") + t);
+    };
+    dropTables();
+    TfrmParamSet* window = appWindows().paramSet;
+    const QString driver = parseConnectionString(b.connection).driver;
+    auto* item = window->btnReadyRegister->menu()->findChild<QAction*>(
+        QStringLiteral("itemReadyRegister") + driver);
+    if (!item) return state.SkipWithError("no ready register item for the driver");
+    qint64 gap = 0;
+    QString said;
+    for (auto _ : state) {
+        ScriptedPrompter prompts;
+        prompts.messageAnswers << mbYes;
+        prompts.modalHandlers << [&](QDialog* d) {
+            if (auto* dialog = qobject_cast<TfrmConnectionString*>(d))
+                dialog->setConnectionString(b.connection);
+            d->accept();
+        };
+        StallProbe probe;
+        item->trigger();
+        gap = probe.maxGapMs();
+        said = prompts.messageTexts().join(QStringLiteral(" | "));
+        state.PauseTiming();
+        prepare(b);
+        dropTables();
+        state.ResumeTiming();
+    }
+    if (!said.contains(QStringLiteral("Готовый реестр ЛН создан")))
+        return state.SkipWithError(qPrintable(said));
+    report(state, gap, b.name + QStringLiteral(": making the ready register"));
 }
 
 Backend& sqlite() {
@@ -377,9 +441,11 @@ void registerFigures() {
         add("StallRegisterLastRow/" + n, [b](auto& s) { registerLastRow(s, *b); });
         add("StallRegisterSearch/" + n, [b](auto& s) { registerSearch(s, *b); });
     }
-    if (!qEnvironmentVariableIsEmpty("QUENDRAL_TEST_PG")) {
-        Backend* pg = &server("postgres", "QUENDRAL_TEST_PG");
-        add("StallSaveHangingServer/postgres", [pg](auto& s) { saveHangingServer(s, *pg); });
+    for (Backend* b : backends) {
+        const std::string n = b->name.toStdString();
+        if (n != "sqlite") add("StallReadyRegister/" + n, [b](auto& s) { readyRegister(s, *b); });
+        if (n == "postgres" || n == "firebird" || n == "odbc")
+            add("StallSaveHangingServer/" + n, [b](auto& s) { saveHangingServer(s, *b); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMetaType>
 #include <QPointer>
 #include <QSqlDriver>
@@ -16,8 +17,14 @@
 
 #include <dlfcn.h>
 #include <mysql.h>
+#include <poll.h>
 #include <sql.h>
+#include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include "Prompts.h"
 
@@ -150,6 +157,70 @@ EngineCancel engineCancel(const QSqlDatabase& db) {
     return c;
 }
 
+// Reads memory of this process that another thread passed to the call it is blocked in; false
+// when the thread has moved on and the memory is gone.
+bool readOwnMemory(unsigned long address, void* to, size_t size) {
+    iovec local{to, size};
+    iovec remote{reinterpret_cast<void*>(address), size};
+    return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
+bool isStreamSocket(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+}
+
+// The socket the thread tid of this process is blocked on, waiting for a server or sending to
+// it: a client library that does not tell its connection's socket (Firebird's, an ODBC
+// driver's) waits in one of these calls on it. -1 when the thread waits on no socket now.
+int socketWaitedOn(pid_t tid) {
+    QFile file(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> words = file.readAll().simplified().split(' ');
+    if (words.size() < 3) return -1;  // "running"
+    bool ok = false;
+    const long number = words.at(0).toLong(&ok);
+    if (!ok) return -1;
+    const auto arg = [&words](int i) { return words.at(1 + i).mid(2).toULong(nullptr, 16); };
+    switch (number) {
+        case SYS_read:
+        case SYS_write:
+        case SYS_recvfrom:
+        case SYS_sendto:
+        case SYS_recvmsg:
+        case SYS_sendmsg: {
+            const int fd = int(arg(0));
+            return isStreamSocket(fd) ? fd : -1;
+        }
+        case SYS_poll:
+        case SYS_ppoll: {
+            const unsigned long count = arg(1);
+            for (unsigned long i = 0; i < count && i < 16; ++i) {
+                pollfd entry{};
+                if (!readOwnMemory(arg(0) + i * sizeof(pollfd), &entry, sizeof entry)) break;
+                if (isStreamSocket(entry.fd)) return entry.fd;
+            }
+            return -1;
+        }
+        case SYS_select:
+        case SYS_pselect6: {
+            const int count = std::min<int>(int(arg(0)), FD_SETSIZE);
+            for (int set = 1; set <= 2; ++set) {  // read, then write
+                fd_set fds;
+                if (!arg(set) || !readOwnMemory(arg(set), &fds, sizeof fds)) continue;
+                for (int fd = 0; fd < count; ++fd)
+                    if (FD_ISSET(fd, &fds) && isStreamSocket(fd)) return fd;
+            }
+            return -1;
+        }
+        default:
+            return -1;
+    }
+}
+
 // While a call runs: no window of the program closes (the progress window's own close is its
 // "Отмена").
 class CloseBlocker : public QObject {
@@ -180,6 +251,7 @@ struct DatabaseWaitSpan::State {
     // The call awaited now.
     const EngineCancel* engine = nullptr;
     const std::atomic<bool>* done = nullptr;
+    const std::atomic<pid_t>* worker = nullptr;  // the thread running the call
     QTimer cutTimer;
     CloseBlocker blocker;
 };
@@ -197,10 +269,19 @@ DatabaseWaitSpan::DatabaseWaitSpan(const QString& text) {
     state_->cutTimer.setSingleShot(true);
     State* st = state_.get();
     QObject::connect(&st->cutTimer, &QTimer::timeout, [st] {
-        if (!st->engine || !st->done || st->done->load() || st->engine->socket < 0) return;
-        // The server did not stop the statement: the session ends with the connection.
+        if (!st->engine || !st->done || st->done->load()) return;
+        // The server did not stop the statement: the session ends with the connection. A
+        // library that does not tell its socket has it cut under it, the socket its call
+        // waits on; until the call waits on one, it is looked for again.
+        int socket = st->engine->socket;
+        if (socket < 0 && st->worker && st->worker->load() > 0)
+            socket = socketWaitedOn(st->worker->load());
+        if (socket < 0) {
+            st->cutTimer.start(100);
+            return;
+        }
         st->cut = true;
-        ::shutdown(st->engine->socket, SHUT_RDWR);
+        ::shutdown(socket, SHUT_RDWR);
     });
     app->installEventFilter(&st->blocker);
     g_span = st;
@@ -238,8 +319,10 @@ DatabaseWaitResult awaitDatabase(const QSqlDatabase& db, const QString& text,
 
     const EngineCancel engine = engineCancel(db);
     std::atomic<bool> done{false};
+    std::atomic<pid_t> workerTid{0};
     std::exception_ptr error;
     QThread* worker = QThread::create([&] {
+        workerTid.store(pid_t(::syscall(SYS_gettid)));
         try {
             call();
         } catch (...) {
@@ -257,6 +340,7 @@ DatabaseWaitResult awaitDatabase(const QSqlDatabase& db, const QString& text,
     ++g_busy;
     span->engine = &engine;
     span->done = &done;
+    span->worker = &workerTid;
 
     QTimer showProgress;
     showProgress.setSingleShot(true);
@@ -289,6 +373,7 @@ DatabaseWaitResult awaitDatabase(const QSqlDatabase& db, const QString& text,
     span->cutTimer.stop();
     span->engine = nullptr;
     span->done = nullptr;
+    span->worker = nullptr;
     --g_busy;
     --g_waits;
 

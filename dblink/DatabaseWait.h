@@ -30,9 +30,10 @@ public:
 // then only that window takes input, and no window of the program closes. "Отмена" asks the
 // engine to stop the running statement (PostgreSQL's cancel request, KILL QUERY on a second
 // MariaDB/MySQL connection, Firebird's cancel of the operation, SQLite's interrupt, ODBC's
-// cancel of the connection); when the server has not answered 2 s later, the connection to a
-// PostgreSQL or MariaDB/MySQL server is cut. The wait always lasts until the call has ended, so
-// the connection is never used by two threads at once.
+// cancel of the connection); when the server has not answered 2 s later, the connection is cut
+// (a client library that does not tell its socket, as Firebird's and ODBC drivers', has the
+// socket its call waits on shut down under it). The wait always lasts until the call has ended,
+// so the connection is never used by two threads at once.
 //
 // Returns when the call ran to its end, saying whether "Отмена" was pressed (a call that came to
 // its end all the same did its work); rethrows what the call threw, or throws

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Connection.h"
+#include "DatabaseWait.h"
 #include "Errors.h"
 #include "Prompts.h"
 #include "QueryTemplates.h"
@@ -259,7 +260,19 @@ TablesFound findRegisterTables(const QSqlDatabase& db, const ReadyRegister& reg)
     return found;
 }
 
-void createRegisterTables(QSqlDatabase& db, const ReadyRegister& reg, const QString& where) {
+// Drops the tables, the last made first; returns those still there (the drop failed).
+QStringList dropTables(QSqlDatabase& db, const QStringList& tables) {
+    QStringList left;
+    for (int i = tables.size() - 1; i >= 0; --i) {
+        QSqlQuery drop(db);
+        if (!drop.exec(QStringLiteral("DROP TABLE ") + tables.at(i)) || drop.lastError().isValid())
+            left.prepend(tables.at(i));
+    }
+    return left;
+}
+
+void createRegisterTables(QSqlDatabase& db, const ReadyRegister& reg, const QString& where,
+                          QStringList* left) {
     QStringList created;
     for (const QString& statement : reg.statements) {
         QSqlQuery q(db);
@@ -271,9 +284,14 @@ void createRegisterTables(QSqlDatabase& db, const ReadyRegister& reg, const QStr
         }
         const QSqlError error = q.lastError();
         q.finish();
-        for (int i = created.size() - 1; i >= 0; --i) {
-            QSqlQuery drop(db);
-            drop.exec(QStringLiteral("DROP TABLE ") + created.at(i));
+        const QStringList kept = dropTables(db, created);
+        if (left) {
+            // A table whose creation the server never answered may have been made all the same.
+            const RegisterTable running = createdTable(statement);
+            *left = kept;
+            if (!running.name.isEmpty() &&
+                (!kept.isEmpty() || error.type() == QSqlError::ConnectionError))
+                *left << running.name;
         }
         const RegisterTable t = createdTable(statement);
         const QString what = t.name.isEmpty()
@@ -326,14 +344,68 @@ bool prepareReadyRegister(const QString& connectionString, ReadyRegister* out,
         raiseError(kFailed + QStringLiteral("нет подключения к базе данных.\n\n") + e.message());
     }
     QSqlDatabase& db = connection->database();
-    const RegisterDialect dialect = registerDialectOf(db);
-    const ReadyRegister reg = shippedRegister(dialect);
-    const QString where = describeTarget(connection->params(), dialect);
+    const ConnectionParams params = connection->params();
+    // Every step on the server runs off the interface thread; "Отмена" ends the attempt.
+    const auto step = [&db](const QString& text, const std::function<void()>& call) {
+        return awaitDatabase(db, QStringLiteral("Готовый реестр ЛН: %1...").arg(text), call)
+            .cancelled;
+    };
+    const auto cancelledUnchanged = [](const QString& where) {
+        raiseError(kFailed +
+                   QStringLiteral("отменено (%1), база данных осталась прежней.").arg(where));
+    };
+    // Until the server is asked, the dialect its driver speaks.
+    RegisterDialect dialect = RegisterDialect::SQLite;
+    if (params.driver == QLatin1String("QPSQL")) dialect = RegisterDialect::PostgreSQL;
+    if (params.driver == QLatin1String("QMYSQL")) dialect = RegisterDialect::MySQL;
+    if (params.driver == QLatin1String("QIBASE")) dialect = RegisterDialect::Firebird;
+    ReadyRegister reg;
+    QString where = describeTarget(params, dialect);
+    TablesFound found;
+    try {
+        if (step(QStringLiteral("поиск таблиц"), [&] {
+                dialect = registerDialectOf(db);
+                reg = shippedRegister(dialect);
+                found = findRegisterTables(db, reg);
+            }))
+            cancelledUnchanged(where);
+    } catch (const DatabaseWaitCancelled&) {
+        cancelledUnchanged(where);
+    }
+    where = describeTarget(params, dialect);
     const QString sqlFile = dialectFileBase(dialect) + ".sql";
 
-    const TablesFound found = findRegisterTables(db, reg);
+    // What "Отмена" left of the tables this attempt made.
+    const auto cancelledCreation = [&](const QStringList& left, bool cut) {
+        if (!cut && left.isEmpty())
+            raiseError(kFailed + QStringLiteral("создание таблиц отменено (%1), таблицы, "
+                                                "созданные до отмены, удалены, база данных "
+                                                "осталась прежней.")
+                                     .arg(where));
+        const QStringList maybe = left.isEmpty() ? QStringList{reg.tables.first().name} : left;
+        if (!cut)
+            raiseError(kFailed + QStringLiteral("создание таблиц отменено (%1), но удалить "
+                                                "созданные таблицы не удалось: %2. Удалите их, "
+                                                "прежде чем повторить.")
+                                     .arg(where, maybe.join(QStringLiteral(", "))));
+        raiseError(kFailed +
+                   QStringLiteral("создание таблиц отменено, но сервер не ответил, и связь с "
+                                  "ним прервана (%1). В базе данных могли остаться таблицы: "
+                                  "%2. Проверьте базу данных и удалите их, прежде чем "
+                                  "повторить.")
+                       .arg(where, maybe.join(QStringLiteral(", "))));
+    };
+    bool created = false;
     if (found.present.isEmpty()) {
-        createRegisterTables(db, reg, where);
+        QStringList left;
+        try {
+            step(QStringLiteral("создание таблиц"),
+                 [&] { createRegisterTables(db, reg, where, &left); });
+        } catch (const DatabaseWaitCancelled& e) {
+            cancelledCreation(left, e.connectionCut);
+        }
+        // "Отмена" pressed when every table was made already: the register is complete.
+        created = true;
         if (createdTables) *createdTables = true;
     } else if (!found.missing.isEmpty()) {
         raiseError(kFailed +
@@ -345,7 +417,13 @@ bool prepareReadyRegister(const QString& connectionString, ReadyRegister* out,
                        .arg(where, found.present.join(QStringLiteral(", ")),
                             found.missing.join(QStringLiteral(", ")), sqlFile));
     } else {
-        checkRegisterColumns(db, reg, where);
+        try {
+            if (step(QStringLiteral("проверка столбцов"),
+                     [&] { checkRegisterColumns(db, reg, where); }))
+                cancelledUnchanged(where);
+        } catch (const DatabaseWaitCancelled&) {
+            cancelledUnchanged(where);
+        }
         if (showMessage(QStringLiteral("Готовый реестр ЛН"),
                         QStringLiteral("В базе данных (%1) уже есть таблицы готового реестра: "
                                        "%2.\n\nПрограмма не изменяет и не удаляет существующие "
@@ -355,13 +433,35 @@ bool prepareReadyRegister(const QString& connectionString, ReadyRegister* out,
             return false;
     }
     // The tables answer the list's query as the register window will run it.
-    {
-        QSqlQuery q(db);
-        if (!q.exec(reg.templates.at(tplSelectView)))
-            raiseError(kFailed + QStringLiteral("таблица реестра не читается (%1).\n\nОтвет "
-                                                "базы данных: %2")
-                                     .arg(where, errorText(q.lastError())));
+    bool read = false;
+    QSqlError readError;
+    bool cancelled = false;
+    try {
+        cancelled = step(QStringLiteral("проверка чтения реестра"), [&] {
+            QSqlQuery q(db);
+            read = q.exec(reg.templates.at(tplSelectView));
+            if (!read) readError = q.lastError();
+        });
+    } catch (const DatabaseWaitCancelled&) {
+        cancelled = true;
     }
+    if (cancelled && !read) {
+        if (!created) cancelledUnchanged(where);
+        // The attempt made the tables: they go again.
+        QStringList names;
+        for (const RegisterTable& t : reg.tables) names << t.name;
+        QStringList left = names;
+        try {
+            awaitDatabase(db, QStringLiteral("Готовый реестр ЛН: удаление таблиц..."),
+                          [&] { left = dropTables(db, names); });
+        } catch (const DatabaseWaitCancelled&) {
+        }
+        cancelledCreation(left, false);
+    }
+    if (!read)
+        raiseError(kFailed + QStringLiteral("таблица реестра не читается (%1).\n\nОтвет "
+                                            "базы данных: %2")
+                                 .arg(where, errorText(readError)));
     *out = reg;
     return true;
 }

@@ -57,8 +57,10 @@ TablesFound findRegisterTables(const QSqlDatabase& db, const ReadyRegister& reg)
 
 // Runs the statements of the SQL file. When one fails, the tables this call created are dropped
 // again and UserError names the table, the cause (a user without the right to create tables is
-// told so) and the server's text.
-void createRegisterTables(QSqlDatabase& db, const ReadyRegister& reg, const QString& where);
+// told so) and the server's text; left, when given, receives the tables of this call that may
+// still be in the database (a drop failed, or the connection broke under a creation).
+void createRegisterTables(QSqlDatabase& db, const ReadyRegister& reg, const QString& where,
+                          QStringList* left = nullptr);
 // Raises UserError naming every column of the register that a table of the database lacks.
 void checkRegisterColumns(const QSqlDatabase& db, const ReadyRegister& reg, const QString& where);
 

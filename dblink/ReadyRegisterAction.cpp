@@ -14,6 +14,7 @@
 #include "Prompts.h"
 #include "QueryTemplates.h"
 #include "ReadyRegister.h"
+#include "Registry.h"
 
 namespace {
 
@@ -86,10 +87,15 @@ void TfrmParamSet::btnReadyRegisterClick(const QString& driver) {
     edDefaultDatabase->clear();
     rbTryToConnectADO->setChecked(true);
     EnableConnectClick();
-    saveMatchingList(reg.matchRows);
-    setMatchRows(loadMatchingList());
-    SaveQueries();
-    SaveConfig();
+    {
+        // The templates, the matching list and the connection: one write of the store.
+        RegistryBatch batch;
+        saveMatchingList(reg.matchRows);
+        setMatchRows(loadMatchingList());
+        SaveQueries();
+        SaveConfig();
+        batch.commit();
+    }
     ReadConfig();
     FillFieldList(tplSelectView);
     const ConnectionParams p = parseConnectionString(connection);

@@ -5,7 +5,9 @@
 // write whose connection broke under it is said to be of unknown outcome and never repeated.
 
 #include <csignal>
+#include <optional>
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -18,6 +20,7 @@
 #include "CertificateFile.h"
 #include "Connection.h"
 #include "DBGrid.h"
+#include "DbTestSupport.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
 #include "PrivateServer.h"
@@ -33,6 +36,8 @@ class TestLostServer : public QObject {
     Q_OBJECT
 
     PrivateServer server;
+    // How a server is made to hang under "Сохранить".
+    enum Hang { LockHeld, StoppedByInsert, BackendStopped, ServerStopped };
     TfrmMain* main() const { return appWindows().main; }
 
     // A statement run on a connection of the test; its first value, invalid on failure.
@@ -285,33 +290,88 @@ private slots:
     }
 
     // "Сохранить" while the server does not answer (a lock another session holds, or the
-    // server process stopped under the insert, its socket open): the progress window shows,
-    // "Отмена" gives the window back with what became of the certificate, and nothing is
-    // stored. The next save, with the server answering again, stores it once.
+    // server process stopped under the insert or before it, its socket open): the progress
+    // window shows, "Отмена" gives the window back with what became of the certificate, and
+    // nothing is stored. The next save, with the server answering again, stores it once. On
+    // Firebird and behind ODBC (client libraries that do not tell their socket) the connection
+    // is cut under the driver all the same.
     void saveToHangingServerIsCancelled_data() {
+        QTest::addColumn<QString>("server");  // a server of scripts/db_servers.sh; "": own
         QTest::addColumn<QString>("insert");
-        QTest::addColumn<bool>("stopServer");
+        QTest::addColumn<int>("hang");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("said");
+        const QString insert = "INSERT INTO reg VALUES ('{Пациент_Фамилия}', '{ЛН_ЭтотНомер}')";
+        const QString writing = "База данных: Сохранение ЛН: запись в базу данных...";
+        const QString ping = "База данных: Проверка связи с сервером базы данных...";
+        const QString unchanged =
+            "Сохранение ЛН отменено: ЛН не сохранён, данные в базе "
+            "остались прежними.";
+        const QString unsent =
+            "Действие отменено: ЛН не сохранён, на сервер ничего не "
+            "отправлено.";
         QTest::newRow("waiting for a lock")
-            << "INSERT INTO reg VALUES ('{Пациент_Фамилия}', '{ЛН_ЭтотНомер}')" << false;
-        QTest::newRow("server process stopped")
-            << "COPY (SELECT 1) TO PROGRAM 'kill -STOP $PPID'" << true;
+            << "" << insert << int(LockHeld) << writing << unchanged;
+        QTest::newRow("server process stopped") << ""
+                                                << "COPY (SELECT 1) TO PROGRAM 'kill -STOP $PPID'"
+                                                << int(StoppedByInsert) << writing << unchanged;
+        QTest::newRow("odbc: server process stopped")
+            << "QUENDRAL_TEST_ODBC" << insert << int(BackendStopped) << ping << unsent;
+        QTest::newRow("firebird: server process stopped")
+            << "QUENDRAL_TEST_IBASE" << insert << int(ServerStopped) << ping << unsent;
     }
     void saveToHangingServerIsCancelled() {
+        QFETCH(QString, server);
         QFETCH(QString, insert);
-        QFETCH(bool, stopServer);
-        const QString number = QStringLiteral("77777777777%1").arg(stopServer ? 1 : 0);
+        QFETCH(int, hang);
+        QFETCH(QString, progress);
+        QFETCH(QString, said);
+        const QString connection =
+            server.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(server));
+        if (!server.isEmpty() && connection.isEmpty())
+            QSKIP("no such server here (scripts/db_servers.sh starts it)");
+        std::optional<AdminConnection> admin;
+        const QString own = sharedConnection()->connectionString();
+        if (!connection.isEmpty()) {
+            admin.emplace(connection);
+            QVERIFY2(admin->ok(), qPrintable(admin->error()));
+            admin->drop("reg");
+            QCOMPARE(admin->exec("CREATE TABLE reg (surname VARCHAR(100), number VARCHAR(20))"),
+                     QString());
+            sharedConnection()->close();
+            sharedConnection()->setConnectionString(connection);
+            sharedConnection()->open();
+        }
+        const auto rows = [&](const QString& number) {
+            if (!admin) return storedRows(number);
+            QSqlQuery q(admin->db());
+            if (!q.exec("SELECT count(*) FROM reg WHERE number = '" + number + "'") || !q.next())
+                return -1;
+            return q.value(0).toInt();
+        };
+
+        const QString number = QStringLiteral("77777777777%1").arg(hang);
         main()->setFieldText("edListNumber", number);
-        QSqlQuery pid(sharedConnection()->database());
-        QVERIFY(pid.exec("SELECT pg_backend_pid()") && pid.next());
-        const qint64 backend = pid.value(0).toLongLong();
-        pid.finish();
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "locker");
-        locker.setHostName(QStringLiteral("127.0.0.1"));
-        locker.setPort(server.port);
-        locker.setDatabaseName(QStringLiteral("postgres"));
-        locker.setUserName(QStringLiteral("postgres"));
-        QVERIFY(locker.open());
-        if (!stopServer) {
+        qint64 stopped = 0;  // the process stopped
+        if (hang == StoppedByInsert || hang == BackendStopped) {
+            QSqlQuery pid(sharedConnection()->database());
+            QVERIFY(pid.exec("SELECT pg_backend_pid()") && pid.next());
+            stopped = pid.value(0).toLongLong();
+        } else if (hang == ServerStopped) {
+            // The server of scripts/db_servers.sh keeps its process id beside its data folder.
+            QFile file(QFileInfo(parseConnectionString(connection).database).absolutePath() +
+                       "/../pid");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            stopped = file.readAll().trimmed().toLongLong();
+        }
+        QSqlDatabase locker;
+        if (hang == LockHeld) {
+            locker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "locker");
+            locker.setHostName(QStringLiteral("127.0.0.1"));
+            locker.setPort(this->server.port);
+            locker.setDatabaseName(QStringLiteral("postgres"));
+            locker.setUserName(QStringLiteral("postgres"));
+            QVERIFY(locker.open());
             QVERIFY(locker.transaction());
             QVERIFY(QSqlQuery(locker).exec("LOCK TABLE reg IN ACCESS EXCLUSIVE MODE"));
         }
@@ -320,29 +380,34 @@ private slots:
 
         ScriptedPrompter prompts;
         prompts.progressCancelAnswers << true;
+        if (hang == BackendStopped || hang == ServerStopped) ::kill(pid_t(stopped), SIGSTOP);
         main()->btnSave->click();
+        if (stopped) ::kill(pid_t(stopped), SIGCONT);
         setTemplateLines(tplInsertQuendral, saved);
-        if (stopServer) ::kill(pid_t(backend), SIGCONT);
-        if (!stopServer) locker.rollback();
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase("locker");
+        if (hang == LockHeld) {
+            locker.rollback();
+            locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase("locker");
+        }
 
-        QCOMPARE(
-            prompts.progressWindows,
-            QStringList{QStringLiteral("База данных: Сохранение ЛН: запись в базу данных...")});
+        QCOMPARE(prompts.progressWindows, QStringList{progress});
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages.at(0).icon, MsgIcon::Error);
         const QString text = prompts.messages.at(0).text;
-        QVERIFY2(text.startsWith(QStringLiteral("Сохранение ЛН отменено: ЛН не сохранён, данные "
-                                                "в базе остались прежними.")),
-                 qPrintable(text));
-        QCOMPARE(storedRows(number), 0);
+        QVERIFY2(text.startsWith(said), qPrintable(text));
+        QCOMPARE(rows(number), 0);
         QVERIFY(main()->isVisible());
 
         main()->btnSave->click();
         QVERIFY2(prompts.messages.size() == 1, qPrintable(prompts.messageTexts().join(" | ")));
-        QCOMPARE(storedRows(number), 1);
+        QCOMPARE(rows(number), 1);
+        if (admin) {
+            sharedConnection()->close();
+            sharedConnection()->setConnectionString(own);
+            sharedConnection()->open();
+            admin->drop("reg");
+        }
     }
 };
 

@@ -540,6 +540,27 @@ private slots:
                      qPrintable(said));
             QVERIFY(ownTemplatesKept());
             for (const QString& t : kTables) QVERIFY(!admin.tableExists(t));
+
+            // "Отмена" while a creation waits (another session is making a table of that
+            // name): the window comes back, and the tables made before it are gone again.
+            QVERIFY(admin.db().transaction());
+            QCOMPARE(admin.exec("CREATE TABLE quendral_posts (x INTEGER)"), QString());
+            prompts.messages.clear();
+            prompts.messageAnswers << mbYes;
+            prompts.progressCancelAnswers << true;
+            runReadyRegister(prompts, connection);
+            QVERIFY(admin.db().rollback());
+            QCOMPARE(prompts.progressWindows,
+                     QStringList{"База данных: Готовый реестр ЛН: создание таблиц..."});
+            QCOMPARE(prompts.messages.size(), 2);
+            const QString cancelled = prompts.messages.at(1).text;
+            QVERIFY2(cancelled.startsWith("Готовый реестр не создан: создание таблиц отменено "
+                                          "(PostgreSQL, база данных ") &&
+                         cancelled.endsWith("), таблицы, созданные до отмены, удалены, база "
+                                            "данных осталась прежней."),
+                     qPrintable(cancelled));
+            QVERIFY(ownTemplatesKept());
+            for (const QString& t : kTables) QVERIFY2(!admin.tableExists(t), qPrintable(t));
         }
         createSharedConnection().close();
     }
