@@ -171,9 +171,9 @@ void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, 
 QObject* pickTarget(TfrmMain* form, const LookupList& list) {
     if (auto* current = qobject_cast<QWidget*>(form->RegisterTarget))
         if (list.boxes.contains(current->objectName()) &&
-            form->field(current->objectName()) == current)
+            form->fieldWidget(current->objectName()) == current)
             return current;
-    return form->field(list.master);
+    return form->fieldWidget(list.master);
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ void TfrmMain::connectLookupLists() {
 
 QString TfrmMain::registerTargetList() const {
     auto* box = qobject_cast<QComboBox*>(RegisterTarget);
-    if (!box || field(box->objectName()) != box) return QString();
+    if (!box || fieldWidget(box->objectName()) != box) return QString();
     return box->objectName();
 }
 
@@ -313,12 +313,12 @@ void TfrmMain::LoadLookupLists() {
 // --- Pick buttons --------------------------------------------------------------------------------
 
 void TfrmMain::btnEmployerDBClick() {
-    RegisterTarget = field(QStringLiteral("cbxPatientWorkPlaceName"));
+    RegisterTarget = fieldWidget(QStringLiteral("cbxPatientWorkPlaceName"));
     openRegister(templateText(tplSelectEmployers));
 }
 
 void TfrmMain::btnEmployerDB2Click() {
-    RegisterTarget = field(QStringLiteral("cbxEmployer"));
+    RegisterTarget = fieldWidget(QStringLiteral("cbxEmployer"));
     openRegister(templateText(tplSelectEmployers));
 }
 

@@ -152,8 +152,8 @@ void TfrmMain::focusMoved(QWidget* from, QWidget* to) {
     // Leaving a period's day count or its start date recomputes its end date.
     if (left)
         for (int period = 1; period <= 3; ++period)
-            if (left == field(QStringLiteral("cbxSickDays_%1").arg(period)) ||
-                left == field(QStringLiteral("dtWorkFree_%1_StartDate").arg(period)))
+            if (left == fieldWidget(QStringLiteral("cbxSickDays_%1").arg(period)) ||
+                left == fieldWidget(QStringLiteral("dtWorkFree_%1_StartDate").arg(period)))
                 runGuarded([&] { cbxSickDaysChange(period); });
     if (entered && singleFieldLists().contains(entered->objectName())) SingleFieldEnter(entered);
 }
@@ -241,8 +241,8 @@ QWidget* TfrmMain::tabTarget(QWidget* from, bool next) const {
     // is filled: Tab leaves the table for the date of return to work.
     if (next)
         for (const char* start : {"dtWorkFree_2_StartDate", "dtWorkFree_3_StartDate"}) {
-            if (own != field(QLatin1String(start))) continue;
-            QWidget* after = field(QStringLiteral("dtWorkStartDate"));
+            if (own != fieldWidget(QLatin1String(start))) continue;
+            QWidget* after = fieldWidget(QStringLiteral("dtWorkStartDate"));
             const qsizetype end = tabChain_.indexOf(after);
             bool empty = true;
             for (qsizetype i = at; i < end && empty; ++i)
@@ -470,7 +470,7 @@ bool TfrmMain::entriesAreValid() {
     QStringList lines;
     QWidget* first = nullptr;
     for (const FieldDef& def : FieldCatalogue::fields()) {
-        QWidget* w = field(def.name);
+        QWidget* w = fieldWidget(def.name);
         QString message;
         if (auto* d = qobject_cast<DateEdit*>(w); d && d->invalidEntry()) {
             d->markInvalidEntry();
