@@ -26,6 +26,7 @@
 #include "Guide.h"
 #include "Icons.h"
 #include "LocaleFormats.h"
+#include "LogicalCheck.h"
 #include "MatchingList.h"
 #include "Prompts.h"
 #include "Support.h"
@@ -110,12 +111,6 @@ void reserveDateLabel(QLabel* label, const QStringList& forms) {
     label->setMinimumSize(room.grownBy(m) + QSize(2 * label->margin(), 2 * label->margin()));
 }
 }  // namespace
-
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmMain"));
-    noteWindowCreated(QStringLiteral("TfrmMain"));
-    FormCreate();
-}
 
 TfrmMain::~TfrmMain() {
     // The windows this one owns are destroyed after this body: no rule may run on them.
@@ -221,9 +216,6 @@ void TfrmMain::FormCreate() {
     resize(733, 550);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(733 / 2, 550 / 2));
-
-    connectEntryRules();
-    connectLookupLists();
 }
 
 void TfrmMain::createFields() {
@@ -763,19 +755,12 @@ QWidget* TfrmMain::buildButtonBar() {
     button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());
     button(btnClose, "btnClose", QStringLiteral("Выход"), QString());
 
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
-    connect(btnLoad, &QPushButton::clicked, this, guarded([this] { btnLoadClick(); }));
-    connect(btnReset, &QPushButton::clicked, this, guarded([this] { btnResetClick(); }));
-    connect(btnConfig, &QPushButton::clicked, this, guarded([this] { btnConfigClick(); }));
     connect(btnAbout, &QPushButton::clicked, this, guarded([this] { btnAboutClick(); }));
     connect(btnSupport, &QPushButton::clicked, this, guarded([this] { btnSupportClick(); }));
     connect(btnHelp, &QPushButton::clicked, this, guarded([this] { btnHelpClick(); }));
     // F1 opens the guide at once (a button's own shortcut clicks it only after a delay).
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, guarded([this] { btnHelpClick(); }));
-    connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
-    connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
     // Every action of the bar replaces what the status line said of the last one.
     for (QPushButton* b : bar->findChildren<QPushButton*>())
@@ -796,6 +781,20 @@ void TfrmMain::setUpTabOrder() {
     chain << cbNoRequisites << btnSave << btnLoad << btnReset << btnConfig << btnAbout << btnSupport
           << btnHelp << btnPreview << btnPrint << btnClose << btnUpdate;
     for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+// A pick button beside a lookup list's combo box.
+QToolButton* TfrmMain::makePickButton(const char* name, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(hint);
+    // The buttons stand outside the order of the paper blank: the mouse reaches them, Tab does
+    // not stop on them.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(24);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return button;
 }
 
 // --- Fields by name ----------------------------------------------------------------------------
@@ -898,50 +897,6 @@ Certificate TfrmMain::certificate() const {
     return c;
 }
 
-void TfrmMain::show(const Certificate& c) {
-    ResetFields();
-    SetWarningOff();
-    showFields(c);
-}
-
-void TfrmMain::showFields(const Certificate& c) {
-    for (const QString& name : c.setOrder()) {
-        const FieldDef& def = *FieldCatalogue::find(name);
-        switch (def.kind) {
-            case FieldKind::Number:
-                setFieldNumber(def.name, c.number(def.name));
-                break;
-            case FieldKind::Date:
-                if (c.date(def.name) || c.text(def.name).isEmpty())
-                    setFieldDate(def.name, c.date(def.name));
-                else
-                    setFieldText(def.name, c.text(def.name));
-                break;
-            case FieldKind::Text:
-            case FieldKind::Digits:
-                setFieldText(def.name, c.text(def.name));
-                break;
-            case FieldKind::CodeList:
-                setFieldItemIndex(def.name, c.item(def.name));
-                if (c.item(def.name) < 0) setFieldText(def.name, QString());
-                break;
-            case FieldKind::EditableList: {
-                // The item spelled exactly as the stored text, else the text as it stands.
-                const QString& value = c.text(def.name);
-                setFieldItemIndex(def.name, -1);
-                const int found =
-                    value.isEmpty() ? -1 : storedItemIndex(fieldItems(def.name), value, false);
-                if (found >= 0)
-                    setFieldItemIndex(def.name, found);
-                else
-                    setFieldText(def.name, value);
-                break;
-            }
-        }
-    }
-    applyLoadedCertificateRules();
-}
-
 QString TfrmMain::organisationText(const QString& placeholder) const {
     const QWidget* settings = windows_->config;
     if (!settings) return QString();
@@ -949,6 +904,34 @@ QString TfrmMain::organisationText(const QString& placeholder) const {
         if (o.placeholder == placeholder)
             if (auto* edit = settings->findChild<QLineEdit*>(o.editName)) return edit->text();
     return QString();
+}
+
+// --- Warning marks of the logical check -------------------------------------------------------
+
+void TfrmMain::warningsOn(const QStringList& controlNames) {
+    for (const QString& name : controlNames) {
+        QWidget* control = nullptr;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->window() == this && w->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+                control = w;
+                break;
+            }
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
+            setWarningMark(control, true);
+    }
+}
+
+void TfrmMain::SetWarningOn(const TLogicalErrorList* list) {
+    if (list) warningsOn(list->controlNames());
+}
+
+void TfrmMain::SetWarningOff() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        // Controls of this window only (the other windows are its children too); the line edit
+        // inside a combo box is part of the box, not a control of its own.
+        if (w->window() != this || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) setWarningMark(w, false);
+    }
 }
 
 // --- Reset and dependent states ---------------------------------------------------------------
@@ -1031,28 +1014,11 @@ void TfrmMain::cbNoRequisitesClick() {
 
 // --- Window show and close --------------------------------------------------------------------
 
-void TfrmMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        runGuarded([this] { FormShow(); });
-    }
-}
-
 void TfrmMain::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
 // --- Button bar -------------------------------------------------------------------------------
-
-void TfrmMain::btnResetClick() {
-    // The marks of the last check belong to the certificate that is gone.
-    SetWarningOff();
-    ResetFields();
-    showStatus(QString());
-    // The next certificate is typed from its first page and first field.
-    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
-}
 
 void TfrmMain::showStatus(const QString& text) {
     statusFull_ = text;

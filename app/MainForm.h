@@ -248,6 +248,9 @@ private:
     void setUpTabOrder();
     void connectEntryRules();
     void connectLookupLists();
+    // The buttons of the bar that act on the certificate: save, update, open, new, settings,
+    // preview, print.
+    void connectActions();
     // A pick button beside a lookup list's combo box.
     QToolButton* makePickButton(const char* name, const QString& hint, QWidget* parent);
     void cyclePages(bool forward);

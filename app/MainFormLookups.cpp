@@ -178,19 +178,6 @@ QObject* pickTarget(TfrmMain* form, const LookupList& list) {
 
 }  // namespace
 
-QToolButton* TfrmMain::makePickButton(const char* name, const QString& hint, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("…"));
-    button->setToolTip(hint);
-    // The buttons stand outside the order of the paper blank: the mouse reaches them, Tab does
-    // not stop on them.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedWidth(24);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    return button;
-}
-
 void TfrmMain::connectLookupLists() {
     auto bind = [this](const LookupList& list,
                        void (TfrmMain::*handler)(EditableCombo*, int, bool)) {

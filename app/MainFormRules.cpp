@@ -512,3 +512,66 @@ void TfrmMain::FormShow() {
     // The clerk types from the first field of the first page on.
     if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
 }
+
+// --- A certificate shown, the window shown, a new certificate -----------------------------------
+
+void TfrmMain::show(const Certificate& c) {
+    ResetFields();
+    SetWarningOff();
+    showFields(c);
+}
+
+void TfrmMain::showFields(const Certificate& c) {
+    for (const QString& name : c.setOrder()) {
+        const FieldDef& def = *FieldCatalogue::find(name);
+        switch (def.kind) {
+            case FieldKind::Number:
+                setFieldNumber(def.name, c.number(def.name));
+                break;
+            case FieldKind::Date:
+                if (c.date(def.name) || c.text(def.name).isEmpty())
+                    setFieldDate(def.name, c.date(def.name));
+                else
+                    setFieldText(def.name, c.text(def.name));
+                break;
+            case FieldKind::Text:
+            case FieldKind::Digits:
+                setFieldText(def.name, c.text(def.name));
+                break;
+            case FieldKind::CodeList:
+                setFieldItemIndex(def.name, c.item(def.name));
+                if (c.item(def.name) < 0) setFieldText(def.name, QString());
+                break;
+            case FieldKind::EditableList: {
+                // The item spelled exactly as the stored text, else the text as it stands.
+                const QString& value = c.text(def.name);
+                setFieldItemIndex(def.name, -1);
+                const int found =
+                    value.isEmpty() ? -1 : storedItemIndex(fieldItems(def.name), value, false);
+                if (found >= 0)
+                    setFieldItemIndex(def.name, found);
+                else
+                    setFieldText(def.name, value);
+                break;
+            }
+        }
+    }
+    applyLoadedCertificateRules();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmMain::btnResetClick() {
+    // The marks of the last check belong to the certificate that is gone.
+    SetWarningOff();
+    ResetFields();
+    showStatus(QString());
+    // The next certificate is typed from its first page and first field.
+    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
+}
