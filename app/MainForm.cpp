@@ -26,9 +26,9 @@
 #include "Guide.h"
 #include "Icons.h"
 #include "LocaleFormats.h"
+#include "LogicalCheck.h"
 #include "MatchingList.h"
 #include "Prompts.h"
-#include "StartUp.h"
 #include "Support.h"
 #include "Version.h"
 
@@ -83,7 +83,7 @@ int labelColumnWidth(QWidget* page) {
     return width;
 }
 
-void setWidth(QWidget* w, int chars) {
+void setWidthInChars(QWidget* w, int chars) {
     const int px = w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 16;
     w->setMinimumWidth(px);
 }
@@ -112,17 +112,10 @@ void reserveDateLabel(QLabel* label, const QStringList& forms) {
 }
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmMain"));
-    noteWindowCreated(QStringLiteral("TfrmMain"));
-    FormCreate();
-}
-
 TfrmMain::~TfrmMain() {
     // The windows this one owns are destroyed after this body: no rule may run on them.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
-    if (certificateForm() == this) setCertificateForm(nullptr);
 }
 
 void TfrmMain::FormCreate() {
@@ -223,9 +216,6 @@ void TfrmMain::FormCreate() {
     resize(733, 550);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(733 / 2, 550 / 2));
-
-    connectEntryRules();
-    connectLookupLists();
 }
 
 void TfrmMain::createFields() {
@@ -244,7 +234,7 @@ void TfrmMain::createFields() {
             }
             case FieldKind::Date: {
                 auto* d = new DateEdit(page);
-                setWidth(d, 12);
+                setWidthInChars(d, 12);
                 d->setMaximumWidth(d->minimumWidth() + 20);
                 w = d;
                 break;
@@ -283,15 +273,15 @@ void TfrmMain::createFields() {
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     courier.setPixelSize(16);
-    field(QStringLiteral("edListNumber"))->setFont(courier);
-    field(QStringLiteral("cbxHistoryYear"))->hide();
+    fieldWidget(QStringLiteral("edListNumber"))->setFont(courier);
+    fieldWidget(QStringLiteral("cbxHistoryYear"))->hide();
 }
 
 QLabel* TfrmMain::labelFor(const QString& fieldName, QWidget* parent) {
     const FieldDef* def = FieldCatalogue::find(fieldName);
     auto* label = new QLabel(def ? def->label : QString(), parent);
     label->setObjectName(QStringLiteral("lbl_") + fieldName);
-    if (QWidget* buddy = field(fieldName)) label->setBuddy(buddy);
+    if (QWidget* buddy = fieldWidget(fieldName)) label->setBuddy(buddy);
     return label;
 }
 
@@ -305,7 +295,7 @@ QGridLayout* pageGrid(QWidget* page) {
     return grid;
 }
 
-QGroupBox* group(const QString& title, QWidget* parent) {
+QGroupBox* groupBox(const QString& title, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
     return box;
 }
@@ -315,10 +305,10 @@ QGroupBox* group(const QString& title, QWidget* parent) {
 void TfrmMain::buildPatientTab() {
     QWidget* page = tabPage(FieldTab::Patient);
     auto* grid = pageGrid(page);
-    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
-    setWidth(f("edListNumber"), 16);
+    setWidthInChars(f("edListNumber"), 16);
     f("edListNumber")->setMaximumWidth(f("edListNumber")->minimumWidth() + 40);
     grid->addWidget(labelFor(QStringLiteral("edListNumber"), page), 0, 0, right);
     grid->addWidget(f("edListNumber"), 0, 1, 1, 2, Qt::AlignLeft);
@@ -326,7 +316,7 @@ void TfrmMain::buildPatientTab() {
     auto* listType = new QHBoxLayout;
     listType->setSpacing(6);
     f("cbxListType")->setMinimumWidth(170);
-    setWidth(f("edIsContinuationOfList"), 13);
+    setWidthInChars(f("edIsContinuationOfList"), 13);
     listType->addWidget(f("cbxListType"));
     listType->addWidget(f("edIsContinuationOfList"));
     listType->addStretch();
@@ -336,7 +326,7 @@ void TfrmMain::buildPatientTab() {
     grid->addWidget(labelFor(QStringLiteral("dtGivingDate"), page), 2, 0, right);
     grid->addWidget(f("dtGivingDate"), 2, 1, Qt::AlignLeft);
 
-    auto* patient = group(QStringLiteral(" Пациент "), page);
+    auto* patient = groupBox(QStringLiteral(" Пациент "), page);
     auto* pg = new QGridLayout(patient);
     pg->setHorizontalSpacing(8);
     int row = 0;
@@ -353,7 +343,7 @@ void TfrmMain::buildPatientTab() {
     pg->setColumnStretch(3, 1);
     grid->addWidget(patient, 3, 0, 1, 4);
 
-    setWidth(f("edHistoryNumber"), 14);
+    setWidthInChars(f("edHistoryNumber"), 14);
     f("edHistoryNumber")->setMaximumWidth(f("edHistoryNumber")->minimumWidth() + 40);
     grid->addWidget(labelFor(QStringLiteral("edHistoryNumber"), page), 4, 0, right);
     grid->addWidget(f("edHistoryNumber"), 4, 1, Qt::AlignLeft);
@@ -370,7 +360,7 @@ void TfrmMain::buildPatientTab() {
 void TfrmMain::buildDisabilityTab() {
     QWidget* page = tabPage(FieldTab::Disability);
     auto* grid = pageGrid(page);
-    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
     int row = 0;
@@ -391,7 +381,7 @@ void TfrmMain::buildDisabilityTab() {
     grid->addWidget(labelFor(QStringLiteral("cbxPatientWorkplace"), page), row, 0, right);
     grid->addWidget(f("cbxPatientWorkplace"), row, 1);
     grid->addWidget(labelFor(QStringLiteral("edListAdditionalNumber"), page), row, 2, right);
-    setWidth(f("edListAdditionalNumber"), 13);
+    setWidthInChars(f("edListAdditionalNumber"), 13);
     grid->addWidget(f("edListAdditionalNumber"), row, 3, Qt::AlignLeft);
     ++row;
     QLabel* registered = labelFor(QStringLiteral("cbxIsRegistered"), page);
@@ -417,14 +407,14 @@ void TfrmMain::buildDisabilityTab() {
     grid->addWidget(f("dtDate2"), row, 3, Qt::AlignLeft);
     ++row;
     grid->addWidget(labelFor(QStringLiteral("edSanitDirection"), page), row, 0, right);
-    setWidth(f("edSanitDirection"), 8);
+    setWidthInChars(f("edSanitDirection"), 8);
     grid->addWidget(f("edSanitDirection"), row, 1, Qt::AlignLeft);
     grid->addWidget(labelFor(QStringLiteral("edSanitOGRN"), page), row, 2, right);
-    setWidth(f("edSanitOGRN"), 16);
+    setWidthInChars(f("edSanitOGRN"), 16);
     grid->addWidget(f("edSanitOGRN"), row, 3, Qt::AlignLeft);
     ++row;
 
-    auto* care = group(QStringLiteral(" Уход "), page);
+    auto* care = groupBox(QStringLiteral(" Уход "), page);
     care->setObjectName(QStringLiteral("grpCare"));
     auto* cg = new QGridLayout(care);
     cg->setHorizontalSpacing(6);
@@ -441,12 +431,12 @@ void TfrmMain::buildDisabilityTab() {
         const QString p = QString::number(person);
         auto* number = new QLabel(p + QLatin1Char('.'), care);
         cg->addWidget(number, person, 0);
-        QWidget* years = field(QStringLiteral("cbxCarePatient_%1_Years").arg(p));
-        QWidget* months = field(QStringLiteral("cbxCarePatient_%1_Months").arg(p));
-        QWidget* code = field(QStringLiteral("cbxCarePatient_%1_Code").arg(p));
-        QWidget* name = field(QStringLiteral("edCarePatient_%1_Name").arg(p));
-        setWidth(years, 5);
-        setWidth(months, 5);
+        QWidget* years = fieldWidget(QStringLiteral("cbxCarePatient_%1_Years").arg(p));
+        QWidget* months = fieldWidget(QStringLiteral("cbxCarePatient_%1_Months").arg(p));
+        QWidget* code = fieldWidget(QStringLiteral("cbxCarePatient_%1_Code").arg(p));
+        QWidget* name = fieldWidget(QStringLiteral("edCarePatient_%1_Name").arg(p));
+        setWidthInChars(years, 5);
+        setWidthInChars(months, 5);
         code->setMinimumWidth(120);
         cg->addWidget(years, person, 1);
         cg->addWidget(months, person, 2);
@@ -474,10 +464,10 @@ void TfrmMain::buildWorkFreeTab() {
     QWidget* page = tabPage(FieldTab::WorkFree);
     auto* grid = pageGrid(page);
     grid->setVerticalSpacing(4);
-    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
-    auto* table = group(QStringLiteral(" Освобождение от работы "), page);
+    auto* table = groupBox(QStringLiteral(" Освобождение от работы "), page);
     table->setObjectName(QStringLiteral("grpWorkFree"));
     auto* tg = new QGridLayout(table);
     tg->setHorizontalSpacing(6);
@@ -510,14 +500,14 @@ void TfrmMain::buildWorkFreeTab() {
         const QString p = QString::number(period);
         const int r = period * 2 - 1;
         tg->addWidget(new QLabel(p + QLatin1Char('.'), table), r, 0);
-        QWidget* start = field(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
-        QWidget* days = field(QStringLiteral("cbxSickDays_%1").arg(p));
-        QWidget* end = field(QStringLiteral("dtWorkFree_%1_EndDate").arg(p));
-        QWidget* spec1 = field(QStringLiteral("cbxWorkFree_%1_DoctorSpec_1").arg(p));
-        QWidget* doc1 = field(QStringLiteral("cbxWorkFree_%1_Doctor_1").arg(p));
-        QWidget* spec2 = field(QStringLiteral("cbxWorkFree_%1_DoctorSpec_2").arg(p));
-        QWidget* doc2 = field(QStringLiteral("cbxWorkFree_%1_Doctor_2").arg(p));
-        setWidth(days, 8);
+        QWidget* start = fieldWidget(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
+        QWidget* days = fieldWidget(QStringLiteral("cbxSickDays_%1").arg(p));
+        QWidget* end = fieldWidget(QStringLiteral("dtWorkFree_%1_EndDate").arg(p));
+        QWidget* spec1 = fieldWidget(QStringLiteral("cbxWorkFree_%1_DoctorSpec_1").arg(p));
+        QWidget* doc1 = fieldWidget(QStringLiteral("cbxWorkFree_%1_Doctor_1").arg(p));
+        QWidget* spec2 = fieldWidget(QStringLiteral("cbxWorkFree_%1_DoctorSpec_2").arg(p));
+        QWidget* doc2 = fieldWidget(QStringLiteral("cbxWorkFree_%1_Doctor_2").arg(p));
+        setWidthInChars(days, 8);
         days->setMaximumWidth(days->minimumWidth() + 20);
         spec1->setMinimumWidth(110);
         spec2->setMinimumWidth(110);
@@ -543,7 +533,7 @@ void TfrmMain::buildWorkFreeTab() {
     grid->addWidget(labelFor(QStringLiteral("dtOtherDate"), page), 2, 2, right);
     grid->addWidget(f("dtOtherDate"), 2, 3, Qt::AlignLeft);
     grid->addWidget(labelFor(QStringLiteral("edListGiven"), page), 3, 0, right);
-    setWidth(f("edListGiven"), 13);
+    setWidthInChars(f("edListGiven"), 13);
     grid->addWidget(f("edListGiven"), 3, 1, Qt::AlignLeft);
     grid->addWidget(labelFor(QStringLiteral("cbxDoctor_Name"), page), 4, 0, right);
     btnDoctor = makePickButton("btnDoctor", QStringLiteral("Открыть базу данных врачей"), page);
@@ -576,7 +566,7 @@ void TfrmMain::buildWorkFreeTab() {
 void TfrmMain::buildRegimenTab() {
     QWidget* page = tabPage(FieldTab::Regimen);
     auto* grid = pageGrid(page);
-    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
     QLabel* pregnancy = labelFor(QStringLiteral("cbxPregnancyAccount"), page);
@@ -603,7 +593,7 @@ void TfrmMain::buildRegimenTab() {
 void TfrmMain::buildExpertTab() {
     QWidget* page = tabPage(FieldTab::Expert);
     auto* grid = pageGrid(page);
-    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     int row = 0;
     for (const char* n : {"dtMedExpertDirectionDate", "dtMedExpertRegDate", "dtMedExpertExamDate",
@@ -622,7 +612,7 @@ void TfrmMain::buildEmployerTab() {
     QWidget* page = tabPage(FieldTab::Employer);
     auto* grid = pageGrid(page);
     grid->setVerticalSpacing(4);
-    auto f = [this](const char* n) { return field(QLatin1String(n)); };
+    auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     // Two label/field pairs per row; "span" widens a field over the right pair.
     auto label = [&](const char* n, int row, int col) {
@@ -694,11 +684,11 @@ void TfrmMain::buildEmployerTab() {
     put("cbxDirector", 13, 0);
     put("cbxAccountantGeneral", 13, 2);
 
-    for (const char* n : {"edEmployerRegNum1", "edEmployerRegNum2"}) setWidth(f(n), 10);
+    for (const char* n : {"edEmployerRegNum1", "edEmployerRegNum2"}) setWidthInChars(f(n), 10);
     for (const char* n : {"edInsuredPeriodYears", "edInsuredPeriodMonths", "edUninsuredPeriodYears",
                           "edUninsuredPeriodMonths"})
-        setWidth(f(n), 6);
-    for (const char* n : {"dtPaymentStartDate", "dtPaymentEndDate"}) setWidth(f(n), 10);
+        setWidthInChars(f(n), 6);
+    for (const char* n : {"dtPaymentStartDate", "dtPaymentEndDate"}) setWidthInChars(f(n), 10);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(14, 1);
@@ -765,19 +755,12 @@ QWidget* TfrmMain::buildButtonBar() {
     button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());
     button(btnClose, "btnClose", QStringLiteral("Выход"), QString());
 
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
-    connect(btnLoad, &QPushButton::clicked, this, guarded([this] { btnLoadClick(); }));
-    connect(btnReset, &QPushButton::clicked, this, guarded([this] { btnResetClick(); }));
-    connect(btnConfig, &QPushButton::clicked, this, guarded([this] { btnConfigClick(); }));
     connect(btnAbout, &QPushButton::clicked, this, guarded([this] { btnAboutClick(); }));
     connect(btnSupport, &QPushButton::clicked, this, guarded([this] { btnSupportClick(); }));
     connect(btnHelp, &QPushButton::clicked, this, guarded([this] { btnHelpClick(); }));
     // F1 opens the guide at once (a button's own shortcut clicks it only after a delay).
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, guarded([this] { btnHelpClick(); }));
-    connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
-    connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
     // Every action of the bar replaces what the status line said of the last one.
     for (QPushButton* b : bar->findChildren<QPushButton*>())
@@ -800,14 +783,28 @@ void TfrmMain::setUpTabOrder() {
     for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
-// --- CertificateForm --------------------------------------------------------------------------
+// A pick button beside a lookup list's combo box.
+QToolButton* TfrmMain::makePickButton(const char* name, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(hint);
+    // The buttons stand outside the order of the paper blank: the mouse reaches them, Tab does
+    // not stop on them.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(24);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return button;
+}
 
-QWidget* TfrmMain::field(const QString& name) const {
+// --- Fields by name ----------------------------------------------------------------------------
+
+QWidget* TfrmMain::fieldWidget(const QString& name) const {
     return fields_.value(name.toLower());
 }
 
 QString TfrmMain::fieldText(const QString& name) const {
-    QWidget* w = field(name);
+    QWidget* w = fieldWidget(name);
     if (auto* c = qobject_cast<CodeListCombo*>(w)) return c->text();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     // A date typed with another separator ("26/04/2011") is the date in the short format.
@@ -818,29 +815,29 @@ QString TfrmMain::fieldText(const QString& name) const {
 }
 
 int TfrmMain::fieldItemIndex(const QString& name) const {
-    auto* c = qobject_cast<QComboBox*>(field(name));
+    auto* c = qobject_cast<QComboBox*>(fieldWidget(name));
     return c ? c->currentIndex() : -1;
 }
 
 QStringList TfrmMain::fieldItems(const QString& name) const {
     QStringList items;
-    if (auto* c = qobject_cast<QComboBox*>(field(name)))
+    if (auto* c = qobject_cast<QComboBox*>(fieldWidget(name)))
         for (int i = 0; i < c->count(); ++i) items.append(c->itemText(i));
     return items;
 }
 
 double TfrmMain::fieldNumber(const QString& name) const {
-    auto* n = qobject_cast<NumericEdit*>(field(name));
+    auto* n = qobject_cast<NumericEdit*>(fieldWidget(name));
     return n ? n->value() : 0;
 }
 
 int TfrmMain::fieldDate(const QString& name) const {
-    auto* d = qobject_cast<DateEdit*>(field(name));
+    auto* d = qobject_cast<DateEdit*>(fieldWidget(name));
     return d ? d->date() : 0;
 }
 
 void TfrmMain::setFieldText(const QString& name, const QString& text) {
-    QWidget* w = field(name);
+    QWidget* w = fieldWidget(name);
     if (auto* n = qobject_cast<NumericEdit*>(w)) {
         double v = 0;
         if (text.trimmed().isEmpty())
@@ -858,35 +855,83 @@ void TfrmMain::setFieldText(const QString& name, const QString& text) {
 }
 
 void TfrmMain::setFieldNumber(const QString& name, double value) {
-    if (auto* n = qobject_cast<NumericEdit*>(field(name))) n->setValue(value);
+    if (auto* n = qobject_cast<NumericEdit*>(fieldWidget(name))) n->setValue(value);
 }
 
 void TfrmMain::setFieldDate(const QString& name, int day) {
-    if (auto* d = qobject_cast<DateEdit*>(field(name))) d->setDate(day);
+    if (auto* d = qobject_cast<DateEdit*>(fieldWidget(name))) d->setDate(day);
 }
 
 void TfrmMain::setFieldItemIndex(const QString& name, int index) {
-    if (auto* c = qobject_cast<QComboBox*>(field(name)))
+    if (auto* c = qobject_cast<QComboBox*>(fieldWidget(name)))
         c->setCurrentIndex(index >= -1 && index < c->count() ? index : -1);
 }
 
 Certificate TfrmMain::certificate() const {
-    return certificateOf(*this);
-}
-
-void TfrmMain::show(const Certificate& certificate) {
-    ResetFields();
-    SetWarningOff();
-    showCertificate(*this, certificate);
+    Certificate c;
+    for (const FieldDef& def : FieldCatalogue::fields()) {
+        switch (def.kind) {
+            case FieldKind::Number:
+                c.setNumber(def.name, fieldNumber(def.name));
+                break;
+            case FieldKind::Date:
+                if (const int day = fieldDate(def.name))
+                    c.setDate(def.name, day);
+                else
+                    c.setText(def.name, fieldText(def.name));
+                break;
+            case FieldKind::Text:
+            case FieldKind::Digits:
+                c.setText(def.name, fieldText(def.name));
+                break;
+            case FieldKind::CodeList:
+            case FieldKind::EditableList:
+                c.setItem(def.name, fieldItemIndex(def.name), fieldText(def.name));
+                break;
+        }
+    }
+    for (const OrganisationField& o : FieldCatalogue::organisationFields())
+        c.setOrganisation(o.placeholder, organisationText(o.placeholder));
+    c.setNoRequisites(NoRequisitesFlag);
+    c.setListType(ListTypeIndex);
+    return c;
 }
 
 QString TfrmMain::organisationText(const QString& placeholder) const {
-    const QWidget* settings = appWindows().config;
+    const QWidget* settings = windows_->config;
     if (!settings) return QString();
     for (const OrganisationField& o : FieldCatalogue::organisationFields())
         if (o.placeholder == placeholder)
             if (auto* edit = settings->findChild<QLineEdit*>(o.editName)) return edit->text();
     return QString();
+}
+
+// --- Warning marks of the logical check -------------------------------------------------------
+
+void TfrmMain::warningsOn(const QStringList& controlNames) {
+    for (const QString& name : controlNames) {
+        QWidget* control = nullptr;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->window() == this && w->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+                control = w;
+                break;
+            }
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
+            setWarningMark(control, true);
+    }
+}
+
+void TfrmMain::SetWarningOn(const TLogicalErrorList* list) {
+    if (list) warningsOn(list->controlNames());
+}
+
+void TfrmMain::SetWarningOff() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        // Controls of this window only (the other windows are its children too); the line edit
+        // inside a combo box is part of the box, not a control of its own.
+        if (w->window() != this || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) setWarningMark(w, false);
+    }
 }
 
 // --- Reset and dependent states ---------------------------------------------------------------
@@ -896,7 +941,7 @@ void TfrmMain::ResetFields() {
     clearLoadedRow();
     resetting_ = true;
     for (const FieldDef& def : FieldCatalogue::fields()) {
-        QWidget* w = field(def.name);
+        QWidget* w = fieldWidget(def.name);
         if (auto* d = qobject_cast<DateEdit*>(w)) {
             d->clearDate();
         } else if (auto* n = qobject_cast<NumericEdit*>(w)) {
@@ -916,7 +961,7 @@ void TfrmMain::ResetFields() {
     resetting_ = false;
     for (int period = 1; period <= 3; ++period) {
         sickDaysReported_[period - 1].clear();
-        setInvalidEntryMark(field(QStringLiteral("cbxSickDays_%1").arg(period)), false);
+        setInvalidEntryMark(fieldWidget(QStringLiteral("cbxSickDays_%1").arg(period)), false);
     }
     cbxListTypeChange();
     cbxPatientWorkplaceChange();
@@ -927,7 +972,7 @@ void TfrmMain::ResetFields() {
 
 void TfrmMain::cbxListTypeChange() {
     const int index = fieldItemIndex(QStringLiteral("cbxListType"));
-    QWidget* continuation = field(QStringLiteral("edIsContinuationOfList"));
+    QWidget* continuation = fieldWidget(QStringLiteral("edIsContinuationOfList"));
     if (index == 3) {
         continuation->setEnabled(true);
     } else {
@@ -938,22 +983,22 @@ void TfrmMain::cbxListTypeChange() {
 }
 
 void TfrmMain::cbxPatientWorkplaceChange() {
-    field(QStringLiteral("edListAdditionalNumber"))
+    fieldWidget(QStringLiteral("edListAdditionalNumber"))
         ->setEnabled(fieldItemIndex(QStringLiteral("cbxPatientWorkplace")) == 2);
 }
 
 void TfrmMain::cbxDisabilityCode1Change() {
     setDateLabel(lbDate1, QStringLiteral("Дата 1"), false);
     setDateLabel(lbDate2, QStringLiteral("Дата 2"), false);
-    field(QStringLiteral("edSanitDirection"))->setEnabled(false);
-    field(QStringLiteral("edSanitOGRN"))->setEnabled(false);
+    fieldWidget(QStringLiteral("edSanitDirection"))->setEnabled(false);
+    fieldWidget(QStringLiteral("edSanitOGRN"))->setEnabled(false);
     const int index = fieldItemIndex(QStringLiteral("cbxDisabilityCode1"));
     if (index == 5) setDateLabel(lbDate1, QStringLiteral("Предполагаемая\nдата родов"), true);
     if (index == 8) {
         setDateLabel(lbDate1, QStringLiteral("Дата начала\nпутевки"), true);
         setDateLabel(lbDate2, QStringLiteral("Дата окончания\nпутевки"), true);
-        field(QStringLiteral("edSanitDirection"))->setEnabled(true);
-        field(QStringLiteral("edSanitOGRN"))->setEnabled(true);
+        fieldWidget(QStringLiteral("edSanitDirection"))->setEnabled(true);
+        fieldWidget(QStringLiteral("edSanitOGRN"))->setEnabled(true);
     }
 }
 
@@ -969,28 +1014,11 @@ void TfrmMain::cbNoRequisitesClick() {
 
 // --- Window show and close --------------------------------------------------------------------
 
-void TfrmMain::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        runGuarded([this] { FormShow(); });
-    }
-}
-
 void TfrmMain::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
 // --- Button bar -------------------------------------------------------------------------------
-
-void TfrmMain::btnResetClick() {
-    // The marks of the last check belong to the certificate that is gone.
-    SetWarningOff();
-    ResetFields();
-    showStatus(QString());
-    // The next certificate is typed from its first page and first field.
-    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
-}
 
 void TfrmMain::showStatus(const QString& text) {
     statusFull_ = text;
@@ -1004,11 +1032,11 @@ QString TfrmMain::statusText() const {
 }
 
 void TfrmMain::btnAboutClick() {
-    prompter().execModal(appWindows().about);
+    if (windows_->about) prompter().execModal(windows_->about);
 }
 
 void TfrmMain::btnSupportClick() {
-    prompter().execModal(appWindows().support);
+    if (windows_->support) prompter().execModal(windows_->support);
 }
 
 void TfrmMain::btnHelpClick() {

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include "AppWindows.h"
 #include "Certificate.h"
-#include "CertificateForm.h"
 #include "FieldCatalogue.h"
 
 class EditableCombo;
@@ -19,7 +19,7 @@ class TfrmDBGrid;
 
 // The main window: the certificate record on six tab pages, the print option strip and the
 // button bar. Each field control's objectName is its field name; the window is the record.
-class TfrmMain : public QWidget, public CertificateForm {
+class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -32,39 +32,67 @@ public:
     // Clears the window (as "Новый ЛН", the warning marks off) and shows the certificate: its
     // fields as if entered, then the load rules.
     void show(const Certificate& certificate);
+    // Shows the certificate on the window as it stands (cleared by the caller): every field the
+    // certificate has set, in the order they were written, as if entered (so the change rules
+    // run), then the load rules. The organisation's requisites and the box "no requisites" stay
+    // the window's own.
+    void showFields(const Certificate& certificate);
     using QWidget::show;
 
-    // --- CertificateForm
-    QString fieldText(const QString& name) const override;
-    int fieldItemIndex(const QString& name) const override;
-    QStringList fieldItems(const QString& name) const override;
-    double fieldNumber(const QString& name) const override;
-    int fieldDate(const QString& name) const override;
-    void setFieldText(const QString& name, const QString& text) override;
-    void setFieldNumber(const QString& name, double value) override;
-    void setFieldDate(const QString& name, int day) override;
-    void setFieldItemIndex(const QString& name, int index) override;
-    QString organisationText(const QString& placeholder) const override;
-    int listTypeIndex() const override { return ListTypeIndex; }
-    bool noRequisites() const override { return NoRequisitesFlag; }
-    void warningsOff() override { SetWarningOff(); }
-    void warningsOn(const QStringList& controlNames) override;
+    // The other windows of the program (settings, information, support, preview, register),
+    // given by whoever made them; a window made alone makes its own register window only.
+    void setWindows(AppWindows* windows) { windows_ = windows ? windows : &alone_; }
+
+    // --- One field at a time, by its name (case-insensitive; an unknown name reads as empty
+    // and is ignored when written)
+    // The value as shown: an edit's text, a date edit's text, a numeric edit's display text, a
+    // combo box's text (the whole item text of a code list, empty for no item).
+    QString fieldText(const QString& name) const;
+    // Selected item of a list field (-1 none); -1 for other kinds.
+    int fieldItemIndex(const QString& name) const;
+    // Items of a list field.
+    QStringList fieldItems(const QString& name) const;
+    // Value of a number field (0 for other kinds).
+    double fieldNumber(const QString& name) const;
+    // Day number of a date field (0: no date, or a text that is no date).
+    int fieldDate(const QString& name) const;
+    // Writing applies a value as if entered: the change rules of edits and date edits run;
+    // combo boxes start no rule when set by program. Text of an edit or date edit; for a list,
+    // its text with no item selected.
+    void setFieldText(const QString& name, const QString& text);
+    void setFieldNumber(const QString& name, double value);
+    void setFieldDate(const QString& name, int day);
+    void setFieldItemIndex(const QString& name, int index);
+    // One of the organisation placeholders ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as
+    // currently shown in the settings window.
+    QString organisationText(const QString& placeholder) const;
+    // The item of the list type as its change rule last stored it.
+    int listTypeIndex() const { return ListTypeIndex; }
+    bool noRequisites() const { return NoRequisitesFlag; }
+    void warningsOff() { SetWarningOff(); }
+    // The warning marks on the named controls.
+    void warningsOn(const QStringList& controlNames);
 
     // --- Warnings of the logical check (MainFormPrint.cpp)
     // Marks the controls named by the findings (red frame, background 240/202/166).
     void SetWarningOn(const TLogicalErrorList* list);
     // Unmarks every edit, date edit and combo box of the window.
     void SetWarningOff();
-    void applyLoadedCertificateRules() override;
-    void resetFields() override { ResetFields(); }
-    bool registerTargetIsCertificate() const override { return RegisterTarget == this; }
-    QString registerTargetList() const override;
+    // The change rules that end every load of a certificate (from a file or the register): the
+    // list type, the workplace kind and the disability cause decide which fields are enabled
+    // and what the date labels say.
+    void applyLoadedCertificateRules();
+    void resetFields() { ResetFields(); }
+    // What a row picked in the register window goes to (the register target): the whole
+    // certificate, or the editable list of that field name; neither when both say no.
+    bool registerTargetIsCertificate() const { return RegisterTarget == this; }
+    QString registerTargetList() const;
 
     // The control of a field (case-insensitive name), nullptr when there is none.
-    QWidget* field(const QString& name) const;
+    QWidget* fieldWidget(const QString& name) const;
     template <typename T>
     T* fieldAs(const QString& name) const {
-        return qobject_cast<T*>(field(name));
+        return qobject_cast<T*>(fieldWidget(name));
     }
     // The tab page of a tab, and the page control.
     QWidget* tabPage(FieldTab tab) const { return pages_[int(tab)]; }
@@ -220,6 +248,9 @@ private:
     void setUpTabOrder();
     void connectEntryRules();
     void connectLookupLists();
+    // The buttons of the bar that act on the certificate: save, update, open, new, settings,
+    // preview, print.
+    void connectActions();
     // A pick button beside a lookup list's combo box.
     QToolButton* makePickButton(const char* name, const QString& hint, QWidget* parent);
     void cyclePages(bool forward);
@@ -241,6 +272,8 @@ private:
 
     QTabWidget* pageControl_ = nullptr;
     QWidget* pages_[kTabCount] = {};
+    AppWindows alone_;  // the windows of a main window made alone: the register only
+    AppWindows* windows_ = &alone_;
     QHash<QString, QWidget*> fields_;  // lower-case name -> control
     QList<QWidget*> tabChain_;         // fields in the order of the paper blank
     bool shown_ = false;

@@ -171,25 +171,12 @@ void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, 
 QObject* pickTarget(TfrmMain* form, const LookupList& list) {
     if (auto* current = qobject_cast<QWidget*>(form->RegisterTarget))
         if (list.boxes.contains(current->objectName()) &&
-            form->field(current->objectName()) == current)
+            form->fieldWidget(current->objectName()) == current)
             return current;
-    return form->field(list.master);
+    return form->fieldWidget(list.master);
 }
 
 }  // namespace
-
-QToolButton* TfrmMain::makePickButton(const char* name, const QString& hint, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("…"));
-    button->setToolTip(hint);
-    // The buttons stand outside the order of the paper blank: the mouse reaches them, Tab does
-    // not stop on them.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedWidth(24);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    return button;
-}
 
 void TfrmMain::connectLookupLists() {
     auto bind = [this](const LookupList& list,
@@ -216,7 +203,7 @@ void TfrmMain::connectLookupLists() {
 
 QString TfrmMain::registerTargetList() const {
     auto* box = qobject_cast<QComboBox*>(RegisterTarget);
-    if (!box || field(box->objectName()) != box) return QString();
+    if (!box || fieldWidget(box->objectName()) != box) return QString();
     return box->objectName();
 }
 
@@ -313,12 +300,12 @@ void TfrmMain::LoadLookupLists() {
 // --- Pick buttons --------------------------------------------------------------------------------
 
 void TfrmMain::btnEmployerDBClick() {
-    RegisterTarget = field(QStringLiteral("cbxPatientWorkPlaceName"));
+    RegisterTarget = fieldWidget(QStringLiteral("cbxPatientWorkPlaceName"));
     openRegister(templateText(tplSelectEmployers));
 }
 
 void TfrmMain::btnEmployerDB2Click() {
-    RegisterTarget = field(QStringLiteral("cbxEmployer"));
+    RegisterTarget = fieldWidget(QStringLiteral("cbxEmployer"));
     openRegister(templateText(tplSelectEmployers));
 }
 

@@ -1,5 +1,6 @@
 // The main window's preview and settings buttons.
 
+#include "AppWindows.h"
 #include "Config.h"
 #include "Functions.h"
 #include "LogicalCheck.h"
@@ -8,7 +9,6 @@
 #include "Preview.h"
 #include "PrintDriver.h"
 #include "Prompts.h"
-#include "StartUp.h"
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
@@ -21,11 +21,12 @@ void TfrmMain::btnPreviewClick() {
 }
 
 void TfrmMain::PrintPreview() {
-    TfrmPreview* preview = appWindows().preview;
+    TfrmPreview* preview = windows_->preview;
+    if (!preview) return;
     preview->setBlank(BlankFields, !NoRequisitesFlag);
     // Printing from the preview checks the certificate first; the marks come after the window.
-    preview->setPrintHandler([] {
-        if (LogicalCheck()) PrintWithDialog();
+    preview->setPrintHandler([this] {
+        if (LogicalCheck(certificate())) PrintWithDialog();
     });
     preview->ShowModal();
 }
@@ -34,5 +35,5 @@ void TfrmMain::btnConfigClick() {
     // The lock is read anew every time: it may have been set since the last opening.
     const QString lock = readSettingsLock();
     if (!lock.isEmpty() && !ConfirmPassword(lock)) return;
-    prompter().execModal(appWindows().config);
+    if (windows_->config) prompter().execModal(windows_->config);
 }

@@ -17,29 +17,3 @@ void TfrmMain::btnPrintClick() {
     SetWarningOn(LogicalErrorList.get());
     if (mayPrint) PrintWithDialog();
 }
-
-void TfrmMain::warningsOn(const QStringList& controlNames) {
-    for (const QString& name : controlNames) {
-        QWidget* control = nullptr;
-        for (QWidget* w : findChildren<QWidget*>())
-            if (w->window() == this && w->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-                control = w;
-                break;
-            }
-        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control))
-            setWarningMark(control, true);
-    }
-}
-
-void TfrmMain::SetWarningOn(const TLogicalErrorList* list) {
-    if (list) warningsOn(list->controlNames());
-}
-
-void TfrmMain::SetWarningOff() {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        // Controls of this window only (the other windows are its children too); the line edit
-        // inside a combo box is part of the box, not a control of its own.
-        if (w->window() != this || qobject_cast<QComboBox*>(w->parentWidget())) continue;
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) setWarningMark(w, false);
-    }
-}

@@ -152,8 +152,8 @@ void TfrmMain::focusMoved(QWidget* from, QWidget* to) {
     // Leaving a period's day count or its start date recomputes its end date.
     if (left)
         for (int period = 1; period <= 3; ++period)
-            if (left == field(QStringLiteral("cbxSickDays_%1").arg(period)) ||
-                left == field(QStringLiteral("dtWorkFree_%1_StartDate").arg(period)))
+            if (left == fieldWidget(QStringLiteral("cbxSickDays_%1").arg(period)) ||
+                left == fieldWidget(QStringLiteral("dtWorkFree_%1_StartDate").arg(period)))
                 runGuarded([&] { cbxSickDaysChange(period); });
     if (entered && singleFieldLists().contains(entered->objectName())) SingleFieldEnter(entered);
 }
@@ -241,8 +241,8 @@ QWidget* TfrmMain::tabTarget(QWidget* from, bool next) const {
     // is filled: Tab leaves the table for the date of return to work.
     if (next)
         for (const char* start : {"dtWorkFree_2_StartDate", "dtWorkFree_3_StartDate"}) {
-            if (own != field(QLatin1String(start))) continue;
-            QWidget* after = field(QStringLiteral("dtWorkStartDate"));
+            if (own != fieldWidget(QLatin1String(start))) continue;
+            QWidget* after = fieldWidget(QStringLiteral("dtWorkStartDate"));
             const qsizetype end = tabChain_.indexOf(after);
             bool empty = true;
             for (qsizetype i = at; i < end && empty; ++i)
@@ -470,7 +470,7 @@ bool TfrmMain::entriesAreValid() {
     QStringList lines;
     QWidget* first = nullptr;
     for (const FieldDef& def : FieldCatalogue::fields()) {
-        QWidget* w = field(def.name);
+        QWidget* w = fieldWidget(def.name);
         QString message;
         if (auto* d = qobject_cast<DateEdit*>(w); d && d->invalidEntry()) {
             d->markInvalidEntry();
@@ -510,5 +510,68 @@ void TfrmMain::FormShow() {
     ArrangeDropDownWidth();
     ResetFields();
     // The clerk types from the first field of the first page on.
+    if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
+}
+
+// --- A certificate shown, the window shown, a new certificate -----------------------------------
+
+void TfrmMain::show(const Certificate& c) {
+    ResetFields();
+    SetWarningOff();
+    showFields(c);
+}
+
+void TfrmMain::showFields(const Certificate& c) {
+    for (const QString& name : c.setOrder()) {
+        const FieldDef& def = *FieldCatalogue::find(name);
+        switch (def.kind) {
+            case FieldKind::Number:
+                setFieldNumber(def.name, c.number(def.name));
+                break;
+            case FieldKind::Date:
+                if (c.date(def.name) || c.text(def.name).isEmpty())
+                    setFieldDate(def.name, c.date(def.name));
+                else
+                    setFieldText(def.name, c.text(def.name));
+                break;
+            case FieldKind::Text:
+            case FieldKind::Digits:
+                setFieldText(def.name, c.text(def.name));
+                break;
+            case FieldKind::CodeList:
+                setFieldItemIndex(def.name, c.item(def.name));
+                if (c.item(def.name) < 0) setFieldText(def.name, QString());
+                break;
+            case FieldKind::EditableList: {
+                // The item spelled exactly as the stored text, else the text as it stands.
+                const QString& value = c.text(def.name);
+                setFieldItemIndex(def.name, -1);
+                const int found =
+                    value.isEmpty() ? -1 : storedItemIndex(fieldItems(def.name), value, false);
+                if (found >= 0)
+                    setFieldItemIndex(def.name, found);
+                else
+                    setFieldText(def.name, value);
+                break;
+            }
+        }
+    }
+    applyLoadedCertificateRules();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        runGuarded([this] { FormShow(); });
+    }
+}
+
+void TfrmMain::btnResetClick() {
+    // The marks of the last check belong to the certificate that is gone.
+    SetWarningOff();
+    ResetFields();
+    showStatus(QString());
+    // The next certificate is typed from its first page and first field.
     if (const int first = shownPage(-1, true); first >= 0) enterPage(first);
 }

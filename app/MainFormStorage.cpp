@@ -13,7 +13,6 @@
 #include "PrintSettings.h"
 #include "Prompts.h"
 #include "QueryTemplates.h"
-#include "StartUp.h"
 #include "TextUtils.h"
 
 namespace {
@@ -53,9 +52,8 @@ void TfrmMain::btnUpdateClick() {
 // --- Certificate register ----------------------------------------------------------------------
 
 TfrmDBGrid* TfrmMain::registerWindow() {
-    AppWindows& windows = appWindows();
-    if (!windows.dbGrid) windows.dbGrid = new TfrmDBGrid(this);
-    return windows.dbGrid;
+    if (!windows_->dbGrid) windows_->dbGrid = new TfrmDBGrid(this);
+    return windows_->dbGrid;
 }
 
 void TfrmMain::SaveListToDatabase() {

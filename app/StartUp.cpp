@@ -31,7 +31,7 @@ void createApplicationWindows() {
     setApplicationTitle(QString::fromUtf8(kInitialApplicationTitle));
     AppWindows& w = appWindows();
     w.main = new TfrmMain;
-    setCertificateForm(w.main);
+    w.main->setWindows(&w);
     w.config = new TfrmConfig(w.main);
     w.data = new TfrmData(w.main);
     w.about = new TfrmAbout(w.main);
@@ -59,7 +59,6 @@ void createApplicationWindows() {
 
 void destroyApplicationWindows() {
     AppWindows& w = appWindows();
-    if (certificateForm() == w.main) setCertificateForm(nullptr);
     delete w.main;  // owns the other windows
     w = AppWindows();
 }

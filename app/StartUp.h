@@ -1,30 +1,8 @@
 #pragma once
 
-class TfrmMain;
-class TfrmConfig;
-class TfrmData;
-class TfrmAbout;
-class TfrmPreview;
-class TfrmPasswordCheck;
-class TfrmSupport;
-class TfrmParamSet;
-class TfrmDBGrid;
-class TfrmCheckQuery;
+#include "AppWindows.h"
 
-// The windows of the program; each is created once at start and lives until the end.
-struct AppWindows {
-    TfrmMain* main = nullptr;
-    TfrmConfig* config = nullptr;
-    TfrmData* data = nullptr;
-    TfrmAbout* about = nullptr;
-    TfrmPreview* preview = nullptr;
-    TfrmPasswordCheck* passwordCheck = nullptr;
-    TfrmSupport* support = nullptr;
-    TfrmParamSet* paramSet = nullptr;
-    TfrmDBGrid* dbGrid = nullptr;
-    TfrmCheckQuery* checkQuery = nullptr;
-};
-
+// The windows of the running program.
 AppWindows& appWindows();
 
 // Sets the application title and creates the ten windows in their fixed order: the main

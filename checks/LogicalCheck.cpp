@@ -1,7 +1,6 @@
 #include "LogicalCheck.h"
 
 #include "Certificate.h"
-#include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "Functions.h"
@@ -194,11 +193,6 @@ TLogicalErrorList LogicalFindings(const Certificate& certificate) {
     return list;
 }
 
-TLogicalErrorList LogicalFindings() {
-    const CertificateForm* form = certificateForm();
-    return LogicalFindings(form ? certificateOf(*form) : Certificate());
-}
-
 bool LogicalCheck(const Certificate& certificate) {
     // A check stopped by a field that holds no date leaves no findings of an earlier run.
     LogicalErrorsFound = false;
@@ -208,9 +202,4 @@ bool LogicalCheck(const Certificate& certificate) {
     if (!LogicalErrorsFound) return true;
     return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(LogicalErrorList->messages()),
                        MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
-}
-
-bool LogicalCheck() {
-    const CertificateForm* form = certificateForm();
-    return LogicalCheck(form ? certificateOf(*form) : Certificate());
 }

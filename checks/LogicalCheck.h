@@ -39,15 +39,11 @@ class Certificate;
 // certificate's own values (their length), in the order of the rules; nothing is asked. A date
 // field that holds no date stops the check with UserError.
 TLogicalErrorList LogicalFindings(const Certificate& certificate);
-// The same for the certificate the main window shows (certificateForm()).
-TLogicalErrorList LogicalFindings();
 
 // Runs the rules and keeps their findings. With findings it asks "Все равно печатать?" (caption
 // "Ошибка!", Yes and No, No the default). True when printing may go on. A date field that holds
 // no date stops the check with UserError.
 bool LogicalCheck(const Certificate& certificate);
-// The same for the certificate the main window shows (certificateForm()).
-bool LogicalCheck();
 
 // The text of the question for a list of messages.
 QString logicalErrorsText(const QStringList& messages);

@@ -3,24 +3,20 @@
 
 #include <QStringDecoder>
 
+#include "Certificate.h"
 #include "CertificateFile.h"
 #include "FuzzMain.h"
-#include "MemoryForm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quendralFuzzSetUp(false);
     const QByteArray contents(reinterpret_cast<const char*>(data), int(size));
     (void)hasCertificateLine(decodeCertificateText(contents));
-    MemoryForm form;
-    applyCertificateText(contents, form);
-    const QByteArray written = certificateFileContents(form);
+    const QByteArray written = certificateFileContents(certificateFromFile(contents));
     // What the writer wrote reads back to the same file. (Unless its Windows-1251 bytes are
     // themselves UTF-8 with Cyrillic letters, as mojibake of a UTF-8 file read as Windows-1251
     // can be: such a file is read as UTF-8.)
     QStringDecoder cp1251("windows-1251");
     if (decodeCertificateText(written) != QString(cp1251.decode(written))) return 0;
-    MemoryForm again;
-    applyCertificateText(written, again);
-    if (certificateFileContents(again) != written) std::abort();
+    if (certificateFileContents(certificateFromFile(written)) != written) std::abort();
     return 0;
 }

@@ -3,9 +3,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "Certificate.h"
 #include "FuzzMain.h"
 #include "MatchingList.h"
-#include "MemoryForm.h"
 
 namespace {
 QString text(FuzzedDataProvider& in, size_t max) {
@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const FieldDef& f : fields)
         if (!f.placeholder.isEmpty()) placeholders << f.placeholder;
 
-    MemoryForm form;
-    setCertificateForm(&form);
+    Certificate certificate;
     clearMatchingList();
     const int entries = in.ConsumeIntegralInRange(0, 8);
     for (int i = 0; i < entries; ++i) {
@@ -40,14 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < values; ++i) {
         const FieldDef& f = fields.at(in.ConsumeIntegralInRange<int>(0, int(fields.size()) - 1));
         if (f.kind == FieldKind::CodeList)
-            form.setFieldItemIndex(f.name, in.ConsumeIntegralInRange(-1, int(f.items.size())));
+            certificate.setItem(f.name, in.ConsumeIntegralInRange(-1, int(f.items.size())));
         else
-            form.setFieldText(f.name, text(in, 40));
+            certificate.setText(f.name, text(in, 40));
     }
     const QString sql = ReformQuery(
         QString::fromUtf8(QByteArray::fromStdString(in.ConsumeRemainingBytesAsString())),
-        certificateOf(form));
+        certificate);
     (void)sql;
-    setCertificateForm(nullptr);
     return 0;
 }

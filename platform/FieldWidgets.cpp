@@ -258,7 +258,7 @@ void DateEdit::showCalendar() {
     calendar_->setSelectedDate(day ? dateFromDayNumber(day) : QDate::currentDate());
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
-    popup_->show();
+    popup_->setVisible(true);
     calendar_->setFocus();
 }
 

@@ -1,6 +1,5 @@
 #include "Certificate.h"
 
-#include "CertificateForm.h"
 #include "LocaleFormats.h"
 
 namespace {
@@ -177,61 +176,18 @@ bool parseStoredNumber(const QString& text, double* value) {
     return parseNumber(swapped, value);
 }
 
-Certificate certificateOf(const CertificateForm& form) {
-    Certificate c;
-    for (const FieldDef& def : FieldCatalogue::fields()) {
-        switch (def.kind) {
-            case FieldKind::Number:
-                c.setNumber(def.name, form.fieldNumber(def.name));
-                break;
-            case FieldKind::Date:
-                if (const int day = form.fieldDate(def.name))
-                    c.setDate(def.name, day);
-                else
-                    c.setText(def.name, form.fieldText(def.name));
-                break;
-            case FieldKind::Text:
-            case FieldKind::Digits:
-                c.setText(def.name, form.fieldText(def.name));
-                break;
-            case FieldKind::CodeList:
-            case FieldKind::EditableList:
-                c.setItem(def.name, form.fieldItemIndex(def.name), form.fieldText(def.name));
-                break;
-        }
+int storedItemIndex(const QStringList& items, const QString& value, bool codeList) {
+    auto find = [&](auto matches) {
+        for (int i = 0; i < items.size(); ++i)
+            if (matches(items.at(i).trimmed())) return i;
+        return -1;
+    };
+    int found = int(items.indexOf(value));
+    if (found < 0) found = find([&](const QString& item) { return item == value; });
+    if (found < 0 && codeList) {
+        found = find(
+            [&](const QString& item) { return item.compare(value, Qt::CaseInsensitive) == 0; });
+        if (found < 0) found = find([&](const QString& item) { return item.contains(value); });
     }
-    for (const OrganisationField& o : FieldCatalogue::organisationFields())
-        c.setOrganisation(o.placeholder, form.organisationText(o.placeholder));
-    c.setNoRequisites(form.noRequisites());
-    c.setListType(form.listTypeIndex());
-    return c;
-}
-
-void showCertificate(CertificateForm& form, const Certificate& c) {
-    for (const QString& name : c.setOrder()) {
-        const FieldDef& def = *FieldCatalogue::find(name);
-        switch (def.kind) {
-            case FieldKind::Number:
-                form.setFieldNumber(def.name, c.number(def.name));
-                break;
-            case FieldKind::Date:
-                if (c.date(def.name) || c.text(def.name).isEmpty())
-                    form.setFieldDate(def.name, c.date(def.name));
-                else
-                    form.setFieldText(def.name, c.text(def.name));
-                break;
-            case FieldKind::Text:
-            case FieldKind::Digits:
-                form.setFieldText(def.name, c.text(def.name));
-                break;
-            case FieldKind::CodeList:
-                form.setFieldItemIndex(def.name, c.item(def.name));
-                if (c.item(def.name) < 0) form.setFieldText(def.name, QString());
-                break;
-            case FieldKind::EditableList:
-                setListFieldFromStored(form, def.name, false, c.text(def.name));
-                break;
-        }
-    }
-    form.applyLoadedCertificateRules();
+    return found;
 }

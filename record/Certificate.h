@@ -6,8 +6,6 @@
 
 #include "FieldCatalogue.h"
 
-class CertificateForm;
-
 // One sick-leave certificate as a value: every field of the catalogue with its value, the
 // organisation's requisites printed and substituted with it, and the box "no requisites".
 // Fields are addressed by their catalogue names, compared without regard to letter case; an
@@ -98,9 +96,9 @@ private:
 // separator, so that files move between systems with a decimal comma and a decimal point.
 bool parseStoredNumber(const QString& text, double* value);
 
-// The certificate a window shows (each field as it stands, the lists' items included).
-Certificate certificateOf(const CertificateForm& form);
-// Shows the certificate on a window that was cleared: every field the certificate has set, in
-// the order they were written, as if entered (so the window's change rules run), then the window's
-// load rules. The organisation's requisites and the box "no requisites" stay the window's own.
-void showCertificate(CertificateForm& form, const Certificate& certificate);
+// The item of a list that a stored value (a line of a certificate file, a field of a register
+// row) stands for, so that what was stored comes back as it was: the item spelled exactly as the
+// value; for a code list, else the item equal to the value without regard to letter case, else
+// the first item that contains it (a code such as "01" or a shortened item of an older file).
+// Beyond the exact spelling, items are compared with their outer spaces removed. -1 for none.
+int storedItemIndex(const QStringList& items, const QString& value, bool codeList);

@@ -140,6 +140,9 @@ public:
     // The place-of-work kind as the medical part was filled (item of cbxPatientWorkplace, 0 when
     // the part was not filled); kept apart from the two marks, which NoMarksPrint blanks.
     int WorkplaceKind = 0;
+    // The organisation's requisites go on the blank: the certificate it was filled from did not
+    // say "no requisites".
+    bool Requisites = true;
 
 private:
     QString values_[int(BF::Count)];

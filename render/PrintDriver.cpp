@@ -8,7 +8,6 @@
 #include "BlankRenderer.h"
 #include "Canvas.h"
 #include "Certificate.h"
-#include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "Functions.h"
@@ -153,7 +152,7 @@ void renderOnPrinter() {
     }
 
     BlankPrintJob job(target, printJobTitle());
-    const BlankJob blank = windowBlankJob(job.geometry(PrintSettings));
+    const BlankJob blank = filledBlankJob(job.geometry(PrintSettings));
     DrawBlankPage(job, BlankFields, blank, frame);
     const OutsideCharacters outside = job.outsideCharacters(&blank.geometry);
     if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
@@ -164,9 +163,8 @@ void renderOnPrinter() {
 
 }  // namespace
 
-BlankJob windowBlankJob(const BlankGeometry& geometry) {
-    const bool noRequisites = certificateForm() && certificateForm()->noRequisites();
-    return BlankJob::of(geometry, PrintSettings, !noRequisites);
+BlankJob filledBlankJob(const BlankGeometry& geometry) {
+    return BlankJob::of(geometry, PrintSettings, BlankFields.Requisites);
 }
 
 void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const BlankJob& blank,
@@ -187,11 +185,11 @@ OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields&
 }
 
 void DrawBlankPage(BlankPrintJob& job, bool frame) {
-    DrawBlankPage(job, BlankFields, windowBlankJob(job.geometry(PrintSettings)), frame);
+    DrawBlankPage(job, BlankFields, filledBlankJob(job.geometry(PrintSettings)), frame);
 }
 
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job) {
-    return BlankPageOutside(job, BlankFields, windowBlankJob(job.geometry(PrintSettings)));
+    return BlankPageOutside(job, BlankFields, filledBlankJob(job.geometry(PrintSettings)));
 }
 
 void FillBlank(const Certificate& certificate) {
@@ -199,12 +197,7 @@ void FillBlank(const Certificate& certificate) {
     ClearEmployerPart();
     if (FillType == 0 || FillType == 2) FillMedicalPart(readMedicalValues(certificate));
     if (FillType == 1 || FillType == 2) FillEmployerPart(readEmployerValues(certificate));
-}
-
-void FillBlankFromWindow() {
-    ClearMedicalPart();
-    ClearEmployerPart();
-    if (const CertificateForm* w = certificateForm()) FillBlank(certificateOf(*w));
+    BlankFields.Requisites = !certificate.noRequisites();
 }
 
 bool ChoosePrinterForBlank() {

@@ -9,15 +9,13 @@ class Certificate;
 class RecordingCanvas;
 struct OutsideCharacters;
 
-// The print driver: fills the blank from the main window, lets the user choose the printer and
+// The print driver: fills the blank from a certificate, lets the user choose the printer and
 // prints the blank through the blank renderer.
 
 // Clears both parts and fills them from the certificate as the fill type asks: the medical part
-// for fill types 0 and 2, the employer part for 1 and 2.
+// for fill types 0 and 2, the employer part for 1 and 2. The requisites go on the blank unless
+// the certificate says "no requisites".
 void FillBlank(const Certificate& certificate);
-// The same for the certificate the main window shows (certificateForm()); both parts cleared
-// when there is none.
-void FillBlankFromWindow();
 
 // The printer set-up dialog, then the blank on the printer. Nothing happens when the user
 // cancels the dialog.
@@ -38,9 +36,9 @@ QString missingPrinterText(const QString& printer);
 // failure of the printer or the print service throws UserError and leaves no job.
 void PrintBlank();
 
-// The job of the certificate in the main window on a page of that geometry: the requisites
-// unless the window says not to print them, the coupon and the last line as the settings say.
-BlankJob windowBlankJob(const BlankGeometry& geometry);
+// The job of the blank as FillBlank left it on a page of that geometry: the requisites unless
+// its certificate said not to print them, the coupon and the last line as the settings say.
+BlankJob filledBlankJob(const BlankGeometry& geometry);
 
 // The filled blank on the next page of a job, in the print font of the printer object, on a
 // white solid brush; `frame`: first the frame around the printable area that a print with the
@@ -51,8 +49,8 @@ void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const BlankJo
 // job's destination, measured without drawing.
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields& fields,
                                    const BlankJob& blank);
-// The same for BlankFields, the main window's certificate, on the job's pages under the
-// calibration of the settings.
+// The same for BlankFields as FillBlank left it, on the job's pages under the calibration of the
+// settings.
 void DrawBlankPage(BlankPrintJob& job, bool frame);
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job);
 

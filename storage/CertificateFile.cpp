@@ -7,7 +7,6 @@
 #include <QStringEncoder>
 
 #include "Certificate.h"
-#include "CertificateForm.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "FileWrite.h"
@@ -30,19 +29,11 @@ QByteArray certificateFileContents(const Certificate& certificate) {
     return encoder.encode(text);
 }
 
-QByteArray certificateFileContents(const CertificateForm& form) {
-    return certificateFileContents(certificateOf(form));
-}
-
 void SaveQuendral(const QString& path, const Certificate& certificate) {
     QString target = path.trimmed();
     if (target.isEmpty()) target = QStringLiteral("Новый файл");
     writeWholeFile(target, certificateFileContents(certificate),
                    QStringLiteral("Не удалось сохранить файл \"%1\":\n%2"));
-}
-
-void SaveQuendral(const QString& path, const CertificateForm& form) {
-    SaveQuendral(path, certificateOf(form));
 }
 
 namespace {
@@ -113,14 +104,6 @@ Certificate certificateFromFile(const QByteArray& contents) {
     return certificateFromText(decodeCertificateText(contents));
 }
 
-void applyCertificateLines(const QString& text, CertificateForm& form) {
-    showCertificate(form, certificateFromText(text));
-}
-
-void applyCertificateText(const QByteArray& contents, CertificateForm& form) {
-    applyCertificateLines(decodeCertificateText(contents), form);
-}
-
 QString readCertificateFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
@@ -147,8 +130,4 @@ QString readCertificateFile(const QString& path) {
 
 Certificate LoadQuendral(const QString& path) {
     return certificateFromText(readCertificateFile(path));
-}
-
-void LoadQuendral(const QString& path, CertificateForm& form) {
-    showCertificate(form, LoadQuendral(path));
 }

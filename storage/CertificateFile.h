@@ -4,7 +4,6 @@
 #include <QString>
 
 class Certificate;
-class CertificateForm;
 
 // The certificate text file: one "name:value" line per stored field, in the order of the field
 // catalogue, Windows-1251, CR LF after every line. Numbers are written as their value in the
@@ -12,14 +11,11 @@ class CertificateForm;
 
 // The file contents of the certificate: exactly 90 lines.
 QByteArray certificateFileContents(const Certificate& certificate);
-// The same for the certificate a window shows.
-QByteArray certificateFileContents(const CertificateForm& form);
 
 // Writes the certificate to a file. The file is replaced only when the new contents are
 // completely written; a failure throws UserError and leaves the previous file as it was.
 // An empty path writes "Новый файл".
 void SaveQuendral(const QString& path, const Certificate& certificate);
-void SaveQuendral(const QString& path, const CertificateForm& form);
 
 // The text of certificate file contents: UTF-8 when the bytes begin with a UTF-8 byte order
 // mark, or are valid UTF-8 holding Cyrillic letters (as modern editors save); otherwise
@@ -37,11 +33,6 @@ Certificate certificateFromText(const QString& text);
 // The same for the bytes of a file (decodeCertificateText).
 Certificate certificateFromFile(const QByteArray& contents);
 
-// Shows the certificate of the lines on a form the caller has reset (showCertificate).
-void applyCertificateLines(const QString& text, CertificateForm& form);
-// The same for the bytes of a file (decodeCertificateText).
-void applyCertificateText(const QByteArray& contents, CertificateForm& form);
-
 // Reads and decodes a certificate file without applying anything. A file that cannot be read,
 // or holds no line of a certificate field (any other file taken by mistake), throws UserError
 // naming the file.
@@ -49,8 +40,6 @@ QString readCertificateFile(const QString& path);
 
 // Reads a certificate file (readCertificateFile, then certificateFromText).
 Certificate LoadQuendral(const QString& path);
-// Reads a certificate file onto a form the caller has reset.
-void LoadQuendral(const QString& path, CertificateForm& form);
 
 // A number from a certificate file (parseStoredNumber).
 bool parseFileNumber(const QString& text, double* value);

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         // window loads the user's settings and shows the organisation's requisites.
         AppWindows& windows = appWindows();
         windows.main = new TfrmMain;
-        setCertificateForm(windows.main);
+        windows.main->setWindows(&windows);
         windows.config = new TfrmConfig(windows.main);
         // Stored settings of no use, read as their defaults, are named once, as the settings
         // window names them.

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     settle();
     main->ActivateTabs();
     main->ResetFields();
-    LoadQuendral(sample, *main);
+    main->show(LoadQuendral(sample));
     main->pageControl()->setCurrentIndex(int(FieldTab::Patient));
     bool ok = grab(main, out.filePath(QStringLiteral("main-window.png")));
     main->pageControl()->setCurrentIndex(int(FieldTab::WorkFree));

@@ -26,7 +26,7 @@ class TestEntryRules : public QObject {
 
     // Focus a field on its page, as a clerk does.
     void focusField(const QString& name) {
-        QWidget* w = m()->field(name);
+        QWidget* w = m()->fieldWidget(name);
         for (int t = 0; t < m()->pageControl()->count(); ++t)
             if (m()->pageControl()->widget(t)->isAncestorOf(w))
                 m()->pageControl()->setCurrentIndex(t);
@@ -36,7 +36,7 @@ class TestEntryRules : public QObject {
     // Types into a field through the window, as the clerk's keyboard does.
     void type(const QString& name, const QString& text) {
         focusField(name);
-        typeText(m()->field(name), text);
+        typeText(m()->fieldWidget(name), text);
     }
     // A key on the window, with the focus where the clerk left it.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { pressKey(m(), k, mods); }
@@ -58,7 +58,7 @@ class TestEntryRules : public QObject {
     QStringList markedFields() const {
         QStringList marked;
         for (const FieldDef& def : FieldCatalogue::fields())
-            if (hasWarningMark(m()->field(def.name))) marked << def.name;
+            if (hasWarningMark(m()->fieldWidget(def.name))) marked << def.name;
         return marked;
     }
 
@@ -82,7 +82,7 @@ private slots:
     void sexFollowsThePatronymicAsTyped() {
         type("edPatientSecondName", QStringLiteral("ивановн"));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Мужской"));
-        typeText(m()->field("edPatientSecondName"), QStringLiteral("а"));
+        typeText(m()->fieldWidget("edPatientSecondName"), QStringLiteral("а"));
         QCOMPARE(m()->fieldText("edPatientSecondName"), QStringLiteral("ИВАНОВНА"));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
         m()->setFieldText("edPatientSecondName", QString());  // cleared: the sex stays
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(daily->text(), QStringLiteral("12abc"));
         QVERIFY(hasInvalidEntryMark(daily));
         QCOMPARE(m()->fieldNumber("edMeanDailyEarnings"), 1234.56);
-        QVERIFY(hasInvalidEntryMark(m()->field("edUninsuredPeriodMonths")));
+        QVERIFY(hasInvalidEntryMark(m()->fieldWidget("edUninsuredPeriodMonths")));
         ScriptedPrompter prompts;
         m()->btnPrint->click();
         QCOMPARE(prompts.messages.size(), 1);
@@ -298,23 +298,23 @@ private slots:
         auto* listType = m()->fieldAs<CodeListCombo>("cbxListType");
         listType->setCurrentIndex(3);
         emit listType->activated(3);
-        QVERIFY(m()->field("edIsContinuationOfList")->isEnabled());
+        QVERIFY(m()->fieldWidget("edIsContinuationOfList")->isEnabled());
         QCOMPARE(m()->ListTypeIndex, 3);
         m()->setFieldText("edIsContinuationOfList", "123456789012");
         listType->setCurrentIndex(1);
         emit listType->activated(1);
-        QVERIFY(!m()->field("edIsContinuationOfList")->isEnabled());
+        QVERIFY(!m()->fieldWidget("edIsContinuationOfList")->isEnabled());
         QCOMPARE(m()->fieldText("edIsContinuationOfList"), QString());
         QCOMPARE(m()->ListTypeIndex, 1);
 
         auto* workplace = m()->fieldAs<CodeListCombo>("cbxPatientWorkplace");
         workplace->setCurrentIndex(2);
         emit workplace->activated(2);
-        QVERIFY(m()->field("edListAdditionalNumber")->isEnabled());
+        QVERIFY(m()->fieldWidget("edListAdditionalNumber")->isEnabled());
         m()->setFieldText("edListAdditionalNumber", "555");
         workplace->setCurrentIndex(1);
         emit workplace->activated(1);
-        QVERIFY(!m()->field("edListAdditionalNumber")->isEnabled());
+        QVERIFY(!m()->fieldWidget("edListAdditionalNumber")->isEnabled());
         QCOMPARE(m()->fieldText("edListAdditionalNumber"), QStringLiteral("555"));
     }
 
@@ -325,12 +325,12 @@ private slots:
         QCOMPARE(m()->lbDate1->text(), QStringLiteral("Дата начала\nпутевки"));
         QCOMPARE(m()->lbDate2->text(), QStringLiteral("Дата окончания\nпутевки"));
         QVERIFY(m()->lbDate1->font().bold() && m()->lbDate2->font().bold());
-        QVERIFY(m()->field("edSanitDirection")->isEnabled());
-        QVERIFY(m()->field("edSanitOGRN")->isEnabled());
+        QVERIFY(m()->fieldWidget("edSanitDirection")->isEnabled());
+        QVERIFY(m()->fieldWidget("edSanitOGRN")->isEnabled());
         m()->setFieldText("edSanitOGRN", "1027700132195");
         cause->setCurrentIndex(1);
         emit cause->activated(1);
-        QVERIFY(!m()->field("edSanitOGRN")->isEnabled());
+        QVERIFY(!m()->fieldWidget("edSanitOGRN")->isEnabled());
         QCOMPARE(m()->fieldText("edSanitOGRN"), QStringLiteral("1027700132195"));
         QCOMPARE(m()->lbDate2->text(), QStringLiteral("Дата 2"));
         auto* changed = m()->fieldAs<CodeListCombo>("cbxDisabilityCode3");
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(m()->fieldText("cbxEmployer"), QStringLiteral("ООО РОМАШКА"));
         focusField("cbxEmployer");
         key(Qt::Key_End);
-        typeText(m()->field("cbxEmployer"), QStringLiteral("+"));
+        typeText(m()->fieldWidget("cbxEmployer"), QStringLiteral("+"));
         QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ООО РОМАШКА+"));
         // Set by the program, neither copies.
         m()->setFieldText("cbxEmployer", QStringLiteral("ЗАО ВАСИЛЕК"));
@@ -476,10 +476,10 @@ private slots:
         focusField("cbxSickDays_3");
         key(Qt::Key_Tab);
         QCOMPARE(prompts.messages.size(), 3);
-        QVERIFY(focusIsOn(m()->field("cbxSickDays_3")));
+        QVERIFY(focusIsOn(m()->fieldWidget("cbxSickDays_3")));
         key(Qt::Key_Tab);
         QCOMPARE(prompts.messages.size(), 3);
-        QVERIFY(!focusIsOn(m()->field("cbxSickDays_3")));
+        QVERIFY(!focusIsOn(m()->fieldWidget("cbxSickDays_3")));
     }
 
     void startDateRecomputesTheEnd() {
@@ -520,7 +520,7 @@ private slots:
             type("cbxSickDays_1", QString());
             key(Qt::Key_A, Qt::ControlModifier);
             key(Qt::Key_Delete);
-            typeText(m()->field("cbxSickDays_1"), v);
+            typeText(m()->fieldWidget("cbxSickDays_1"), v);
             key(Qt::Key_Return);
         }
         const QStringList expected{"10 дней", "14", "7"};
@@ -621,7 +621,7 @@ private slots:
         pressKey(m(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(pc->currentIndex(), page);
         const char* first = page == 1 ? "cbxDisabilityCode1" : "cbxPregnancyAccount";
-        QVERIFY2(focusIsOn(m()->field(first)),
+        QVERIFY2(focusIsOn(m()->fieldWidget(first)),
                  qPrintable(QApplication::focusWidget()->objectName()));
     }
 
@@ -691,7 +691,7 @@ private slots:
         if (!filled.isEmpty()) m()->setFieldText(filled, QStringLiteral("ПЕТРОВ"));
         QTabWidget* pc = m()->pageControl();
         auto find = [this](const QString& n) {
-            QWidget* w = m()->field(n);
+            QWidget* w = m()->fieldWidget(n);
             return w ? w : m()->findChild<QWidget*>(n);
         };
         // The page a control is on, or the current one for the controls under the pages.
@@ -725,13 +725,13 @@ private slots:
         QCOMPARE(markedFields(), QStringList());
         QCOMPARE(m()->fieldText("edPatientSurName"), QString());
         QCOMPARE(m()->pageControl()->currentIndex(), 0);
-        QVERIFY(focusIsOn(m()->field("edListNumber")));
+        QVERIFY(focusIsOn(m()->fieldWidget("edListNumber")));
         // The employer's fill type starts on the employer's page.
         FillType = 1;
         m()->ActivateTabs();
         QTest::mouseClick(m()->btnReset, Qt::LeftButton);
         QCOMPARE(m()->pageControl()->currentIndex(), 5);
-        QVERIFY(focusIsOn(m()->field("cbxEmployer")));
+        QVERIFY(focusIsOn(m()->fieldWidget("cbxEmployer")));
     }
 
     // Ctrl+S saves and Ctrl+P prints, from any field, as the buttons do.
@@ -753,11 +753,12 @@ private slots:
         FillType = 2;
         m()->ActivateTabs();
         focusField("cbxWorkFree_2_Doctor_1");
-        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->field("cbxWorkFree_2_Doctor_1")));
+        QCOMPARE(m()->RegisterTarget,
+                 static_cast<QObject*>(m()->fieldWidget("cbxWorkFree_2_Doctor_1")));
         focusField("cbxDirector");
-        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->field("cbxDirector")));
+        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->fieldWidget("cbxDirector")));
         focusField("edTotalPayment");  // not a lookup list
-        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->field("cbxDirector")));
+        QCOMPARE(m()->RegisterTarget, static_cast<QObject*>(m()->fieldWidget("cbxDirector")));
     }
 
     void dropDownsAreAsWideAsTheirWidestItem() {

@@ -53,7 +53,7 @@ class TestLookupLists : public QObject {
     void focusField(const QString& name) {
         // A window shown modally before may still hold the activation.
         QApplication::setActiveWindow(m());
-        QWidget* w = m()->field(name);
+        QWidget* w = m()->fieldWidget(name);
         for (int t = 0; t < m()->pageControl()->count(); ++t)
             if (m()->pageControl()->widget(t)->isAncestorOf(w))
                 m()->pageControl()->setCurrentIndex(t);
@@ -121,7 +121,7 @@ private slots:
         // Each stands beside its combo box, on the combo box's page.
         auto beside = [this](QWidget* button, const char* field) {
             focusField(QLatin1String(field));
-            QWidget* f = m()->field(QLatin1String(field));
+            QWidget* f = m()->fieldWidget(QLatin1String(field));
             const QRect r(f->mapTo(m(), QPoint()), f->size());
             const QRect b(button->mapTo(m(), QPoint()), button->size());
             return b.left() >= r.right() && b.left() - r.right() < 12 && b.center().y() > r.top() &&

@@ -166,7 +166,7 @@ private slots:
                     .exec("INSERT INTO reg VALUES ('ПЕТРОВ', '111'), ('СИДОРОВ', '222')"));
         main()->setFieldText("edPatientSurName", QStringLiteral("НЕСОХРАНЁННЫЙ"));
         main()->setFieldText("edListNumber", QStringLiteral("999999999999"));
-        const QByteArray before = certificateFileContents(*main());
+        const QByteArray before = certificateFileContents(main()->certificate());
         ScriptedPrompter prompts;
         prompts.modalHandlers << [&](QDialog* d) {
             auto* w = static_cast<TfrmDBGrid*>(d);
@@ -186,7 +186,7 @@ private slots:
         main()->btnLoad->click();
         QCOMPARE(prompts.modalWindows.size(), 1);
         QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(certificateFileContents(*main()), before);
+        QCOMPARE(certificateFileContents(main()->certificate()), before);
         QVERIFY2(restart(), qPrintable(server.log));
         QVERIFY(adminValue("DELETE FROM reg").isValid());
     }
@@ -195,7 +195,7 @@ private slots:
         main()->setFieldText("edPatientSurName", QStringLiteral("ИВАНОВ"));
         main()->setFieldText("edListNumber", QStringLiteral("123456789012"));
         main()->setFieldText("cbxWorkFree_1_Doctor_1", QStringLiteral("СИДОРОВ С.С."));
-        const QByteArray before = certificateFileContents(*main());
+        const QByteArray before = certificateFileContents(main()->certificate());
         QVERIFY2(server.stop(), qPrintable(server.log));
 
         ScriptedPrompter prompts;
@@ -245,7 +245,7 @@ private slots:
                      qPrintable(text));
             QVERIFY2(!text.contains(QStringLiteral("шаблон")), qPrintable(text));
         }
-        QCOMPARE(certificateFileContents(*main()), before);
+        QCOMPARE(certificateFileContents(main()->certificate()), before);
         QCOMPARE(main()->fieldItems("cbxWorkFree_1_Doctor_1"), QStringList{"ПЕТРОВ П.П."});
         QVERIFY(main()->isVisible());
     }

@@ -163,7 +163,6 @@ private slots:
         const AppWindows& w = appWindows();
         QVERIFY(w.config && w.data && w.about && w.preview && w.passwordCheck && w.support &&
                 w.paramSet && w.dbGrid && w.checkQuery);
-        QCOMPARE(certificateForm(), static_cast<CertificateForm*>(main()));
     }
 
     void titleAndCaptions() {
@@ -234,7 +233,7 @@ private slots:
 
     void everyFieldIsAControlOfItsKindOnItsTab() {
         for (const FieldDef& def : FieldCatalogue::fields()) {
-            QWidget* w = main()->field(def.name);
+            QWidget* w = main()->fieldWidget(def.name);
             QVERIFY2(w, qPrintable(def.name));
             QCOMPARE(w->objectName(), def.name);
             QVERIFY2(w->inherits(kindClass(def.kind)), qPrintable(def.name));
@@ -365,7 +364,7 @@ private slots:
         auto* l = main()->findChild<QLabel*>("lbl_" + name);
         QVERIFY(l);
         QCOMPARE(l->text(), label);
-        QCOMPARE(l->buddy(), main()->field(name));
+        QCOMPARE(l->buddy(), main()->fieldWidget(name));
         QCOMPARE(FieldCatalogue::find(name)->label, label);
     }
 
@@ -428,7 +427,7 @@ private slots:
                  NumericEdit::Style::Money);
         QCOMPARE(main()->fieldAs<NumericEdit>("edInsuredPeriodMonths")->style(),
                  NumericEdit::Style::Months);
-        QFont number = main()->field("edListNumber")->font();
+        QFont number = main()->fieldWidget("edListNumber")->font();
         QCOMPARE(number.family(), QStringLiteral("Courier New"));
         QCOMPARE(number.pixelSize(), 16);
     }
@@ -501,7 +500,7 @@ private slots:
         const QString before = QString::number(QDate::currentDate().year() - 1);
         QCOMPARE(main()->fieldItems("cbxHistoryYear"), (QStringList{year, before}));
         QCOMPARE(main()->fieldText("cbxHistoryYear"), year);
-        QVERIFY(!main()->field("cbxHistoryYear")->isVisible());
+        QVERIFY(!main()->fieldWidget("cbxHistoryYear")->isVisible());
         for (const char* n : {"cbxCarePatient_1_Years", "cbxCarePatient_2_Years"}) {
             const QStringList l = main()->fieldItems(QLatin1String(n));
             QCOMPARE(l.size(), 100);
@@ -556,10 +555,10 @@ private slots:
         QCOMPARE(main()->fieldText("cbxCarePatient_1_Years"), QString());
         QCOMPARE(main()->fieldText("edMeanEarnings"), QString());
         QCOMPARE(main()->fieldNumber("edInsuredPeriodYears"), 0.0);
-        QVERIFY(!main()->field("edIsContinuationOfList")->isEnabled());
-        QVERIFY(!main()->field("edListAdditionalNumber")->isEnabled());
-        QVERIFY(!main()->field("edSanitDirection")->isEnabled());
-        QVERIFY(!main()->field("edSanitOGRN")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edIsContinuationOfList")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edListAdditionalNumber")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edSanitDirection")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edSanitOGRN")->isEnabled());
         QVERIFY(!main()->cbNoRequisites->isChecked());
         QCOMPARE(main()->ListTypeIndex, 0);
         QCOMPARE(main()->NoRequisitesFlag, false);
@@ -580,8 +579,8 @@ private slots:
         main()->setFieldItemIndex("cbxOtherCode", 3);
         main()->setFieldText("cbxDoctor_Name", QStringLiteral("петров п.п."));
         main()->cbNoRequisites->click();
-        QVERIFY(main()->field("edIsContinuationOfList")->isEnabled());
-        QVERIFY(main()->field("edSanitOGRN")->isEnabled());
+        QVERIFY(main()->fieldWidget("edIsContinuationOfList")->isEnabled());
+        QVERIFY(main()->fieldWidget("edSanitOGRN")->isEnabled());
         QVERIFY(main()->lbDate1->font().bold());
         QCOMPARE(main()->lbDate1->text(), QStringLiteral("Дата начала\nпутевки"));
         QCOMPARE(main()->ListTypeIndex, 3);
@@ -596,9 +595,9 @@ private slots:
         QCOMPARE(main()->fieldDate("dtDate1"), 0);
         QCOMPARE(main()->fieldNumber("edMeanEarnings"), 0.0);
         QCOMPARE(main()->fieldText("cbxDoctor_Name"), QString());
-        QVERIFY(!main()->field("edIsContinuationOfList")->isEnabled());
-        QVERIFY(!main()->field("edSanitOGRN")->isEnabled());
-        QVERIFY(!main()->field("edListAdditionalNumber")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edIsContinuationOfList")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edSanitOGRN")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edListAdditionalNumber")->isEnabled());
         QVERIFY(!main()->lbDate1->font().bold());
         QCOMPARE(main()->lbDate1->text(), QStringLiteral("Дата 1"));
         QCOMPARE(main()->lbDate2->text(), QStringLiteral("Дата 2"));
@@ -615,7 +614,7 @@ private slots:
         main()->cbxDisabilityCode1Change();
         QCOMPARE(main()->lbDate1->text(), QStringLiteral("Предполагаемая\nдата родов"));
         QVERIFY(main()->lbDate1->font().bold());
-        QVERIFY(!main()->field("edSanitDirection")->isEnabled());
+        QVERIFY(!main()->fieldWidget("edSanitDirection")->isEnabled());
         main()->setFieldItemIndex("cbxDisabilityCode3", 2);
         main()->cbxDisabilityCode3Change();
         QCOMPARE(main()->lbDate1->text(), QStringLiteral("Дата изменения\nпричины нетруд-ти"));
@@ -713,7 +712,7 @@ private slots:
         QApplication::setActiveWindow(main());
         QVERIFY(QTest::qWaitForWindowActive(main()));
         auto find = [this](const QString& n) {
-            QWidget* w = main()->field(n);
+            QWidget* w = main()->fieldWidget(n);
             return w ? w : main()->findChild<QWidget*>(n);
         };
         QWidget* a = find(from);

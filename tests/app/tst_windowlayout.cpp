@@ -131,7 +131,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             tabs->setCurrentIndex(int(pages[i]));
             QCoreApplication::processEvents();
-            widths[i] = main->field(QLatin1String(boxes[i]))->width();
+            widths[i] = main->fieldWidget(QLatin1String(boxes[i]))->width();
         }
         tabs->setCurrentIndex(0);
         QVERIFY(widths[0] > 100);

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "../render/FullCertificate.h"
-#include "CertificateForm.h"
+#include "Certificate.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "Functions.h"
@@ -14,22 +14,23 @@
 
 namespace {
 
-// The main window as the check sees it: only the list type matters.
-class FakeForm : public CertificateForm {
-public:
+// The certificate as the check sees it: the list type and the texts of a few fields.
+struct FakeForm {
     int listType = 3;
     QMap<QString, QString> texts;
-    QString fieldText(const QString& name) const override { return texts.value(name); }
-    int fieldItemIndex(const QString&) const override { return -1; }
-    QStringList fieldItems(const QString&) const override { return {}; }
-    double fieldNumber(const QString&) const override { return 0; }
-    int fieldDate(const QString&) const override { return 0; }
-    void setFieldText(const QString&, const QString&) override {}
-    void setFieldNumber(const QString&, double) override {}
-    void setFieldDate(const QString&, int) override {}
-    void setFieldItemIndex(const QString&, int) override {}
-    QString organisationText(const QString&) const override { return QString(); }
-    int listTypeIndex() const override { return listType; }
+    Certificate certificate() const {
+        Certificate c;
+        for (const FieldDef& def : FieldCatalogue::fields()) {
+            if (def.kind == FieldKind::Number)
+                c.setNumber(def.name, 0);
+            else if (def.kind == FieldKind::CodeList || def.kind == FieldKind::EditableList)
+                c.setItem(def.name, -1, texts.value(def.name));
+            else
+                c.setText(def.name, texts.value(def.name));
+        }
+        c.setListType(listType);
+        return c;
+    }
 };
 
 // Every rule's message and control, by rule number.
@@ -133,7 +134,7 @@ class TestLogicalCheck : public QObject {
     QList<int> check(const MedicalValues& v, ScriptedPrompter& prompter) {
         FillMedicalPart(v);
         prompter.messageAnswers = {mbNo};
-        LogicalCheck();
+        LogicalCheck(form.certificate());
         return firedRules();
     }
 
@@ -141,16 +142,14 @@ private slots:
     void initTestCase() {
         clearSettingsStore();
         LoadSettings();
-        setCertificateForm(&form);
     }
-    void cleanupTestCase() { setCertificateForm(nullptr); }
     void init() { form.listType = 3; }
 
     void completeCertificatePassesSilently() {
         ScriptedPrompter prompter;
         FillMedicalPart(full::medical());
         FillEmployerPart(full::employer());
-        QVERIFY(LogicalCheck());
+        QVERIFY(LogicalCheck(form.certificate()));
         QVERIFY(prompter.messages.isEmpty());
         QCOMPARE(LogicalErrorList->count(), 0);
         QVERIFY(!LogicalErrorsFound);
@@ -162,7 +161,7 @@ private slots:
         ClearMedicalPart();
         ClearEmployerPart();
         prompter.messageAnswers = {mbNo};
-        QVERIFY(!LogicalCheck());
+        QVERIFY(!LogicalCheck(form.certificate()));
         QVERIFY(LogicalErrorsFound);
         QCOMPARE(firedRules(), (QList<int>{1, 2, 3, 4, 5, 16}));
         QCOMPARE(LogicalErrorList->controlNames(),
@@ -186,12 +185,12 @@ private slots:
 
         // "Yes" lets the print go on; the findings stay.
         prompter.messageAnswers = {mbYes};
-        QVERIFY(LogicalCheck());
+        QVERIFY(LogicalCheck(form.certificate()));
         QVERIFY(LogicalErrorsFound);
         QCOMPARE(LogicalErrorList->count(), 6);
 
         // The findings alone: the same, in the same order, and nothing is asked.
-        const TLogicalErrorList findings = LogicalFindings();
+        const TLogicalErrorList findings = LogicalFindings(form.certificate());
         QCOMPARE(findings.messages(), LogicalErrorList->messages());
         QCOMPARE(findings.controlNames(), LogicalErrorList->controlNames());
         QCOMPARE(prompter.messages.size(), 2);
@@ -334,7 +333,7 @@ private slots:
         prompter.messageAnswers = {mbNo};
         bool passed = false;
         try {
-            passed = LogicalCheck();
+            passed = LogicalCheck(form.certificate());
         } catch (const UserError& e) {
             QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
             QFAIL(qPrintable(e.message()));
@@ -385,12 +384,12 @@ private slots:
         const quint8 fillType = FillType;
         FillType = 2;
         form.texts[name] = QString(limit, QLatin1Char('1'));
-        QVERIFY(LogicalCheck());
+        QVERIFY(LogicalCheck(form.certificate()));
         form.texts[name] = name == "edSNILS" ? QStringLiteral("123-456-789 01")
                                              : QString(limit + 1, QLatin1Char('1'));
         const int length = int(form.texts[name].size());
         prompter.messageAnswers = {mbNo};
-        QVERIFY(!LogicalCheck());
+        QVERIFY(!LogicalCheck(form.certificate()));
         QCOMPARE(LogicalErrorList->messages(),
                  QStringList{QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
                                             "допустимо не более %3")
@@ -403,7 +402,7 @@ private slots:
         FillType = employer ? 0 : 1;
         if (!employer) ClearMedicalPart();  // the employer-only print leaves it blank
         prompter.messageAnswers = {mbNo};
-        LogicalCheck();
+        LogicalCheck(form.certificate());
         FillType = fillType;
         form.texts.clear();
         for (const QString& m : LogicalErrorList->messages())
@@ -417,7 +416,7 @@ private slots:
         FillMedicalPart(v);
         QCOMPARE(BlankFields[BF::HospitalFrom], QStringLiteral("31 02 2026"));
         try {
-            LogicalCheck();
+            LogicalCheck(form.certificate());
             QFAIL("the check went on over a date that is none");
         } catch (const UserError& e) {
             QCOMPARE(e.message(), QStringLiteral("\"31 02 2026\" не является правильной датой"));

@@ -9,14 +9,15 @@
 #include <QDate>
 #include <QMap>
 
-#include "CertificateForm.h"
 #include "Connection.h"
 #include "Errors.h"
 #include "FieldCatalogue.h"
 #include "LocaleFormats.h"
+#include "MainForm.h"
 #include "MatchingList.h"
 #include "Placeholders.h"
 #include "QueryTemplates.h"
+#include "StartUp.h"
 #include "TestEnvironment.h"
 
 // The databases the database tests run against: a SQLite file of the test, and the servers
@@ -240,7 +241,7 @@ inline void setTemplate(int index, const QString& text) {
 
 // Every field that has a placeholder gets a value of its kind (the n-th one: "ТЕКСТ n", digits
 // from 1000 + n, a date n days after 1 January 2011, an item, "ВРАЧ n").
-inline void fillPlaceholderFields(CertificateForm* form) {
+inline void fillPlaceholderFields(TfrmMain* form) {
     int n = 0;
     for (const PlaceholderDef& p : placeholders()) {
         if (p.organisation) continue;
@@ -272,10 +273,10 @@ inline void fillPlaceholderFields(CertificateForm* form) {
 }
 
 // The form's texts of every field that has a placeholder, by field name.
-// The certificate the form of the test shows (an empty one without a form).
+// The certificate the main window of the test shows (an empty one without a window).
 inline Certificate shownCertificate() {
-    const CertificateForm* form = certificateForm();
-    return form ? certificateOf(*form) : Certificate();
+    const TfrmMain* form = appWindows().main;
+    return form ? form->certificate() : Certificate();
 }
 
 inline QMap<QString, QString> placeholderFieldValues(const Certificate& certificate) {
@@ -285,7 +286,7 @@ inline QMap<QString, QString> placeholderFieldValues(const Certificate& certific
     return values;
 }
 
-inline QMap<QString, QString> placeholderFieldValues(const CertificateForm* form) {
+inline QMap<QString, QString> placeholderFieldValues(const TfrmMain* form) {
     QMap<QString, QString> values;
     for (const PlaceholderDef& p : placeholders())
         if (!p.organisation) values.insert(p.fieldName, form->fieldText(p.fieldName));

@@ -31,7 +31,7 @@ class TestAdminRoad : public QObject {
     Q_OBJECT
 
     TfrmMain* main() const { return appWindows().main; }
-    CertificateForm* form() const { return certificateForm(); }
+    TfrmMain* form() const { return appWindows().main; }
     QString table_;
 
     // A register of five columns, the matching list an administrator makes for it in the

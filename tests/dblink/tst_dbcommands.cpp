@@ -39,7 +39,7 @@ class TestDbCommands : public QObject {
     Q_OBJECT
 
     TfrmMain* main() const { return appWindows().main; }
-    CertificateForm* form() const { return certificateForm(); }
+    TfrmMain* form() const { return appWindows().main; }
 
     // Fills every field that has a placeholder with a value of its kind, the two hostile
     // surnames included.
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(rowValueText("{История_Номер}", row), QString());
         QCOMPARE(rowValueText("{пациент_пол}", row), QString());
 
-        showCertificate(*form(), certificateFromRow(*query));
+        form()->showFields(certificateFromRow(*query));
         QCOMPARE(form()->fieldText("cbxSex"), QStringLiteral("Женский"));
         QCOMPARE(form()->fieldItemIndex("cbxSex"), 2);
         QCOMPARE(form()->fieldText("cbxDisabilityCode1"), QStringLiteral("01. Заболевание"));

@@ -37,7 +37,7 @@ class TestDbLinkModel : public QObject {
 
     FakeForm* form = nullptr;
 
-    Certificate shown() const { return certificateOf(*form); }
+    Certificate shown() const { return form->certificate(); }
 
 private slots:
     void init() {

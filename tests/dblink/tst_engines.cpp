@@ -488,7 +488,7 @@ private slots:
         entry("{Пациент_Имя}", "n", QString(), QString(), QString());
         setTemplate(tplInsertQuendral,
                     "INSERT INTO " + table + " (n, v) VALUES ({Пациент_Имя}, {Пациент_Фамилия})");
-        CertificateForm* form = certificateForm();
+        TfrmMain* form = appWindows().main;
         for (int i = 0; i < values.size(); ++i) {
             main()->ResetFields();
             form->setFieldText("edPatientName", QString::number(i));

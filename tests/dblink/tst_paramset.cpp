@@ -558,7 +558,7 @@ private slots:
     void queryCheckWithoutConnection() {
         QVERIFY(!sharedConnection()->isConnected());
         main()->ResetFields();
-        certificateForm()->setFieldText("edHistoryNumber", "А77");
+        appWindows().main->setFieldText("edHistoryNumber", "А77");
         clearMatchingList();
         TParamObject surname;
         surname.ParamName = "{Пациент_Фамилия}";

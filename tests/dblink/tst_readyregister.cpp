@@ -218,7 +218,7 @@ private slots:
 
         // A fully filled certificate is saved ...
         SaveType = 1;
-        CertificateForm* form = certificateForm();
+        TfrmMain* form = appWindows().main;
         main()->ResetFields();
         fillPlaceholderFields(form);
         // A continuation, so that the number of the previous certificate is kept on loading.

@@ -218,7 +218,7 @@ class TestPrinting : public QObject {
     // The main window's blank as the preview draws it, on an image of 2100 x 2970 pixels.
     void renderPreview() {
         RenderBlank(BlankFields, preview,
-                    windowBlankJob(BlankGeometry::preview(2100, 2970, PrintSettings)));
+                    filledBlankJob(BlankGeometry::preview(2100, 2970, PrintSettings)));
     }
     TestSpooler spooler;
     QString fullA4, uneven, genLetter;  // queues of the private print server, when there is one
@@ -270,7 +270,7 @@ private slots:
         } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
         for (const auto& c : cases) {
             FillType = quint8(c.fillType);
-            FillBlankFromWindow();
+            FillBlank(mainWindow()->certificate());
             preview.clear();
             renderPreview();
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
@@ -283,7 +283,7 @@ private slots:
         QTest::mouseClick(mainWindow()->cbNoRequisites, Qt::LeftButton, {},
                           QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
         QVERIFY(mainWindow()->NoRequisitesFlag);
-        FillBlankFromWindow();
+        FillBlank(mainWindow()->certificate());
         renderPreview();
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
@@ -386,8 +386,8 @@ private slots:
     }
 
     void unmarkingRestoresTheNormalLook() {
-        QWidget* continuation = mainWindow()->field("edIsContinuationOfList");
-        QWidget* doctor = mainWindow()->field("cbxDoctor_Name");
+        QWidget* continuation = mainWindow()->fieldWidget("edIsContinuationOfList");
+        QWidget* doctor = mainWindow()->fieldWidget("cbxDoctor_Name");
         mainWindow()->warningsOn(
             {"EDISCONTINUATIONOFLIST", "cbxdoctor_name", "lbDate1", "nothing"});
         QVERIFY(hasWarningMark(continuation));

@@ -1039,7 +1039,7 @@ private slots:
         ScriptedPrompter prompts;
         auto load = [&] {
             mainWindow()->ResetFields();
-            LoadQuendral(file, *mainWindow());
+            mainWindow()->showFields(LoadQuendral(file));
         };
         // The nominal places: into a PDF file, whose printable area is the whole sheet.
         load();

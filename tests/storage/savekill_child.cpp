@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <cstdio>
 
+#include "Certificate.h"
 #include "CertificateFile.h"
-#include "MemoryForm.h"
 #include "PrintSettings.h"
 
 // The settings window's values of version v: every value differs between the two.
@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     }
     if (argc < 3) return 2;
     const QString path = QString::fromLocal8Bit(argv[2]);
-    MemoryForm forms[2];
-    forms[0].setFieldText(QStringLiteral("edPatientSurName"), QString(30000, QChar(0x0410)));
-    forms[1].setFieldText(QStringLiteral("edPatientSurName"), QString(60000, QChar(0x0411)));
-    forms[1].setFieldText(QStringLiteral("edCarePatient_1_Name"), QString(60000, QChar('X')));
+    Certificate forms[2];
+    forms[0].setText(QStringLiteral("edPatientSurName"), QString(30000, QChar(0x0410)));
+    forms[1].setText(QStringLiteral("edPatientSurName"), QString(60000, QChar(0x0411)));
+    forms[1].setText(QStringLiteral("edCarePatient_1_Name"), QString(60000, QChar('X')));
     SaveQuendral(path, forms[0]);
     std::puts("ready");
     std::fflush(stdout);

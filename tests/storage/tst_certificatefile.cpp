@@ -105,7 +105,7 @@ private slots:
         m()->setFieldItemIndex("cbxIsRegistered", 2);
         m()->setFieldNumber("edMeanEarnings", 1234.56);
         m()->setFieldNumber("edInsuredPeriodYears", 0);
-        SaveQuendral(path("order.txt"), *m());
+        SaveQuendral(path("order.txt"), m()->certificate());
         const QByteArray data = readFile(path("order.txt"));
         QVERIFY(data.endsWith("\r\n"));
         QCOMPARE(data.count("\r\n"), 90);
@@ -123,7 +123,7 @@ private slots:
     }
 
     void anEmptyCertificateWritesEmptyValuesAndZeros() {
-        const QByteArray data = certificateFileContents(*m());
+        const QByteArray data = certificateFileContents(m()->certificate());
         QVERIFY(data.startsWith("edPatientName:\r\nedPatientSecondName:\r\n"));
         QVERIFY(data.contains("\r\ncbxSex:\r\n"));
         QVERIFY(data.contains("\r\ndtGivingDate:\r\n"));
@@ -135,10 +135,10 @@ private slots:
     void aRoundTripRestoresEveryField() {
         fillEverything();
         const QStringList before = snapshot(m());
-        SaveQuendral(path("round.txt"), *m());
+        SaveQuendral(path("round.txt"), m()->certificate());
         m()->btnReset->click();
         QVERIFY(snapshot(m()) != before);
-        LoadQuendral(path("round.txt"), *m());
+        m()->showFields(LoadQuendral(path("round.txt")));
         const QStringList after = snapshot(m());
         for (int i = 0; i < before.size(); ++i) QCOMPARE(after.at(i), before.at(i));
     }
@@ -146,35 +146,35 @@ private slots:
     void fileEdgeCases() {
         // An empty sex writes the bare name and reads back as no item.
         m()->setFieldItemIndex("cbxSex", 0);
-        QVERIFY(certificateFileContents(*m()).contains("\r\ncbxSex:\r\n"));
+        QVERIFY(certificateFileContents(m()->certificate()).contains("\r\ncbxSex:\r\n"));
         m()->setFieldItemIndex("cbxSex", 2);
-        applyCertificateText("cbxSex:\r\n", *m());
+        m()->showFields(certificateFromFile("cbxSex:\r\n"));
         QCOMPARE(m()->fieldItemIndex("cbxSex"), -1);
         QCOMPARE(m()->fieldText("cbxSex"), QString());
 
         // Only the first colon separates; "2" is the item "2", not "12"; a colon in a list value.
-        applyCertificateText(cp1251(QStringLiteral("cbxEmployer:ООО \"ВЕКТОР\": ФИЛИАЛ 2\r\n"
-                                                   "cbxCarePatient_1_Years:2\r\n"
-                                                   "CBXCAREPATIENT_2_MONTHS:12\r\n")),
-                             *m());
+        m()->showFields(
+            certificateFromFile(cp1251(QStringLiteral("cbxEmployer:ООО \"ВЕКТОР\": ФИЛИАЛ 2\r\n"
+                                                      "cbxCarePatient_1_Years:2\r\n"
+                                                      "CBXCAREPATIENT_2_MONTHS:12\r\n"))));
         QCOMPARE(m()->fieldText("cbxEmployer"), QStringLiteral("ООО \"ВЕКТОР\": ФИЛИАЛ 2"));
         QCOMPARE(m()->fieldText("cbxCarePatient_1_Years"), QStringLiteral("2"));
         QCOMPARE(m()->fieldItemIndex("cbxCarePatient_1_Years"), 2);
         QCOMPARE(m()->fieldItemIndex("cbxCarePatient_2_Months"), 12);
 
         // Substring look-up in item order, the trailing space kept.
-        applyCertificateText(
+        m()->showFields(certificateFromFile(
             cp1251(QStringLiteral("cbxIsRegistered:Нет \r\ncbxDisabilityCode1:08\r\n"
-                                  "cbxRegimenViolationCode:Самовольный\r\n")),
-            *m());
+                                  "cbxRegimenViolationCode:Самовольный\r\n"))));
         QCOMPARE(m()->fieldItemIndex("cbxIsRegistered"), 2);
         QCOMPARE(m()->fieldItemIndex("cbxDisabilityCode1"), 8);
-        QVERIFY(m()->field("edSanitOGRN")->isEnabled());  // the closing rules ran
+        QVERIFY(m()->fieldWidget("edSanitOGRN")->isEnabled());  // the closing rules ran
         QCOMPARE(m()->fieldItemIndex("cbxRegimenViolationCode"), 2);
-        applyCertificateText(cp1251(QStringLiteral("cbxOtherCode:99. Нет такого\r\n")), *m());
+        m()->showFields(
+            certificateFromFile(cp1251(QStringLiteral("cbxOtherCode:99. Нет такого\r\n"))));
         QCOMPARE(m()->fieldItemIndex("cbxOtherCode"), -1);
         // A code list's item written in other letters (a hand-made file) is that item.
-        applyCertificateText(cp1251(QStringLiteral("cbxSex:женский\r\n")), *m());
+        m()->showFields(certificateFromFile(cp1251(QStringLiteral("cbxSex:женский\r\n"))));
         QCOMPARE(m()->fieldItemIndex("cbxSex"), 2);
     }
 
@@ -221,7 +221,7 @@ private slots:
         m()->btnLoad->click();
         QCOMPARE(m()->statusText(), QString());  // the next action replaces it
         QCOMPARE(m()->fieldText(box), value);
-        QCOMPARE(certificateFileContents(*m()), saved);
+        QCOMPARE(certificateFileContents(m()->certificate()), saved);
         QVERIFY(prompts.messages.isEmpty());
         if (!store.isEmpty()) RegistryIni().deleteValue("MedOrgSettings", store);
     }
@@ -240,21 +240,20 @@ private slots:
     }
 
     void aMissingPrefixIsAddedAndTheFileOrderDoesNotMatter() {
-        applyCertificateText(cp1251(QStringLiteral("edHistoryNumber:555\r\n"
-                                                   "cbxSex:Женский\r\n"
-                                                   "edPatientSecondName:ИВАНОВИЧ\r\n"
-                                                   "dtWorkFree_1_EndDate:20.03.2012\r\n"
-                                                   "dtWorkFree_1_StartDate:01.03.2012\r\n")),
-                             *m());
+        m()->showFields(
+            certificateFromFile(cp1251(QStringLiteral("edHistoryNumber:555\r\n"
+                                                      "cbxSex:Женский\r\n"
+                                                      "edPatientSecondName:ИВАНОВИЧ\r\n"
+                                                      "dtWorkFree_1_EndDate:20.03.2012\r\n"
+                                                      "dtWorkFree_1_StartDate:01.03.2012\r\n"))));
         QCOMPARE(m()->fieldText("edHistoryNumber"), QStringLiteral("А555"));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Мужской"));  // the later patronymic rule
         QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("01.03.2012"));
         m()->btnReset->click();
-        applyCertificateText(
+        m()->showFields(certificateFromFile(
             cp1251(QStringLiteral("edPatientSecondName:ИВАНОВИЧ\r\ncbxSex:Женский\r\n"
                                   "dtWorkFree_1_StartDate:01.03.2012\r\n"
-                                  "dtWorkFree_1_EndDate:20.03.2012\r\n")),
-            *m());
+                                  "dtWorkFree_1_EndDate:20.03.2012\r\n"))));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
         QCOMPARE(m()->fieldText("dtWorkFree_1_EndDate"), QStringLiteral("20.03.2012"));
     }
@@ -314,20 +313,20 @@ private slots:
     }
 
     void moneyMovesBetweenDecimalCommaAndPoint() {
-        applyCertificateText(
+        m()->showFields(certificateFromFile(
             "edMeanEarnings:1234.56\r\nedFSSPayment:99,5\r\nedTotalPayment:1,2.3\r\n"
-            "edEmployerPayment:abc\r\n",
-            *m());
+            "edEmployerPayment:abc\r\n"));
         QCOMPARE(m()->fieldNumber("edMeanEarnings"), 1234.56);
         QCOMPARE(m()->fieldNumber("edFSSPayment"), 99.5);
         QCOMPARE(m()->fieldNumber("edTotalPayment"), 0.0);
         QCOMPARE(m()->fieldNumber("edEmployerPayment"), 0.0);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m()->btnReset->click();
-        applyCertificateText("edMeanEarnings:1234,56\r\nedFSSPayment:99.5\r\n", *m());
+        m()->showFields(certificateFromFile("edMeanEarnings:1234,56\r\nedFSSPayment:99.5\r\n"));
         QCOMPARE(m()->fieldNumber("edMeanEarnings"), 1234.56);
         QCOMPARE(m()->fieldNumber("edFSSPayment"), 99.5);
-        QVERIFY(certificateFileContents(*m()).contains("\r\nedMeanEarnings:1234.56\r\n"));
+        QVERIFY(
+            certificateFileContents(m()->certificate()).contains("\r\nedMeanEarnings:1234.56\r\n"));
     }
 
     void proposedNamesAndDialogs() {
@@ -356,7 +355,7 @@ private slots:
         prompts.fileAnswers << path("twice.txt");
         m()->btnSave->click();
         const QByteArray data = readFile(path("twice.txt"));
-        QCOMPARE(data, certificateFileContents(*m()));
+        QCOMPARE(data, certificateFileContents(m()->certificate()));
         QVERIFY(prompts.messages.isEmpty());
     }
 
@@ -398,7 +397,7 @@ private slots:
         junk += "\rnoColonLine\r\nunknownField:1\r\nbtnSave:x\r\n:empty name\r\n";
         junk += "edPatientName:" + QByteArray(1 << 20, 'A') + "\r\n";
         junk += "dtGivingDate:31.02.2012\r\ndtPatientBirthDay:05.05.1980\r";
-        applyCertificateText(junk, *m());
+        m()->showFields(certificateFromFile(junk));
         QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ИЗ МУСОРА"));
         QVERIFY(m()->fieldText("edPatientName").startsWith("AAAA"));
         QCOMPARE(m()->fieldDate("dtGivingDate"), 0);
@@ -446,11 +445,12 @@ private slots:
     void encodingsOfTheFile() {
         QFETCH(QByteArray, contents);
         writeFile(path("encoded.txt"), contents);
-        LoadQuendral(path("encoded.txt"), *m());
+        m()->showFields(LoadQuendral(path("encoded.txt")));
         QCOMPARE(m()->fieldText("edPatientSurName"), QStringLiteral("ПЕТРОВ-ЁЖИКОВ №2"));
         QCOMPARE(m()->fieldText("cbxSex"), QStringLiteral("Женский"));
         // Saved again in Windows-1251.
-        QVERIFY(certificateFileContents(*m()).contains(cp1251(QStringLiteral("ПЕТРОВ-ЁЖИКОВ"))));
+        QVERIFY(certificateFileContents(m()->certificate())
+                    .contains(cp1251(QStringLiteral("ПЕТРОВ-ЁЖИКОВ"))));
     }
 
     // Inputs the fuzzer kept: each is read, and what is then saved reads back the same.
@@ -460,11 +460,11 @@ private slots:
         QVERIFY(!files.isEmpty());
         for (const QString& name : files) {
             m()->btnReset->click();
-            applyCertificateText(readFile(dir.filePath(name)), *m());
-            const QByteArray saved = certificateFileContents(*m());
+            m()->showFields(certificateFromFile(readFile(dir.filePath(name))));
+            const QByteArray saved = certificateFileContents(m()->certificate());
             m()->btnReset->click();
-            applyCertificateText(saved, *m());
-            QVERIFY2(certificateFileContents(*m()) == saved, qPrintable(name));
+            m()->showFields(certificateFromFile(saved));
+            QVERIFY2(certificateFileContents(m()->certificate()) == saved, qPrintable(name));
         }
     }
 
@@ -476,7 +476,7 @@ private slots:
         while (big.size() < (50 << 20)) big += line;
         big += "edListNumber:123456789012\r\n";
         writeFile(path("big.txt"), big);
-        LoadQuendral(path("big.txt"), *m());
+        m()->showFields(LoadQuendral(path("big.txt")));
         QCOMPARE(m()->fieldText("edListNumber"), QStringLiteral("123456789012"));
         QCOMPARE(m()->fieldText("edCarePatient_1_Name"),
                  QStringLiteral("ПОВТОР ЗНАЧЕНИЯ ДЛЯ ПРОВЕРКИ"));

@@ -69,7 +69,7 @@ class TestRegister : public QObject {
     Q_OBJECT
 
     TfrmMain* main() const { return appWindows().main; }
-    CertificateForm* form() const { return certificateForm(); }
+    TfrmMain* form() const { return appWindows().main; }
     QString table_;
 
     // A register table with one column per placeholder (dates as dates) and a key, the
@@ -279,7 +279,7 @@ private slots:
                      qPrintable(it.key() + ": " + loaded.value(it.key()) + " / " + it.value()));
         QCOMPARE(form()->fieldText("edPatientSurName"), QStringLiteral("ИВАНОВ"));
         QCOMPARE(form()->fieldItemIndex("cbxListType"), 3);
-        QVERIFY(main()->field("edIsContinuationOfList")->isEnabled());
+        QVERIFY(main()->fieldWidget("edIsContinuationOfList")->isEnabled());
         QCOMPARE(form()->fieldText("edIsContinuationOfList"), QStringLiteral("123456789012"));
         QCOMPARE(main()->listTypeIndex(), 3);
 

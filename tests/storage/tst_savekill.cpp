@@ -14,9 +14,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "Certificate.h"
 #include "CertificateFile.h"
 #include "Errors.h"
-#include "MemoryForm.h"
 #include "PrintSettings.h"
 #include "RegisterModel.h"
 #include "Registry.h"
@@ -114,10 +114,10 @@ private slots:
     // A process killed in the middle of saving never leaves a half-written certificate: the
     // file holds one of the two complete versions.
     void aKilledSaveLeavesAWholeFile() {
-        MemoryForm forms[2];
-        forms[0].setFieldText(QStringLiteral("edPatientSurName"), QString(30000, QChar(0x0410)));
-        forms[1].setFieldText(QStringLiteral("edPatientSurName"), QString(60000, QChar(0x0411)));
-        forms[1].setFieldText(QStringLiteral("edCarePatient_1_Name"), QString(60000, QChar('X')));
+        Certificate forms[2];
+        forms[0].setText(QStringLiteral("edPatientSurName"), QString(30000, QChar(0x0410)));
+        forms[1].setText(QStringLiteral("edPatientSurName"), QString(60000, QChar(0x0411)));
+        forms[1].setText(QStringLiteral("edCarePatient_1_Name"), QString(60000, QChar('X')));
         const QByteArray versions[2] = {certificateFileContents(forms[0]),
                                         certificateFileContents(forms[1])};
         const QString path = QDir(testTempDir()).filePath(QStringLiteral("killed.txt"));
@@ -198,8 +198,8 @@ private slots:
 
         QString message;
         QString named = target;
-        MemoryForm form;
-        form.setFieldText(QStringLiteral("edPatientSurName"), QStringLiteral("НОВЫЙ"));
+        Certificate form;
+        form.setText(QStringLiteral("edPatientSurName"), QStringLiteral("НОВЫЙ"));
         try {
             if (writer == "certificate") {
                 SaveQuendral(target, form);
