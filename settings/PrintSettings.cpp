@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Registry.h"
-#include "SystemPrinter.h"
 #include "TextUtils.h"
 
 TPrintSettings PrintSettings;
@@ -21,6 +20,8 @@ const QString kDbSection = QStringLiteral("DB\\Config");
 
 // What LoadSettings found out of range, for the settings window to say.
 QStringList g_notices;
+// The printer the store names, as the latest load read it.
+StoredPrinter g_storedPrinter;
 
 QString storedText(const RegistryIni& ini, const QString& section, const QString& name) {
     return ini.readString(section, name, QString());
@@ -109,7 +110,7 @@ QString forbiddenSymbols() {
 }
 }  // namespace SettingsDefaults
 
-void LoadSettings() {
+void loadStoredSettings() {
     RegistryIni ini;
     TPrintSettings& s = PrintSettings;
     g_notices.clear();
@@ -129,20 +130,12 @@ void LoadSettings() {
     s.NoCutOffCouponPrint =
         ini.readBool(kPrinterSection, QStringLiteral("NoCutOffCouponPrint"), false);
 
-    SystemPrinter& printer = systemPrinter();
-    const QString name = ini.readString(kPrinterSection, QStringLiteral("PrinterName"), QString());
-    printer.setMissingPrinter(QString());
-    if (name.isEmpty()) {
-        const int index = ini.readInteger(kPrinterSection, QStringLiteral("PrinterIndex"),
-                                          SettingsDefaults::PrinterIndex);
-        if (!printer.setPrinterIndex(index)) printer.setPrinterIndex(-1);
-    } else if (!printer.setPrinterName(name)) {
-        // Never replaced silently: the name stays known until the user chooses a printer.
-        printer.setPrinterIndex(-1);
-        printer.setMissingPrinter(name);
-    }
+    g_storedPrinter.name =
+        ini.readString(kPrinterSection, QStringLiteral("PrinterName"), QString());
+    g_storedPrinter.index = ini.readInteger(kPrinterSection, QStringLiteral("PrinterIndex"),
+                                            SettingsDefaults::PrinterIndex);
 
-    PrintFontState& font = printer.font();
+    PrintFontState& font = printFont();
     font.name =
         ini.readString(kPrinterSection, QStringLiteral("FontName"), SettingsDefaults::fontName());
     if (trimControl(font.name).isEmpty()) font.name = SettingsDefaults::fontName();
@@ -238,7 +231,12 @@ QString frameSizeProblem(const TPrintSettings& s) {
         .arg(sides.join(QStringLiteral(" и ")));
 }
 
-void SaveSettings(const SettingsWindowValues& v) {
+const StoredPrinter& storedPrinter() {
+    return g_storedPrinter;
+}
+
+void saveSettingsValues(const SettingsWindowValues& v, const StoredPrinter& printer,
+                        const QString& calibrationOwner) {
     // One press of OK is one write of the store.
     RegistryBatch batch;
     RegistryIni ini;
@@ -253,12 +251,9 @@ void SaveSettings(const SettingsWindowValues& v) {
     ini.writeFloat(kPrinterSection, QStringLiteral("mmCellWidth"), v.CellWidth);
     ini.writeFloat(kPrinterSection, QStringLiteral("mmCellHeight"), v.CellHeight);
 
-    SystemPrinter& printer = systemPrinter();
-    const PrintFontState& font = printer.font();
-    ini.writeInteger(kPrinterSection, QStringLiteral("PrinterIndex"), printer.printerIndex());
-    const QString chosen =
-        printer.missingPrinter().isEmpty() ? printer.printerName() : printer.missingPrinter();
-    ini.writeString(kPrinterSection, QStringLiteral("PrinterName"), chosen);
+    const PrintFontState& font = printFont();
+    ini.writeInteger(kPrinterSection, QStringLiteral("PrinterIndex"), printer.index);
+    ini.writeString(kPrinterSection, QStringLiteral("PrinterName"), printer.name);
     ini.writeString(kPrinterSection, QStringLiteral("FontName"), font.name);
     ini.writeInteger(kPrinterSection, QStringLiteral("FontSize"), font.size);
     ini.writeInteger(kPrinterSection, QStringLiteral("FontCharset"), font.charset & 0xFF);
@@ -286,9 +281,8 @@ void SaveSettings(const SettingsWindowValues& v) {
     ini.writeInteger(kDbSection, QStringLiteral("FillType"), v.FillType);
 
     // The calibration is the selected printer's own from now on.
-    if (v.CalibrationChanged && printer.missingPrinter().isEmpty() &&
-        !printer.printerName().isEmpty())
-        writePrinterCalibration(printer.printerName(),
+    if (v.CalibrationChanged && !calibrationOwner.isEmpty())
+        writePrinterCalibration(calibrationOwner,
                                 {v.PrintArea_LeftMargin, v.PrintArea_TopMargin, v.TestBoxHeight,
                                  v.TestBoxWidth, v.CellWidth, v.CellHeight});
     batch.commit();

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <bitset>
 
-#include "SystemPrinter.h"
+#include "PrintTarget.h"
 
 // The settings in memory: one record and three globals, read directly by every subsystem, and
 // their storage in the settings store (RegistryIni) under Software\Quendral.
@@ -68,11 +68,21 @@ constexpr int CardPrefixMaxLength = 15;
 // A prefix the field would change could never be found in the field's text.
 bool cardPrefixUsable(const QString& prefix);
 
-// Reads every setting of the record, the globals, the organisation's requisites, the printer
-// and the print font from the store. A value that is missing or cannot be read in its kind
-// reads as its default. The printer is found by its stored name first; a stored name the
-// system lacks becomes systemPrinter().missingPrinter() (the default printer is selected
-// meanwhile), and only without a stored name does PrinterIndex choose.
+// Reads every setting of the record, the globals, the organisation's requisites, the stored
+// printer and the print font from the store. A value that is missing or cannot be read in its
+// kind reads as its default.
+void loadStoredSettings();
+// The printer the store names (PrinterName, and PrinterIndex for a store without a name), as
+// loadStoredSettings read it.
+struct StoredPrinter {
+    QString name;
+    int index = SettingsDefaults::PrinterIndex;
+};
+const StoredPrinter& storedPrinter();
+// loadStoredSettings, then the stored printer selected on the printer object of the program
+// (settings/PrinterSettings.cpp, with the windows): found by its stored name first; a stored
+// name the system lacks becomes systemPrinter().missingPrinter() (the default printer is
+// selected meanwhile), and only without a stored name does PrinterIndex choose.
 void LoadSettings();
 
 // What the latest LoadSettings read as a default because the stored value was out of its range
@@ -149,8 +159,12 @@ struct SettingsWindowValues {
     bool CalibrationChanged = true;
 };
 
-// Writes the values of the settings window, and the printer and the print font as the printer
-// object holds them at this moment, in one write of the store (all or nothing). The printer is
+// Writes the values of the settings window, the printer given and the print font in one write
+// of the store (all or nothing); the calibration also as `calibrationOwner`'s own, when named.
+void saveSettingsValues(const SettingsWindowValues& values, const StoredPrinter& printer,
+                        const QString& calibrationOwner);
+// saveSettingsValues with the printer as the printer object holds it at this moment
+// (settings/PrinterSettings.cpp). The printer is
 // written both by its place in the system's list (PrinterIndex) and by its name (PrinterName), and
 // the calibration also as that printer's own; a stored printer the system lacks keeps its name.
 void SaveSettings(const SettingsWindowValues& values);
