@@ -20,6 +20,7 @@
 
 #include "About.h"
 #include "AppInfo.h"
+#include "CertificateRules.h"
 #include "Config.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
@@ -877,7 +878,9 @@ Certificate TfrmMain::certificate() const {
 void TfrmMain::show(const Certificate& certificate) {
     ResetFields();
     SetWarningOff();
-    showCertificate(*this, certificate);
+    // The rules of entry and load as the model has them; the fields' own rules, run as the
+    // values are set, leave such a certificate as it is (and say what is wrong in it).
+    showCertificate(*this, loadedCertificate(certificate, PrintSettings.CardPrefix));
 }
 
 QString TfrmMain::organisationText(const QString& placeholder) const {

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "FieldCatalogue.h"
 #include "Registry.h"
 #include "TextUtils.h"
 
@@ -17,6 +18,9 @@ namespace {
 const QString kPrinterSection = QStringLiteral("PrinterSettings");
 const QString kOrgSection = QStringLiteral("MedOrgSettings");
 const QString kDbSection = QStringLiteral("DB\\Config");
+
+// The requisites of OrganisationRequisites by their names in the store.
+const char* const kRequisiteNames[] = {"MedOrgName", "MedOrgAddress", "LpuOGRN"};
 
 // What LoadSettings found out of range, for the settings window to say.
 QStringList g_notices;
@@ -199,6 +203,29 @@ bool cardPrefixUsable(const QString& prefix) {
     for (const QChar c : prefix)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
     return true;
+}
+
+void loadPrintSettings() {
+    loadStoredSettings();
+    setNoCutOffCouponPrint(PrintSettings.NoCutOffCouponPrint);
+}
+
+void setNoCutOffCouponPrint(bool on) {
+    PrintSettings.NoCutOffCouponPrint = on;
+    if (on) PrintSettings.NoLastLinePrint = true;
+}
+
+QString organisationRequisite(const QString& placeholder) {
+    const QList<OrganisationField>& fields = FieldCatalogue::organisationFields();
+    const QString values[] = {OrganisationRequisites.MedOrgName,
+                              OrganisationRequisites.MedOrgAddress,
+                              OrganisationRequisites.LpuOGRN};
+    for (const OrganisationField& o : fields) {
+        if (o.placeholder != placeholder) continue;
+        for (int i = 0; i < 3; ++i)
+            if (o.settingName == QLatin1String(kRequisiteNames[i])) return values[i].toUpper();
+    }
+    return QString();
 }
 
 const QStringList& settingsLoadNotices() {

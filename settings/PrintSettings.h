@@ -85,6 +85,15 @@ const StoredPrinter& storedPrinter();
 // selected meanwhile), and only without a stored name does PrinterIndex choose.
 void LoadSettings();
 
+// The settings as the settings window leaves them in memory once it has loaded and shown them
+// (no printer selected): loadStoredSettings, with "no coupon" taking the last line along.
+void loadPrintSettings();
+// "Не печатать отрезной талон": on, it leaves the last line off as well.
+void setNoCutOffCouponPrint(bool on);
+// One of the organisation's requisites ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as the
+// settings window shows it (in capitals); empty for another placeholder.
+QString organisationRequisite(const QString& placeholder);
+
 // What the latest LoadSettings read as a default because the stored value was out of its range
 // or of no readable kind (such as FillType 3), a case-history prefix the field cannot keep, or
 // a line of the store too long to be read, one line per value; empty when all was in order.
