@@ -218,8 +218,7 @@ void setNoCutOffCouponPrint(bool on) {
 QString organisationRequisite(const QString& placeholder) {
     const QList<OrganisationField>& fields = FieldCatalogue::organisationFields();
     const QString values[] = {OrganisationRequisites.MedOrgName,
-                              OrganisationRequisites.MedOrgAddress,
-                              OrganisationRequisites.LpuOGRN};
+                              OrganisationRequisites.MedOrgAddress, OrganisationRequisites.LpuOGRN};
     for (const OrganisationField& o : fields) {
         if (o.placeholder != placeholder) continue;
         for (int i = 0; i < 3; ++i)

@@ -38,10 +38,7 @@ QStringList certificateFilesOf(const QStringList& paths, QStringList* problems) 
 
 BatchPrint::BatchPrint(const PrintTarget& target, const Options& options, int expected,
                        std::function<void(const QString&)> report)
-    : target_(target),
-      options_(options),
-      expected_(expected),
-      report_(std::move(report)) {
+    : target_(target), options_(options), expected_(expected), report_(std::move(report)) {
     const QString frameProblem = frameSizeProblem(PrintSettings);
     if (!frameProblem.isEmpty()) raiseError(frameProblem);
     // The grid as "Печать..." prints it after "Да" (with the frame of the printable area), or

@@ -20,9 +20,9 @@ QStringList certificateFilesOf(const QStringList& paths, QStringList* problems);
 // they are added: each page is what "Печать..." prints for that file alone (read as "Реестр ЛН"
 // reads it and shown as the main window shows it, with the organisation's requisites of the
 // settings; filled as the fill type asks, checked, drawn in the settings' calibration and print
-// font). The settings are those in memory (loadPrintSettings). A file that cannot be read, that the logical check refuses or whose characters would
-// fall outside the sheet or the printable area is skipped and named; with `force` the last two
-// are printed and their findings said as warnings.
+// font). The settings are those in memory (loadPrintSettings). A file that cannot be read, that the
+// logical check refuses or whose characters would fall outside the sheet or the printable area is
+// skipped and named; with `force` the last two are printed and their findings said as warnings.
 class BatchPrint {
 public:
     struct Options {

@@ -539,32 +539,46 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");  // its text, or "#n" for the item n
         QTest::newRow("patronymic after the sex")
-            << QStringList{"cbxSex:#1", "edPatientSecondName:иванОВНА"} << "" << "cbxSex" << "#2";
+            << QStringList{"cbxSex:#1", "edPatientSecondName:иванОВНА"} << ""
+            << "cbxSex"
+            << "#2";
         QTest::newRow("sex after the patronymic")
-            << QStringList{"edPatientSecondName:ИВАНОВНА", "cbxSex:#1"} << "" << "cbxSex" << "#1";
-        QTest::newRow("case history prefixed")
-            << QStringList{"edHistoryNumber:4512"} << "А" << "edHistoryNumber" << "А4512";
-        QTest::newRow("prefix within the number")
-            << QStringList{"edHistoryNumber:12А45"} << "А" << "edHistoryNumber" << "12А45";
+            << QStringList{"edPatientSecondName:ИВАНОВНА", "cbxSex:#1"} << ""
+            << "cbxSex"
+            << "#1";
+        QTest::newRow("case history prefixed") << QStringList{"edHistoryNumber:4512"} << "А"
+                                               << "edHistoryNumber"
+                                               << "А4512";
+        QTest::newRow("prefix within the number") << QStringList{"edHistoryNumber:12А45"} << "А"
+                                                  << "edHistoryNumber"
+                                                  << "12А45";
         QTest::newRow("end of release from its start")
             << QStringList{"cbxSickDays_1:10 дней", "dtWorkFree_1_StartDate:01.02.2026"} << ""
-            << "dtWorkFree_1_EndDate" << "10.02.2026";
+            << "dtWorkFree_1_EndDate"
+            << "10.02.2026";
         QTest::newRow("stored end after the start")
             << QStringList{"dtWorkFree_1_StartDate:01.02.2026", "dtWorkFree_1_EndDate:05.02.2026",
                            "cbxSickDays_1:3"}
-            << "" << "dtWorkFree_1_EndDate" << "05.02.2026";
+            << ""
+            << "dtWorkFree_1_EndDate"
+            << "05.02.2026";
         QTest::newRow("continuation of another list type")
             << QStringList{"edIsContinuationOfList:123456789012", "cbxListType:#0"} << ""
-            << "edIsContinuationOfList" << "";
+            << "edIsContinuationOfList"
+            << "";
         QTest::newRow("continuation kept")
             << QStringList{"edIsContinuationOfList:123456789012", "cbxListType:#3"} << ""
-            << "edIsContinuationOfList" << "123456789012";
+            << "edIsContinuationOfList"
+            << "123456789012";
         QTest::newRow("whole years") << QStringList{"edInsuredPeriodYears:3,7"} << ""
-                                     << "edInsuredPeriodYears" << "3";
+                                     << "edInsuredPeriodYears"
+                                     << "3";
         QTest::newRow("months beyond eleven") << QStringList{"edInsuredPeriodMonths:15"} << ""
-                                              << "edInsuredPeriodMonths" << "11";
+                                              << "edInsuredPeriodMonths"
+                                              << "11";
         QTest::newRow("editable list in capitals")
-            << QStringList{"cbxPatientWorkPlaceName:ооо вектор"} << "" << "cbxPatientWorkPlaceName"
+            << QStringList{"cbxPatientWorkPlaceName:ооо вектор"} << ""
+            << "cbxPatientWorkPlaceName"
             << "ООО ВЕКТОР";
     }
     void loadRulesOfTheModelAreTheWindows() {
@@ -589,9 +603,9 @@ private slots:
                 QVERIFY2(model.number(def.name) == window.number(def.name), qPrintable(def.name));
                 continue;
             }
-            QVERIFY2(model.text(def.name) == window.text(def.name),
-                     qPrintable(def.name + ": " + model.text(def.name) + " / " +
-                                window.text(def.name)));
+            QVERIFY2(
+                model.text(def.name) == window.text(def.name),
+                qPrintable(def.name + ": " + model.text(def.name) + " / " + window.text(def.name)));
             if (def.kind == FieldKind::CodeList)
                 QVERIFY2(model.item(def.name) == window.item(def.name), qPrintable(def.name));
         }

@@ -646,7 +646,8 @@ private slots:
     // The tool runs where no window system is installed: neither it nor a library it loads
     // needs Qt Widgets or Qt Print Support.
     void linksNoWidgets() {
-        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/quendral-print");
+        const QString tool =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/quendral-print");
         const QString needed = runTool(QStringLiteral("readelf"), {QStringLiteral("-d"), tool});
         QVERIFY2(needed.contains(QStringLiteral("libQt6Gui")), qPrintable(needed));
         const QString loaded = runTool(QStringLiteral("ldd"), {tool});
