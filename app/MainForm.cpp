@@ -20,6 +20,7 @@
 
 #include "About.h"
 #include "AppInfo.h"
+#include "CertificateRules.h"
 #include "Config.h"
 #include "Errors.h"
 #include "FieldWidgets.h"

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <cmath>
 
+#include "CertificateRules.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
 #include "LocaleFormats.h"
@@ -285,10 +286,8 @@ void TfrmMain::ArrangeDropDownWidth() {
 // --- Field rules -------------------------------------------------------------------------------
 
 void TfrmMain::edPatientSecondNameChange() {
-    const QString patronymic = fieldText(QStringLiteral("edPatientSecondName")).trimmed();
-    if (patronymic.isEmpty()) return;
-    const bool female = patronymic.right(2).toUpper() == QStringLiteral("НА");
-    setFieldItemIndex(QStringLiteral("cbxSex"), female ? 2 : 1);
+    const int sex = sexOfPatronymic(fieldText(QStringLiteral("edPatientSecondName")));
+    if (sex >= 0) setFieldItemIndex(QStringLiteral("cbxSex"), sex);
 }
 
 void TfrmMain::edHistoryNumberChange() {
@@ -298,9 +297,10 @@ void TfrmMain::edHistoryNumberChange() {
     // not prefix the number over and over.)
     if (prefix.isEmpty() || resetting_ || prefixingHistoryNumber_) return;
     auto* edit = fieldAs<QLineEdit>(QStringLiteral("edHistoryNumber"));
-    if (edit->text().contains(prefix)) return;
+    const QString prefixed = historyNumberWithPrefix(edit->text(), prefix);
+    if (prefixed == edit->text()) return;
     const QScopedValueRollback<bool> inRule(prefixingHistoryNumber_, true);
-    edit->setText(prefix + edit->text());
+    edit->setText(prefixed);
     edit->setCursorPosition(edit->text().size());
 }
 
@@ -373,24 +373,7 @@ void TfrmMain::cbxSickDays_1KeyUp(int period, int key, bool dropDownOpen) {
 }
 
 bool TfrmMain::sickDaysFromText(const QString& text, double* days, QString* message) {
-    QString kept;
-    bool digit = false;
-    for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) digit = true;
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') ||
-            c == QLatin1Char('.'))
-            kept += c;
-    }
-    *days = 1;
-    if (!digit) return true;
-    double value = 0;
-    if (!parseNumber(kept, &value)) {
-        *message = QStringLiteral("Ошибка при вводе данных: \"") + kept +
-                   QStringLiteral("\" не является верным числом!");
-        return false;
-    }
-    *days = std::trunc(value);
-    return true;
+    return ::sickDaysFromText(text, days, message);
 }
 
 double TfrmMain::ExtractSickDaysFromText(const QString& text) {
@@ -427,16 +410,7 @@ void TfrmMain::cbxSickDaysChange(int period) {
         setInvalidEntryMark(box, false);
     }
     const int start = fieldDate(QStringLiteral("dtWorkFree_%1_StartDate").arg(p));
-    const QString endName = QStringLiteral("dtWorkFree_%1_EndDate").arg(p);
-    const double end = double(start) + days - 1;
-    // No start date gives no end date (rather than one in January 1900); day 0 and a count
-    // that runs past the calendar leave no end date either.
-    static const double first = dayNumberFromDate(QDate(1, 1, 1));
-    static const double last = dayNumberFromDate(QDate(9999, 12, 31));
-    if (start == 0 || end == 0 || !(end >= first && end <= last))
-        setFieldDate(endName, 0);
-    else
-        setFieldDate(endName, int(end));
+    setFieldDate(QStringLiteral("dtWorkFree_%1_EndDate").arg(p), workFreeEndDay(start, days));
 }
 
 // --- Entries that are no value ------------------------------------------------------------------
@@ -518,7 +492,9 @@ void TfrmMain::FormShow() {
 void TfrmMain::show(const Certificate& c) {
     ResetFields();
     SetWarningOff();
-    showFields(c);
+    // The rules of entry and load as the model has them; the fields' own rules, run as the
+    // values are set, leave such a certificate as it is (and say what is wrong in it).
+    showFields(loadedCertificate(c, PrintSettings.CardPrefix));
 }
 
 void TfrmMain::showFields(const Certificate& c) {

@@ -68,7 +68,7 @@ void batchPrinted(benchmark::State& state) {
     const QStringList files = dayOfCertificates(dir);
     const PrintTarget target = pdfFileTarget(dir.filePath(QStringLiteral("day.pdf")));
     for (auto _ : state) {
-        BatchPrint batch(*appWindows().main, target, {}, kPages, [](const QString&) {});
+        BatchPrint batch(target, {}, kPages, [](const QString&) {});
         for (const QString& f : files)
             if (batch.add(f) != BatchPrint::Outcome::Printed)
                 state.SkipWithError("the sample was not printed");
@@ -87,7 +87,7 @@ void plainDrawTextFloor(benchmark::State& state) {
     RecordingCanvas tap;
     setPrinterCanvasTap(&tap);
     {
-        BatchPrint probe(*appWindows().main, target, {}, 1, [](const QString&) {});
+        BatchPrint probe(target, {}, 1, [](const QString&) {});
         probe.add(files.first());
         probe.finish();
     }

@@ -73,6 +73,9 @@ public:
 
 // The prompter in effect (the real one unless a test installed another).
 Prompter& prompter();
+// The real prompter of the program: Qt's dialogs (QtPrompter.cpp) in a program with windows;
+// a program without windows defines its own.
+Prompter& realPrompter();
 // Installs a prompter (not owned); nullptr restores the real one.
 void setPrompter(Prompter* p);
 

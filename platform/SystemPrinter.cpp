@@ -7,77 +7,6 @@
 #include "Errors.h"
 #include "Prompts.h"
 
-QFont PrintFontState::toFont() const {
-    QFont f(name.isEmpty() ? QStringLiteral("Arial") : name);
-    f.setPointSize(size >= 1 && size <= 1638 ? size : 9);
-    f.setBold(hasStyle(Bold));
-    f.setItalic(hasStyle(Italic));
-    f.setUnderline(hasStyle(Underline));
-    f.setStrikeOut(hasStyle(StrikeOut));
-    return f;
-}
-
-QColor PrintFontState::toColor() const {
-    if (color < 0 || color > 0xFFFFFF) return QColor(Qt::black);
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-QPageLayout PrintTarget::pageLayout() const {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPt,
-                       QPageLayout::Point);
-}
-
-QRect PrintTarget::printableRectPx() const {
-    if (!isValid() || resolutionDpi <= 0) return QRect();
-    return pageLayout().paintRectPixels(resolutionDpi);
-}
-
-QRectF PrintTarget::printableRectMm() const {
-    const QRect px = printableRectPx();
-    if (px.isEmpty()) return QRectF();
-    const double mm = 25.4 / resolutionDpi;
-    return QRectF(px.left() * mm, px.top() * mm, px.width() * mm, px.height() * mm);
-}
-
-QString PrintTarget::displayName() const {
-    switch (kind) {
-        case Kind::Queue:
-            return queue;
-        case Kind::PdfFile:
-            return QStringLiteral("Печать в файл PDF");
-        case Kind::None:
-            break;
-    }
-    return QString();
-}
-
-PrintTarget queueTarget(const QString& name) {
-    PrintTarget t;
-    if (name.isEmpty()) return t;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull()) return t;
-    // A printer object of the queue's own: the shared one keeps the margins of the printers it
-    // was on before (Qt only ever widens them).
-    QPrinter probe(info, QPrinter::HighResolution);
-    probe.setPageOrientation(QPageLayout::Portrait);
-    probe.setPageSize(QPageSize(QPageSize::A4));
-    QPageLayout layout = probe.pageLayout();
-    layout.setUnits(QPageLayout::Point);
-    t.kind = PrintTarget::Kind::Queue;
-    t.queue = info.printerName();
-    t.marginsPt = layout.minimumMargins();
-    t.resolutionDpi = probe.resolution();
-    return t;
-}
-
-PrintTarget pdfFileTarget(const QString& file) {
-    PrintTarget t;
-    if (file.isEmpty()) return t;
-    t.kind = PrintTarget::Kind::PdfFile;
-    t.pdfFile = file;
-    return t;
-}
-
 SystemPrinter& SystemPrinter::instance() {
     static SystemPrinter printer;
     return printer;
@@ -193,6 +122,6 @@ bool SystemPrinter::chooseWithDialog() {
 
 void SystemPrinter::reset() {
     printer_.reset();
-    font_ = PrintFontState();
+    printFont() = PrintFontState();
     missing_.clear();
 }

@@ -1,9 +1,5 @@
 #include "PrintDriver.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-
 #include "AppInfo.h"
 #include "BlankRenderer.h"
 #include "Canvas.h"
@@ -14,9 +10,8 @@
 #include "Layouts.h"
 #include "PrintJob.h"
 #include "PrintSettings.h"
-#include "Prompts.h"
+#include "PrintTarget.h"
 #include "RecordingCanvas.h"
-#include "SystemPrinter.h"
 #include "TextUtils.h"
 
 namespace {
@@ -121,44 +116,11 @@ EmployerValues readEmployerValues(const Certificate& w) {
 // The printer's page as every print job starts it: the print font, a black pen, the frame
 // around the printable area when asked, a solid white brush.
 void startPrinterPage(Canvas& canvas, const BlankGeometry& geometry, bool frame) {
-    const PrintFontState& font = systemPrinter().font();
+    const PrintFontState& font = printFont();
     canvas.setFont(font.toFont(), font.toColor());
     canvas.setPen(Qt::black, 1);
     if (frame) canvas.frame(0, 0, geometry.pageWidthPx - 1, geometry.pageHeightPx - 1, Qt::black);
     canvas.setBrush(Canvas::BrushStyle::Solid, Qt::white);
-}
-
-void renderOnPrinter() {
-    SystemPrinter& sp = systemPrinter();
-    const PrintTarget target = sp.target();
-    if (!target.isValid()) sp.ensureReachable();
-
-    // A frame side of 0 mm (confirmed when saving) leaves no scale to place the blank by.
-    const QString frameProblem = frameSizeProblem(PrintSettings);
-    if (!frameProblem.isEmpty()) raiseError(frameProblem);
-
-    // The grid question comes before the job begins, so that a cancelled print leaves neither
-    // a job nor an emptied file behind.
-    bool frame = false;
-    if (PrintSettings.PrintGrid) {
-        const MsgButton answer = showMessage(applicationTitle(), gridQuestionText(),
-                                             MsgIcon::Warning, mbYes | mbNo | mbCancel);
-        if (answer == mbYes)
-            frame = true;
-        else if (answer == mbNo)
-            PrintSettings.PrintGrid = false;
-        else
-            return;
-    }
-
-    BlankPrintJob job(target, printJobTitle());
-    const BlankJob blank = filledBlankJob(job.geometry(PrintSettings));
-    DrawBlankPage(job, BlankFields, blank, frame);
-    const OutsideCharacters outside = job.outsideCharacters(&blank.geometry);
-    if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
-                                     MsgIcon::Warning, mbYes | mbNo, mbNo) != mbYes)
-        return;
-    job.finish();
 }
 
 }  // namespace
@@ -200,42 +162,11 @@ void FillBlank(const Certificate& certificate) {
     BlankFields.Requisites = !certificate.noRequisites();
 }
 
-bool ChoosePrinterForBlank() {
-    SystemPrinter& sp = systemPrinter();
-    if (!sp.missingPrinter().isEmpty())
-        showMessage(applicationTitle(), missingPrinterText(sp.missingPrinter()), MsgIcon::Warning);
-    if (!sp.chooseWithDialog()) return false;
-    const QString other = sp.otherPaperChosen();
-    if (!other.isEmpty()) {
-        showMessage(applicationTitle(),
-                    QStringLiteral("Бланк листка нетрудоспособности - лист A4 в книжной "
-                                   "ориентации. В окне печати выбрано: %1. Печать идет на лист "
-                                   "A4 в книжной ориентации, в масштабе 100 %.")
-                        .arg(other),
-                    MsgIcon::Information);
-        sp.printer().setPageOrientation(QPageLayout::Portrait);
-        sp.printer().setPageSize(QPageSize(QPageSize::A4));
-    }
-    // The chosen destination's calibration: its own saved one, or where none was saved the
-    // printable area it reports (a PDF file: the sheet itself).
-    applyCalibrationFor(sp.target());
-    return true;
-}
-
 QString missingPrinterText(const QString& printer) {
     return QStringLiteral(
                "Принтер \"%1\", выбранный в настройках программы, в системе не "
                "найден. Выберите принтер в окне печати и проверьте его калибровку.")
         .arg(printer);
-}
-
-void PrintWithDialog() {
-    if (!ChoosePrinterForBlank()) return;
-    PrintBlank();
-}
-
-void PrintBlank() {
-    renderOnPrinter();
 }
 
 QString printJobTitle() {

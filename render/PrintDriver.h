@@ -17,7 +17,9 @@ struct OutsideCharacters;
 // the certificate says "no requisites".
 void FillBlank(const Certificate& certificate);
 
-// The printer set-up dialog, then the blank on the printer. Nothing happens when the user
+// Printing from the window, on the printer object of the program (render/WindowPrint.cpp, in the
+// windows' library quendral_render):
+// the printer set-up dialog, then the blank on the printer. Nothing happens when the user
 // cancels the dialog.
 void PrintWithDialog();
 

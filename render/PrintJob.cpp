@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -228,15 +228,13 @@ BlankPrintJob::BlankPrintJob(const PrintTarget& target, const QString& title)
             break;
         }
     }
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(file_);
-    printer_->setResolution(target_.resolutionDpi);
-    printer_->setPageLayout(target_.pageLayout());
-    printer_->setDocName(title_);
-    printer_->setCreator(applicationTitle());
-    widthPx_ = printer_->width();
-    heightPx_ = printer_->height();
+    writer_ = std::make_unique<QPdfWriter>(file_);
+    writer_->setResolution(target_.resolutionDpi);
+    writer_->setPageLayout(target_.pageLayout());
+    writer_->setTitle(title_);
+    writer_->setCreator(applicationTitle());
+    widthPx_ = writer_->width();
+    heightPx_ = writer_->height();
 }
 
 BlankPrintJob::~BlankPrintJob() {
@@ -244,10 +242,7 @@ BlankPrintJob::~BlankPrintJob() {
 }
 
 void BlankPrintJob::discard() {
-    if (painter_ && painter_->isActive()) {
-        printer_->abort();
-        painter_->end();
-    }
+    if (painter_ && painter_->isActive()) painter_->end();
     if (!file_.isEmpty()) QFile::remove(file_);
 }
 
@@ -258,7 +253,7 @@ BlankGeometry BlankPrintJob::geometry(const TPrintSettings& settings) const {
 Canvas& BlankPrintJob::newPage() {
     if (!begun_) {
         painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
+        if (!painter_->begin(writer_.get())) {
             if (target_.kind == PrintTarget::Kind::PdfFile)
                 raiseError(QStringLiteral("Не удалось начать печать в файл \"%1\": файл "
                                           "недоступен для записи.")
@@ -269,7 +264,7 @@ Canvas& BlankPrintJob::newPage() {
         page_ = std::make_unique<PainterCanvas>(painter_.get());
         boxes_ = std::make_unique<BoxCanvas>(page_.get());
         begun_ = true;
-    } else if (!printer_->newPage()) {
+    } else if (!writer_->newPage()) {
         raiseError(QStringLiteral("Ошибка принтера: новую страницу задания \"%1\" начать не "
                                   "удалось.")
                        .arg(title_));
@@ -290,7 +285,7 @@ OutsideCharacters BlankPrintJob::outsideCharacters(const BlankGeometry* geometry
 
 OutsideCharacters BlankPrintJob::measureOutside(const std::function<void(Canvas&)>& draw,
                                                 const BlankGeometry* geometry) const {
-    if (!measure_) measure_ = std::make_unique<MeasureCanvas>(printer_.get());
+    if (!measure_) measure_ = std::make_unique<MeasureCanvas>(writer_.get());
     measure_->boxes.clear();
     measure_->setTextAngle(0);
     draw(*measure_);

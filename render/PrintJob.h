@@ -7,9 +7,9 @@
 
 #include "Canvas.h"
 #include "Functions.h"
-#include "SystemPrinter.h"
+#include "PrintTarget.h"
 
-class QPrinter;
+class QPdfWriter;
 class QPainter;
 class PainterCanvas;
 class BoxCanvas;
@@ -87,7 +87,7 @@ private:
     QString file_;  // the document being drawn
     int widthPx_ = 0;
     int heightPx_ = 0;
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<PainterCanvas> page_;
     std::unique_ptr<BoxCanvas> boxes_;

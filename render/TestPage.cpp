@@ -8,7 +8,7 @@
 #include "Canvas.h"
 #include "LocaleFormats.h"
 #include "PrintJob.h"
-#include "SystemPrinter.h"
+#include "PrintTarget.h"
 
 namespace {
 

@@ -529,12 +529,10 @@ void TfrmConfig::cbNoCutOffCouponPrintClick() {
     if (cbNoCutOffCouponPrint->isChecked()) {
         cbNoLastLinePrint->setEnabled(false);
         cbNoLastLinePrint->setChecked(true);
-        PrintSettings.NoLastLinePrint = true;
-        PrintSettings.NoCutOffCouponPrint = true;
     } else {
         cbNoLastLinePrint->setEnabled(true);
-        PrintSettings.NoCutOffCouponPrint = false;
     }
+    setNoCutOffCouponPrint(cbNoCutOffCouponPrint->isChecked());
 }
 
 void TfrmConfig::btnDBConfigClick() {

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <cmath>
 
+#include "FieldCatalogue.h"
 #include "Registry.h"
-#include "SystemPrinter.h"
 #include "TextUtils.h"
 
 TPrintSettings PrintSettings;
@@ -19,8 +19,13 @@ const QString kPrinterSection = QStringLiteral("PrinterSettings");
 const QString kOrgSection = QStringLiteral("MedOrgSettings");
 const QString kDbSection = QStringLiteral("DB\\Config");
 
+// The requisites of OrganisationRequisites by their names in the store.
+const char* const kRequisiteNames[] = {"MedOrgName", "MedOrgAddress", "LpuOGRN"};
+
 // What LoadSettings found out of range, for the settings window to say.
 QStringList g_notices;
+// The printer the store names, as the latest load read it.
+StoredPrinter g_storedPrinter;
 
 QString storedText(const RegistryIni& ini, const QString& section, const QString& name) {
     return ini.readString(section, name, QString());
@@ -109,7 +114,7 @@ QString forbiddenSymbols() {
 }
 }  // namespace SettingsDefaults
 
-void LoadSettings() {
+void loadStoredSettings() {
     RegistryIni ini;
     TPrintSettings& s = PrintSettings;
     g_notices.clear();
@@ -129,20 +134,12 @@ void LoadSettings() {
     s.NoCutOffCouponPrint =
         ini.readBool(kPrinterSection, QStringLiteral("NoCutOffCouponPrint"), false);
 
-    SystemPrinter& printer = systemPrinter();
-    const QString name = ini.readString(kPrinterSection, QStringLiteral("PrinterName"), QString());
-    printer.setMissingPrinter(QString());
-    if (name.isEmpty()) {
-        const int index = ini.readInteger(kPrinterSection, QStringLiteral("PrinterIndex"),
-                                          SettingsDefaults::PrinterIndex);
-        if (!printer.setPrinterIndex(index)) printer.setPrinterIndex(-1);
-    } else if (!printer.setPrinterName(name)) {
-        // Never replaced silently: the name stays known until the user chooses a printer.
-        printer.setPrinterIndex(-1);
-        printer.setMissingPrinter(name);
-    }
+    g_storedPrinter.name =
+        ini.readString(kPrinterSection, QStringLiteral("PrinterName"), QString());
+    g_storedPrinter.index = ini.readInteger(kPrinterSection, QStringLiteral("PrinterIndex"),
+                                            SettingsDefaults::PrinterIndex);
 
-    PrintFontState& font = printer.font();
+    PrintFontState& font = printFont();
     font.name =
         ini.readString(kPrinterSection, QStringLiteral("FontName"), SettingsDefaults::fontName());
     if (trimControl(font.name).isEmpty()) font.name = SettingsDefaults::fontName();
@@ -208,6 +205,28 @@ bool cardPrefixUsable(const QString& prefix) {
     return true;
 }
 
+void loadPrintSettings() {
+    loadStoredSettings();
+    setNoCutOffCouponPrint(PrintSettings.NoCutOffCouponPrint);
+}
+
+void setNoCutOffCouponPrint(bool on) {
+    PrintSettings.NoCutOffCouponPrint = on;
+    if (on) PrintSettings.NoLastLinePrint = true;
+}
+
+QString organisationRequisite(const QString& placeholder) {
+    const QList<OrganisationField>& fields = FieldCatalogue::organisationFields();
+    const QString values[] = {OrganisationRequisites.MedOrgName,
+                              OrganisationRequisites.MedOrgAddress, OrganisationRequisites.LpuOGRN};
+    for (const OrganisationField& o : fields) {
+        if (o.placeholder != placeholder) continue;
+        for (int i = 0; i < 3; ++i)
+            if (o.settingName == QLatin1String(kRequisiteNames[i])) return values[i].toUpper();
+    }
+    return QString();
+}
+
 const QStringList& settingsLoadNotices() {
     return g_notices;
 }
@@ -238,7 +257,12 @@ QString frameSizeProblem(const TPrintSettings& s) {
         .arg(sides.join(QStringLiteral(" и ")));
 }
 
-void SaveSettings(const SettingsWindowValues& v) {
+const StoredPrinter& storedPrinter() {
+    return g_storedPrinter;
+}
+
+void saveSettingsValues(const SettingsWindowValues& v, const StoredPrinter& printer,
+                        const QString& calibrationOwner) {
     // One press of OK is one write of the store.
     RegistryBatch batch;
     RegistryIni ini;
@@ -253,12 +277,9 @@ void SaveSettings(const SettingsWindowValues& v) {
     ini.writeFloat(kPrinterSection, QStringLiteral("mmCellWidth"), v.CellWidth);
     ini.writeFloat(kPrinterSection, QStringLiteral("mmCellHeight"), v.CellHeight);
 
-    SystemPrinter& printer = systemPrinter();
-    const PrintFontState& font = printer.font();
-    ini.writeInteger(kPrinterSection, QStringLiteral("PrinterIndex"), printer.printerIndex());
-    const QString chosen =
-        printer.missingPrinter().isEmpty() ? printer.printerName() : printer.missingPrinter();
-    ini.writeString(kPrinterSection, QStringLiteral("PrinterName"), chosen);
+    const PrintFontState& font = printFont();
+    ini.writeInteger(kPrinterSection, QStringLiteral("PrinterIndex"), printer.index);
+    ini.writeString(kPrinterSection, QStringLiteral("PrinterName"), printer.name);
     ini.writeString(kPrinterSection, QStringLiteral("FontName"), font.name);
     ini.writeInteger(kPrinterSection, QStringLiteral("FontSize"), font.size);
     ini.writeInteger(kPrinterSection, QStringLiteral("FontCharset"), font.charset & 0xFF);
@@ -286,9 +307,8 @@ void SaveSettings(const SettingsWindowValues& v) {
     ini.writeInteger(kDbSection, QStringLiteral("FillType"), v.FillType);
 
     // The calibration is the selected printer's own from now on.
-    if (v.CalibrationChanged && printer.missingPrinter().isEmpty() &&
-        !printer.printerName().isEmpty())
-        writePrinterCalibration(printer.printerName(),
+    if (v.CalibrationChanged && !calibrationOwner.isEmpty())
+        writePrinterCalibration(calibrationOwner,
                                 {v.PrintArea_LeftMargin, v.PrintArea_TopMargin, v.TestBoxHeight,
                                  v.TestBoxWidth, v.CellWidth, v.CellHeight});
     batch.commit();

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <bitset>
 
-#include "SystemPrinter.h"
+#include "PrintTarget.h"
 
 // The settings in memory: one record and three globals, read directly by every subsystem, and
 // their storage in the settings store (RegistryIni) under Software\Quendral.
@@ -68,12 +68,31 @@ constexpr int CardPrefixMaxLength = 15;
 // A prefix the field would change could never be found in the field's text.
 bool cardPrefixUsable(const QString& prefix);
 
-// Reads every setting of the record, the globals, the organisation's requisites, the printer
-// and the print font from the store. A value that is missing or cannot be read in its kind
-// reads as its default. The printer is found by its stored name first; a stored name the
-// system lacks becomes systemPrinter().missingPrinter() (the default printer is selected
-// meanwhile), and only without a stored name does PrinterIndex choose.
+// Reads every setting of the record, the globals, the organisation's requisites, the stored
+// printer and the print font from the store. A value that is missing or cannot be read in its
+// kind reads as its default.
+void loadStoredSettings();
+// The printer the store names (PrinterName, and PrinterIndex for a store without a name), as
+// loadStoredSettings read it.
+struct StoredPrinter {
+    QString name;
+    int index = SettingsDefaults::PrinterIndex;
+};
+const StoredPrinter& storedPrinter();
+// loadStoredSettings, then the stored printer selected on the printer object of the program
+// (settings/PrinterSettings.cpp, with the windows): found by its stored name first; a stored
+// name the system lacks becomes systemPrinter().missingPrinter() (the default printer is
+// selected meanwhile), and only without a stored name does PrinterIndex choose.
 void LoadSettings();
+
+// The settings as the settings window leaves them in memory once it has loaded and shown them
+// (no printer selected): loadStoredSettings, with "no coupon" taking the last line along.
+void loadPrintSettings();
+// "Не печатать отрезной талон": on, it leaves the last line off as well.
+void setNoCutOffCouponPrint(bool on);
+// One of the organisation's requisites ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as the
+// settings window shows it (in capitals); empty for another placeholder.
+QString organisationRequisite(const QString& placeholder);
 
 // What the latest LoadSettings read as a default because the stored value was out of its range
 // or of no readable kind (such as FillType 3), a case-history prefix the field cannot keep, or
@@ -149,8 +168,12 @@ struct SettingsWindowValues {
     bool CalibrationChanged = true;
 };
 
-// Writes the values of the settings window, and the printer and the print font as the printer
-// object holds them at this moment, in one write of the store (all or nothing). The printer is
+// Writes the values of the settings window, the printer given and the print font in one write
+// of the store (all or nothing); the calibration also as `calibrationOwner`'s own, when named.
+void saveSettingsValues(const SettingsWindowValues& values, const StoredPrinter& printer,
+                        const QString& calibrationOwner);
+// saveSettingsValues with the printer as the printer object holds it at this moment
+// (settings/PrinterSettings.cpp). The printer is
 // written both by its place in the system's list (PrinterIndex) and by its name (PrinterName), and
 // the calibration also as that printer's own; a stored printer the system lacks keeps its name.
 void SaveSettings(const SettingsWindowValues& values);

@@ -1,25 +1,15 @@
 // quendral-print: prints certificate text files on the blank exactly as the program's
 // "Печать..." does, all into one PDF file or one job on a named printer, without a display.
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QPrinter>
+#include <QGuiApplication>
 #include <cstdio>
 
-#include "AppInfo.h"
 #include "BatchPrint.h"
-#include "CertificateFile.h"
-#include "Config.h"
 #include "Errors.h"
-#include "Functions.h"
-#include "LogicalCheck.h"
-#include "MainForm.h"
-#include "PrintDriver.h"
 #include "PrintSettings.h"
-#include "PrintSpooler.h"
+#include "PrintTarget.h"
 #include "Prompts.h"
-#include "StartUp.h"
-#include "SystemPrinter.h"
 
 namespace {
 
@@ -90,7 +80,17 @@ int usage(const QString& problem) {
     return Failure;
 }
 
+ToolPrompter& toolPrompter() {
+    static ToolPrompter prompts;
+    return prompts;
+}
+
 }  // namespace
+
+// The program's questions and messages, without windows.
+Prompter& realPrompter() {
+    return toolPrompter();
+}
 
 // Qt's own diagnostics would mix with the findings on standard error.
 static void quiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -100,12 +100,12 @@ static void quiet(QtMsgType type, const QMessageLogContext&, const QString& mess
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     QStringList inputs;
     QString pdf, printerName;
     bool force = false, grid = false;
-    const QStringList args = QApplication::arguments().mid(1);
+    const QStringList args = QGuiApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
@@ -132,9 +132,8 @@ int main(int argc, char** argv) {
     if (pdf.isEmpty() == printerName.isEmpty())
         return usage(QStringLiteral("Укажите ровно одно из двух: -o ФАЙЛ.pdf или -p ПРИНТЕР."));
 
-    ToolPrompter prompts;
+    ToolPrompter& prompts = toolPrompter();
     prompts.force = force;
-    setPrompter(&prompts);
 
     int code = Printed;
     QStringList problems;
@@ -143,43 +142,35 @@ int main(int argc, char** argv) {
     if (!problems.isEmpty()) code = Failure;
 
     const bool ran = runGuarded([&] {
-        // The main window and the settings window, as the program creates them: the settings
-        // window loads the user's settings and shows the organisation's requisites.
-        AppWindows& windows = appWindows();
-        windows.main = new TfrmMain;
-        windows.main->setWindows(&windows);
-        windows.config = new TfrmConfig(windows.main);
-        // Stored settings of no use, read as their defaults, are named once, as the settings
-        // window names them.
+        // The user's settings as the settings window loads them. Stored settings of no use,
+        // read as their defaults, are named once, as the settings window names them.
+        loadPrintSettings();
         for (const QString& notice : settingsLoadNotices())
             printErr(QStringLiteral("Настройки: ") + notice);
 
-        SystemPrinter& sp = systemPrinter();
         PrintTarget target;
         if (!pdf.isEmpty()) {
-            sp.printer().setOutputFormat(QPrinter::PdfFormat);
-            sp.printer().setOutputFileName(QFileInfo(pdf).absoluteFilePath());
-            target = sp.target();
             // A PDF file's page is the exact sheet: the blank's own millimetres.
-            applyCalibrationFor(target);
-        } else if (sp.setPrinterName(printerName)) {
-            sp.setMissingPrinter(QString());
-            target = sp.target();
-            if (!target.isValid()) sp.ensureReachable();
-            // The printer's own calibration when the settings have one for it, else the
-            // printable area its driver reports.
+            target = pdfFileTarget(QFileInfo(pdf).absoluteFilePath());
             applyCalibrationFor(target);
         } else {
-            // The job's start asks the print service, which says why (not running, no such
-            // queue), naming the job.
-            target.kind = PrintTarget::Kind::Queue;
-            target.queue = printerName;
+            target = queueTarget(printerName);
+            if (target.isValid()) {
+                // The printer's own calibration when the settings have one for it, else the
+                // printable area its queue reports.
+                applyCalibrationFor(target);
+            } else {
+                // The job's start asks the print service, which says why (not running, no such
+                // queue), naming the job.
+                target.kind = PrintTarget::Kind::Queue;
+                target.queue = printerName;
+            }
         }
 
         BatchPrint::Options options;
         options.force = force;
         options.grid = grid;
-        BatchPrint batch(*windows.main, target, options, int(files.size()), printErr);
+        BatchPrint batch(target, options, int(files.size()), printErr);
         for (const QString& file : files) {
             const BatchPrint::Outcome outcome = batch.add(file);
             if (outcome == BatchPrint::Outcome::Unreadable) code = Failure;
@@ -188,7 +179,5 @@ int main(int argc, char** argv) {
         batch.finish();
     });
     for (const QString& e : prompts.errors) printErr(e);
-    destroyApplicationWindows();
-    setPrompter(nullptr);
     return ran ? code : Failure;
 }

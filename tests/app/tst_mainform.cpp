@@ -13,6 +13,8 @@
 
 #include "About.h"
 #include "AppInfo.h"
+#include "Certificate.h"
+#include "CertificateRules.h"
 #include "FieldCatalogue.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
@@ -131,6 +133,20 @@ const char* kindClass(FieldKind k) {
             return "EditableCombo";
     }
     return "";
+}
+
+// A certificate as a file gives it: "name:value" lines in their order, "#n" the item n of a list.
+Certificate certificateOfLines(const QStringList& lines) {
+    Certificate c;
+    for (const QString& line : lines) {
+        const QString name = line.section(QLatin1Char(':'), 0, 0);
+        const QString value = line.section(QLatin1Char(':'), 1);
+        if (value.startsWith(QLatin1Char('#')))
+            c.setItem(name, value.mid(1).toInt());
+        else
+            c.setStored(name, value);
+    }
+    return c;
 }
 
 QStringList withoutFirst(QStringList l) {
@@ -511,6 +527,88 @@ private slots:
         for (const char* n : {"cbxCarePatient_1_Months", "cbxCarePatient_2_Months"})
             QCOMPARE(withoutFirst(main()->fieldItems(QLatin1String(n))),
                      (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    }
+
+    // A certificate read from a file comes out of the window as the model's load rules make it
+    // (so the batch tool prints what the window prints): every field alike, and the rule's own
+    // result where it applies.
+    void loadRulesOfTheModelAreTheWindows_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");  // its text, or "#n" for the item n
+        QTest::newRow("patronymic after the sex")
+            << QStringList{"cbxSex:#1", "edPatientSecondName:иванОВНА"} << ""
+            << "cbxSex"
+            << "#2";
+        QTest::newRow("sex after the patronymic")
+            << QStringList{"edPatientSecondName:ИВАНОВНА", "cbxSex:#1"} << ""
+            << "cbxSex"
+            << "#1";
+        QTest::newRow("case history prefixed") << QStringList{"edHistoryNumber:4512"} << "А"
+                                               << "edHistoryNumber"
+                                               << "А4512";
+        QTest::newRow("prefix within the number") << QStringList{"edHistoryNumber:12А45"} << "А"
+                                                  << "edHistoryNumber"
+                                                  << "12А45";
+        QTest::newRow("end of release from its start")
+            << QStringList{"cbxSickDays_1:10 дней", "dtWorkFree_1_StartDate:01.02.2026"} << ""
+            << "dtWorkFree_1_EndDate"
+            << "10.02.2026";
+        QTest::newRow("stored end after the start")
+            << QStringList{"dtWorkFree_1_StartDate:01.02.2026", "dtWorkFree_1_EndDate:05.02.2026",
+                           "cbxSickDays_1:3"}
+            << ""
+            << "dtWorkFree_1_EndDate"
+            << "05.02.2026";
+        QTest::newRow("continuation of another list type")
+            << QStringList{"edIsContinuationOfList:123456789012", "cbxListType:#0"} << ""
+            << "edIsContinuationOfList"
+            << "";
+        QTest::newRow("continuation kept")
+            << QStringList{"edIsContinuationOfList:123456789012", "cbxListType:#3"} << ""
+            << "edIsContinuationOfList"
+            << "123456789012";
+        QTest::newRow("whole years") << QStringList{"edInsuredPeriodYears:3,7"} << ""
+                                     << "edInsuredPeriodYears"
+                                     << "3";
+        QTest::newRow("months beyond eleven") << QStringList{"edInsuredPeriodMonths:15"} << ""
+                                              << "edInsuredPeriodMonths"
+                                              << "11";
+        QTest::newRow("editable list in capitals")
+            << QStringList{"cbxPatientWorkPlaceName:ооо вектор"} << ""
+            << "cbxPatientWorkPlaceName"
+            << "ООО ВЕКТОР";
+    }
+    void loadRulesOfTheModelAreTheWindows() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, prefix);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const QString before = PrintSettings.CardPrefix;
+        PrintSettings.CardPrefix = prefix;
+        const Certificate read = certificateOfLines(lines);
+        main()->show(read);
+        const Certificate window = main()->certificate();
+        const Certificate model = loadedCertificate(read, prefix);
+        main()->ResetFields();
+        PrintSettings.CardPrefix = before;
+        if (expected.startsWith(QLatin1Char('#')))
+            QCOMPARE(model.item(field), expected.mid(1).toInt());
+        else
+            QCOMPARE(model.text(field), expected);
+        for (const FieldDef& def : FieldCatalogue::fields()) {
+            if (def.kind == FieldKind::Number) {
+                QVERIFY2(model.number(def.name) == window.number(def.name), qPrintable(def.name));
+                continue;
+            }
+            QVERIFY2(
+                model.text(def.name) == window.text(def.name),
+                qPrintable(def.name + ": " + model.text(def.name) + " / " + window.text(def.name)));
+            if (def.kind == FieldKind::CodeList)
+                QVERIFY2(model.item(def.name) == window.item(def.name), qPrintable(def.name));
+        }
+        QCOMPARE(model.listType(), window.listType());
     }
 
     void placeholders() {

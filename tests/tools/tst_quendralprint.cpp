@@ -643,6 +643,20 @@ private slots:
         if (fault == "device") QVERIFY(first.endsWith(QStringLiteral(" Задание снято с очереди.")));
     }
 
+    // The tool runs where no window system is installed: neither it nor a library it loads
+    // needs Qt Widgets or Qt Print Support.
+    void linksNoWidgets() {
+        const QString tool =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/quendral-print");
+        const QString needed = runTool(QStringLiteral("readelf"), {QStringLiteral("-d"), tool});
+        QVERIFY2(needed.contains(QStringLiteral("libQt6Gui")), qPrintable(needed));
+        const QString loaded = runTool(QStringLiteral("ldd"), {tool});
+        QVERIFY2(loaded.contains(QStringLiteral("libcups")), qPrintable(loaded));
+        for (const QString& text : {needed, loaded})
+            for (const char* library : {"libQt6Widgets", "libQt6PrintSupport"})
+                QVERIFY2(!text.contains(QLatin1String(library)), library);
+    }
+
     void helpDescribesTheTool() {
         const Run r = runPrint({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);

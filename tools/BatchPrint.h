@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "SystemPrinter.h"
+#include "PrintTarget.h"
 
 class BlankPrintJob;
-class TfrmMain;
+class Certificate;
 
 // The certificate files named on a command line, in the order given: a file as it is, a folder
 // as its files ending in ".txt" (any letter case), sorted by name, sub-folders not entered. A
@@ -18,10 +18,11 @@ QStringList certificateFilesOf(const QStringList& paths, QStringList* problems);
 
 // Many certificate text files printed as one job of one page per certificate, in the order
 // they are added: each page is what "Печать..." prints for that file alone (read as "Реестр ЛН"
-// reads it, filled as the fill type asks, checked, drawn in the settings' calibration and print
-// font). A file that cannot be read, that the logical check refuses or whose characters would
-// fall outside the sheet or the printable area is skipped and named; with `force` the last two
-// are printed and their findings said as warnings.
+// reads it and shown as the main window shows it, with the organisation's requisites of the
+// settings; filled as the fill type asks, checked, drawn in the settings' calibration and print
+// font). The settings are those in memory (loadPrintSettings). A file that cannot be read, that the
+// logical check refuses or whose characters would fall outside the sheet or the printable area is
+// skipped and named; with `force` the last two are printed and their findings said as warnings.
 class BatchPrint {
 public:
     struct Options {
@@ -31,7 +32,7 @@ public:
     // `expected`: the number of files to come, for the job's title (one file: "Печать ЛН - "
     // and the patient's names). `report` gets one line per finding, each naming its file.
     // Throws UserError when the calibration cannot place the blank (a frame side of 0 mm).
-    BatchPrint(TfrmMain& main, const PrintTarget& target, const Options& options, int expected,
+    BatchPrint(const PrintTarget& target, const Options& options, int expected,
                std::function<void(const QString&)> report);
     ~BatchPrint();
     BatchPrint(const BatchPrint&) = delete;
@@ -50,8 +51,11 @@ public:
     void finish();
     int pages() const { return pages_; }
 
+    // The certificate of a file as the main window shows it after "Открыть ЛН" with these
+    // settings. Throws UserError when the file cannot be read.
+    static Certificate certificateOfFile(const QString& file);
+
 private:
-    TfrmMain& main_;
     PrintTarget target_;
     Options options_;
     int expected_;

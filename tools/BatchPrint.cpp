@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "Certificate.h"
 #include "CertificateFile.h"
+#include "CertificateRules.h"
 #include "Errors.h"
+#include "FieldCatalogue.h"
 #include "Functions.h"
 #include "LogicalCheck.h"
-#include "MainForm.h"
 #include "PrintDriver.h"
 #include "PrintJob.h"
 #include "PrintSettings.h"
+#include "Prompts.h"
 
 QStringList certificateFilesOf(const QStringList& paths, QStringList* problems) {
     QStringList files;
@@ -33,13 +36,9 @@ QStringList certificateFilesOf(const QStringList& paths, QStringList* problems) 
     return files;
 }
 
-BatchPrint::BatchPrint(TfrmMain& main, const PrintTarget& target, const Options& options,
-                       int expected, std::function<void(const QString&)> report)
-    : main_(main),
-      target_(target),
-      options_(options),
-      expected_(expected),
-      report_(std::move(report)) {
+BatchPrint::BatchPrint(const PrintTarget& target, const Options& options, int expected,
+                       std::function<void(const QString&)> report)
+    : target_(target), options_(options), expected_(expected), report_(std::move(report)) {
     const QString frameProblem = frameSizeProblem(PrintSettings);
     if (!frameProblem.isEmpty()) raiseError(frameProblem);
     // The grid as "Печать..." prints it after "Да" (with the frame of the printable area), or
@@ -54,6 +53,17 @@ BatchPrint::BatchPrint(TfrmMain& main, const PrintTarget& target, const Options&
 
 BatchPrint::~BatchPrint() = default;
 
+Certificate BatchPrint::certificateOfFile(const QString& file) {
+    QStringList messages;
+    Certificate shown = loadedCertificate(LoadQuendral(file), PrintSettings.CardPrefix, &messages);
+    // Said as the main window says them while it shows the certificate.
+    for (const QString& m : messages)
+        showMessage(QStringLiteral("Ошибка!"), m, MsgIcon::Error, mbOk, mbOk);
+    for (const OrganisationField& o : FieldCatalogue::organisationFields())
+        shown.setOrganisation(o.placeholder, organisationRequisite(o.placeholder));
+    return shown;
+}
+
 BatchPrint::Outcome BatchPrint::add(const QString& file) {
     auto say = [this, &file](const QString& text) {
         for (const QString& line : QString(text)
@@ -61,14 +71,14 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             report_(file + QStringLiteral(": ") + line);
     };
+    Certificate shown;
     try {
-        main_.show(LoadQuendral(file));
+        shown = certificateOfFile(file);
     } catch (const UserError& e) {
         say(e.message());
         say(QStringLiteral("не напечатан: файл не прочитан"));
         return Outcome::Unreadable;
     }
-    const Certificate shown = main_.certificate();
     FillBlank(shown);
     const bool passed = LogicalCheck(shown);
     if (LogicalErrorList)

@@ -1,0 +1,30 @@
+// The stored printer on the printer object of the program: selected when the settings are
+// loaded, and read back when the settings window saves.
+
+#include "PrintSettings.h"
+#include "SystemPrinter.h"
+
+void LoadSettings() {
+    loadStoredSettings();
+    SystemPrinter& printer = systemPrinter();
+    const StoredPrinter& stored = storedPrinter();
+    printer.setMissingPrinter(QString());
+    if (stored.name.isEmpty()) {
+        if (!printer.setPrinterIndex(stored.index)) printer.setPrinterIndex(-1);
+    } else if (!printer.setPrinterName(stored.name)) {
+        // Never replaced silently: the name stays known until the user chooses a printer.
+        printer.setPrinterIndex(-1);
+        printer.setMissingPrinter(stored.name);
+    }
+}
+
+void SaveSettings(const SettingsWindowValues& values) {
+    SystemPrinter& printer = systemPrinter();
+    StoredPrinter chosen;
+    chosen.index = printer.printerIndex();
+    chosen.name =
+        printer.missingPrinter().isEmpty() ? printer.printerName() : printer.missingPrinter();
+    // The calibration is the selected printer's own from now on.
+    const QString owner = printer.missingPrinter().isEmpty() ? printer.printerName() : QString();
+    saveSettingsValues(values, chosen, owner);
+}
