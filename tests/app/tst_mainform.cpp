@@ -1,3 +1,5 @@
+#include <link.h>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
@@ -149,6 +151,18 @@ Certificate certificateOfLines(const QStringList& lines) {
     return c;
 }
 
+// The shared libraries mapped into this process, by file name.
+QStringList loadedLibraries() {
+    QStringList names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            static_cast<QStringList*>(out)->append(QString::fromLocal8Bit(info->dlpi_name));
+            return 0;
+        },
+        &names);
+    return names;
+}
+
 QStringList withoutFirst(QStringList l) {
     l.removeFirst();
     return l;
@@ -179,6 +193,14 @@ private slots:
         const AppWindows& w = appWindows();
         QVERIFY(w.config && w.data && w.about && w.preview && w.passwordCheck && w.support &&
                 w.paramSet && w.dbGrid && w.checkQuery);
+    }
+
+    // With no database configured the start loads no database client: the libraries are
+    // loaded when a connection first needs them.
+    void startLoadsNoDatabaseClient() {
+        for (const char* client : {"libmariadb.so", "libodbc.so", "libsqlite3.so"})
+            for (const QString& library : loadedLibraries())
+                QVERIFY2(!library.contains(QLatin1String(client)), qPrintable(library));
     }
 
     void titleAndCaptions() {
