@@ -651,7 +651,8 @@ private slots:
         const QString needed = runTool(QStringLiteral("readelf"), {QStringLiteral("-d"), tool});
         QVERIFY2(needed.contains(QStringLiteral("libQt6Gui")), qPrintable(needed));
         const QString loaded = runTool(QStringLiteral("ldd"), {tool});
-        QVERIFY2(loaded.contains(QStringLiteral("libcups")), qPrintable(loaded));
+        // (The print service's library is opened on first use, so it is not among them.)
+        QVERIFY2(loaded.contains(QStringLiteral("libQt6Core")), qPrintable(loaded));
         for (const QString& text : {needed, loaded})
             for (const char* library : {"libQt6Widgets", "libQt6PrintSupport"})
                 QVERIFY2(!text.contains(QLatin1String(library)), library);
