@@ -6,6 +6,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
 
 #include "Connection.h"
 
@@ -100,4 +103,41 @@ inline bool makeRegisterTable(QSqlDatabase& shared, const QString& table, int ro
         QSqlDatabase::removeDatabase(filler);
     }
     return made;
+}
+
+// An engine the benchmarks measure: its connection string and whether its table is made.
+struct Backend {
+    Backend(QString n, QString c) : name(std::move(n)), connection(std::move(c)) {}
+    QString name;
+    QString connection;
+    bool ready = false;
+    QString error;
+};
+
+inline QTemporaryDir& sqliteDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// SQLite in a folder of its own, and every server named by the tests' variables
+// (scripts/bench.sh starts them).
+inline QList<Backend*> registerBackends() {
+    static Backend sqlite{
+        QStringLiteral("sqlite"),
+        QStringLiteral("Driver=QSQLITE;Database=%1/register.sqlite").arg(sqliteDir().path())};
+    static std::map<std::string, Backend> servers;
+    QList<Backend*> backends{&sqlite};
+    const char* named[][2] = {{"postgres", "QUENDRAL_TEST_PG"},
+                              {"mariadb", "QUENDRAL_TEST_MYSQL"},
+                              {"firebird", "QUENDRAL_TEST_IBASE"},
+                              {"odbc", "QUENDRAL_TEST_ODBC"}};
+    for (const auto& n : named) {
+        if (qEnvironmentVariableIsEmpty(n[1])) continue;
+        auto it = servers.find(n[0]);
+        if (it == servers.end())
+            it = servers.emplace(n[0], Backend(QLatin1String(n[0]), qEnvironmentVariable(n[1])))
+                     .first;
+        backends << &it->second;
+    }
+    return backends;
 }

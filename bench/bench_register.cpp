@@ -55,19 +55,6 @@ QString listTemplate(int rows) {
     return QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(tableFor(rows));
 }
 
-struct Backend {
-    Backend(QString n, QString c) : name(std::move(n)), connection(std::move(c)) {}
-    QString name;
-    QString connection;
-    bool ready = false;
-    QString error;
-};
-
-QTemporaryDir& sqliteDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // Connects the shared connection to the backend, making its tables the first time.
 bool prepare(Backend& b) {
     static bool windows = false;
@@ -212,31 +199,8 @@ void scrollRegister(benchmark::State& state, Backend& b, int rows) {
                  qPrintable(b.name), rows, peak, before);
 }
 
-Backend& sqlite() {
-    static Backend b{
-        QStringLiteral("sqlite"),
-        QStringLiteral("Driver=QSQLITE;Database=%1/register.sqlite").arg(sqliteDir().path())};
-    return b;
-}
-
-// The servers named by the tests' variables (scripts/bench.sh starts them).
-Backend& server(const char* name, const char* variable) {
-    static std::map<std::string, Backend> servers;
-    auto it = servers.find(name);
-    if (it == servers.end())
-        it = servers.emplace(name, Backend(QLatin1String(name), qEnvironmentVariable(variable)))
-                 .first;
-    return it->second;
-}
-
 void registerFigures() {
-    QList<Backend*> backends{&sqlite()};
-    const char* servers[][2] = {{"postgres", "QUENDRAL_TEST_PG"},
-                                {"mariadb", "QUENDRAL_TEST_MYSQL"},
-                                {"firebird", "QUENDRAL_TEST_IBASE"},
-                                {"odbc", "QUENDRAL_TEST_ODBC"}};
-    for (const auto& s : servers)
-        if (!qEnvironmentVariableIsEmpty(s[1])) backends << &server(s[0], s[1]);
+    const QList<Backend*> backends = registerBackends();
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond);
     };

@@ -101,19 +101,6 @@ void report(benchmark::State& state, qint64 gapMs, const QString& what) {
                  static_cast<long long>(gapMs));
 }
 
-struct Backend {
-    Backend(QString n, QString c) : name(std::move(n)), connection(std::move(c)) {}
-    QString name;
-    QString connection;
-    bool ready = false;
-    QString error;
-};
-
-QTemporaryDir& sqliteDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void makeWindows() {
     static bool windows = false;
     if (windows) return;
@@ -405,35 +392,13 @@ void readyRegister(benchmark::State& state, Backend& b) {
     report(state, gap, b.name + QStringLiteral(": making the ready register"));
 }
 
-Backend& sqlite() {
-    static Backend b{
-        QStringLiteral("sqlite"),
-        QStringLiteral("Driver=QSQLITE;Database=%1/register.sqlite").arg(sqliteDir().path())};
-    return b;
-}
-
-Backend& server(const char* name, const char* variable) {
-    static std::map<std::string, Backend> servers;
-    auto it = servers.find(name);
-    if (it == servers.end())
-        it = servers.emplace(name, Backend(QLatin1String(name), qEnvironmentVariable(variable)))
-                 .first;
-    return it->second;
-}
-
 void registerFigures() {
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->Iterations(1);
     };
     add("StallConnectUnresolvable", connectUnresolvable);
     add("StallConnectSilent", connectSilent);
-    QList<Backend*> backends{&sqlite()};
-    const char* servers[][2] = {{"postgres", "QUENDRAL_TEST_PG"},
-                                {"mariadb", "QUENDRAL_TEST_MYSQL"},
-                                {"firebird", "QUENDRAL_TEST_IBASE"},
-                                {"odbc", "QUENDRAL_TEST_ODBC"}};
-    for (const auto& s : servers)
-        if (!qEnvironmentVariableIsEmpty(s[1])) backends << &server(s[0], s[1]);
+    const QList<Backend*> backends = registerBackends();
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();
         add("StallRegisterOpen/" + n, [b](auto& s) { registerOpen(s, *b); });
