@@ -17,6 +17,11 @@ PACKAGES=(
     clang libclang-rt-14-dev
     postgresql mariadb-server firebird3.0-server unixodbc unixodbc-dev odbc-postgresql odbc-mariadb openssl
 )
+# The tools the memory and start-up figures were traced with (heap, instructions, CPU time):
+# QUENDRAL_PROFILING=1 ./scripts/deps.sh. No build, test or benchmark needs them.
+if [ "${QUENDRAL_PROFILING:-}" = 1 ]; then
+    PACKAGES+=(heaptrack valgrind linux-perf)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
