@@ -14,6 +14,7 @@ class QSqlRecord;
 class QPushButton;
 class QToolButton;
 class QTabWidget;
+class TBlankFields;
 class TLogicalErrorList;
 class TfrmDBGrid;
 
@@ -199,8 +200,8 @@ public:
     // The user guide (also F1).
     void btnHelpClick();
     void btnPreviewClick();
-    // Shows the preview of the blank as last filled, modally (MainFormPreview.cpp).
-    void PrintPreview();
+    // Shows the preview of a filled blank, modally (MainFormPreview.cpp).
+    void PrintPreview(const TBlankFields& blank);
     void btnPrintClick();
     void btnCloseClick();
 

@@ -8,25 +8,25 @@
 #include "PasswordCheck.h"
 #include "Preview.h"
 #include "PrintDriver.h"
+#include "PrintSettings.h"
 #include "Prompts.h"
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
-    FillBlank(certificate());
-    PrintPreview();
+    PrintPreview(FillBlank(certificate(), FillType));
     // The preview's own print button may have checked the certificate meanwhile: the marks
     // show the findings of the most recent check.
     SetWarningOff();
     if (LogicalErrorsFound) SetWarningOn(LogicalErrorList.get());
 }
 
-void TfrmMain::PrintPreview() {
+void TfrmMain::PrintPreview(const TBlankFields& blank) {
     TfrmPreview* preview = windows_->preview;
     if (!preview) return;
-    preview->setBlank(BlankFields, !NoRequisitesFlag);
+    preview->setBlank(blank, !NoRequisitesFlag);
     // Printing from the preview checks the certificate first; the marks come after the window.
-    preview->setPrintHandler([this] {
-        if (LogicalCheck(certificate())) PrintWithDialog();
+    preview->setPrintHandler([this, blank] {
+        if (LogicalCheck(blank, certificate())) PrintWithDialog(blank);
     });
     preview->ShowModal();
 }

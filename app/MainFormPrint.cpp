@@ -7,13 +7,14 @@
 #include "LogicalCheck.h"
 #include "MainForm.h"
 #include "PrintDriver.h"
+#include "PrintSettings.h"
 
 void TfrmMain::btnPrintClick() {
     if (!entriesAreValid()) return;
     const Certificate shown = certificate();
-    FillBlank(shown);
+    const TBlankFields blank = FillBlank(shown, FillType);
     SetWarningOff();
-    const bool mayPrint = LogicalCheck(shown);
+    const bool mayPrint = LogicalCheck(blank, shown);
     SetWarningOn(LogicalErrorList.get());
-    if (mayPrint) PrintWithDialog();
+    if (mayPrint) PrintWithDialog(blank);
 }

@@ -20,19 +20,19 @@ namespace {
 const char* const kScanFile = QUENDRAL_SCAN_FILE;
 
 // The stored scale, the scan, and the tests' certificate with every field of both parts filled.
-void prepare(int viewScale) {
+TBlankFields prepare(int viewScale) {
     RegistryIni ini;
     ini.writeString(QStringLiteral("PrinterSettings"), QStringLiteral("PreviewScanLocation"),
                     QString::fromLocal8Bit(kScanFile));
     ini.writeInteger(QStringLiteral("PrinterSettings"), QStringLiteral("ViewScale"), viewScale);
     LoadSettings();
-    FillMedicalPart(full::medical());
-    FillEmployerPart(full::employer());
+    return full::blank();
 }
 
 void previewOpened(benchmark::State& state) {
-    prepare(3);
+    const TBlankFields blank = prepare(3);
     TfrmPreview window;
+    window.setBlank(blank, true);
     for (auto _ : state) {
         window.FormShow();
         benchmark::DoNotOptimize(window.previewImage().constBits());
@@ -53,8 +53,9 @@ void previewOpenedFloor(benchmark::State& state) {
 }
 
 void zoomChange(benchmark::State& state) {
-    prepare(0);
+    const TBlankFields blank = prepare(0);
     TfrmPreview window;
+    window.setBlank(blank, true);
     window.FormShow();
     for (auto _ : state) {
         window.UpdateView();

@@ -32,17 +32,8 @@ QStringList TLogicalErrorList::controlNames() const {
 
 namespace {
 
-bool isEmpty(BF id) {
-    return trimControl(BlankFields[id]).isEmpty();
-}
-
-bool dateEmpty(BF id) {
-    return BlankFields[id] == kEmptyBlankDate;
-}
-
-// The day number of a date field: 0 for the empty date.
-int day(BF id) {
-    const QString& value = BlankFields[id];
+// The day number of a blank's date field: 0 for the empty date.
+int blankDay(const QString& value) {
     if (value == kEmptyBlankDate) return 0;
     // The blank holds dates as "dd@mm@yyyy" whatever the system's date format is, so they are
     // read day first here and never through the short date format.
@@ -72,10 +63,6 @@ QString fieldCaption(const FieldDef& def) {
     return caption;
 }
 
-QString code(BF id) {
-    return BlankFields[id].left(2);
-}
-
 }  // namespace
 
 QString logicalErrorsText(const QStringList& messages) {
@@ -85,14 +72,20 @@ QString logicalErrorsText(const QStringList& messages) {
     return text;
 }
 
-TLogicalErrorList LogicalFindings(const Certificate& certificate) {
+TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& certificate) {
     TLogicalErrorList list;
     auto rule = [&list](bool holds, const char* control, const QString& message) {
         if (holds) list.add(message, QLatin1String(control));
     };
 
+    // The blank's fields as the rules read them.
+    auto isEmpty = [&blank](BF id) { return trimControl(blank[id]).isEmpty(); };
+    auto dateEmpty = [&blank](BF id) { return blank[id] == kEmptyBlankDate; };
+    auto code = [&blank](BF id) { return blank[id].left(2); };
+    auto day = [&blank](BF id) { return blankDay(blank[id]); };
+
     const int listType = certificate.listType();
-    const int workplaceKind = BlankFields.WorkplaceKind;
+    const int workplaceKind = blank.WorkplaceKind;
 
     rule(isEmpty(BF::FirstName), "edPatientName", QStringLiteral("- Не введено имя пациента"));
     rule(isEmpty(BF::Surname), "edPatientSurName", QStringLiteral("- Не введена фамилия пациента"));
@@ -193,11 +186,11 @@ TLogicalErrorList LogicalFindings(const Certificate& certificate) {
     return list;
 }
 
-bool LogicalCheck(const Certificate& certificate) {
+bool LogicalCheck(const TBlankFields& blank, const Certificate& certificate) {
     // A check stopped by a field that holds no date leaves no findings of an earlier run.
     LogicalErrorsFound = false;
     LogicalErrorList = std::make_unique<TLogicalErrorList>();
-    *LogicalErrorList = LogicalFindings(certificate);
+    *LogicalErrorList = LogicalFindings(blank, certificate);
     LogicalErrorsFound = LogicalErrorList->count() > 0;
     if (!LogicalErrorsFound) return true;
     return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(LogicalErrorList->messages()),

@@ -34,16 +34,17 @@ extern std::unique_ptr<TLogicalErrorList> LogicalErrorList;
 extern bool LogicalErrorsFound;
 
 class Certificate;
+class TBlankFields;
 
-// The findings of the rules over BlankFields as filled from the certificate, and over the
+// The findings of the rules over the blank as filled from the certificate, and over the
 // certificate's own values (their length), in the order of the rules; nothing is asked. A date
 // field that holds no date stops the check with UserError.
-TLogicalErrorList LogicalFindings(const Certificate& certificate);
+TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& certificate);
 
 // Runs the rules and keeps their findings. With findings it asks "Все равно печатать?" (caption
 // "Ошибка!", Yes and No, No the default). True when printing may go on. A date field that holds
 // no date stops the check with UserError.
-bool LogicalCheck(const Certificate& certificate);
+bool LogicalCheck(const TBlankFields& blank, const Certificate& certificate);
 
 // The text of the question for a list of messages.
 QString logicalErrorsText(const QStringList& messages);

@@ -10,108 +10,125 @@
 
 const QString kEmptyBlankDate = QStringLiteral("  @  @    ");
 
-TBlankFields BlankFields;
-
 namespace {
 
 using K = BlankKind;
 constexpr BlankPart M = BlankPart::Medical;
 constexpr BlankPart E = BlankPart::Employer;
 
+// What a cell carries, as the table below spells it.
+constexpr CellSource value(const char* field) {
+    return {CellRule::Value, field, 0};
+}
+constexpr CellSource mark(const char* codeList, int item) {
+    return {CellRule::ItemMark, codeList, item};
+}
+constexpr CellSource group(const char* codeList) {
+    return {CellRule::GroupMark, codeList, 0};
+}
+constexpr CellSource continuation(const char* field, int listTypeItem) {
+    return {CellRule::Continuation, field, listTypeItem};
+}
+constexpr CellSource requisite(const char* placeholder) {
+    return {CellRule::Requisite, placeholder, 0};
+}
+
+// Every cell of the blank: its width, its kind, its part and what it carries. Where a cell lies
+// on the paper is the business of the layouts (Layouts.cpp).
 const BlankFieldDef kFields[] = {
-    {BF::PrimaryMark, "primary mark", 1, K::Mark, M},
-    {BF::DuplicateMark, "duplicate mark", 1, K::Mark, M},
-    {BF::ContinuationNumber, "continuation number", 12, K::Text, M},
-    {BF::OrgName, "organisation name", 38, K::Text, M},
-    {BF::OrgAddress, "organisation address", 38, K::Text, M},
-    {BF::OrgOgrn, "organisation OGRN", 15, K::Text, M},
-    {BF::IssueDate, "issue date", 10, K::Date, M},
-    {BF::Surname, "surname", 28, K::Text, M},
-    {BF::FirstName, "first name", 28, K::Text, M},
-    {BF::Patronymic, "patronymic", 28, K::Text, M},
-    {BF::BirthDate, "birth date", 10, K::Date, M},
-    {BF::MaleMark, "male mark", 1, K::Mark, M},
-    {BF::FemaleMark, "female mark", 1, K::Mark, M},
-    {BF::ReasonCode, "reason code", 2, K::Text, M},
-    {BF::AdditionalCode, "additional code", 3, K::Text, M},
-    {BF::ChangeCode, "change code", 2, K::Text, M},
-    {BF::WorkplaceName, "workplace name", 29, K::Text, M},
-    {BF::MainJobMark, "main-job mark", 1, K::Mark, M},
-    {BF::PartTimeMark, "part-time mark", 1, K::Mark, M},
-    {BF::MainCertificateNumber, "main certificate number", 12, K::Text, M},
-    {BF::JobCentreMark, "job-centre mark", 1, K::Mark, M},
-    {BF::Date1, "date 1", 10, K::Date, M},
-    {BF::Date2, "date 2", 10, K::Date, M},
-    {BF::VoucherNumber, "voucher number", 7, K::Text, M},
-    {BF::SanatoriumOgrn, "sanatorium OGRN", 15, K::Text, M},
-    {BF::Care1Years, "care 1 years", 2, K::Text, M},
-    {BF::Care1Months, "care 1 months", 2, K::Text, M},
-    {BF::Care1Relation, "care 1 relation", 2, K::Text, M},
-    {BF::Care1Name, "care 1 name", 39, K::Text, M},
-    {BF::Care2Years, "care 2 years", 2, K::Text, M},
-    {BF::Care2Months, "care 2 months", 2, K::Text, M},
-    {BF::Care2Relation, "care 2 relation", 2, K::Text, M},
-    {BF::Care2Name, "care 2 name", 39, K::Text, M},
-    {BF::PregnancyYesMark, "pregnancy yes mark", 1, K::Mark, M},
-    {BF::PregnancyNoMark, "pregnancy no mark", 1, K::Mark, M},
-    {BF::RegimenCode, "regimen code", 2, K::Text, M},
-    {BF::RegimenDate, "regimen date", 10, K::Date, M},
-    {BF::HospitalFrom, "hospital from", 10, K::Date, M},
-    {BF::HospitalTo, "hospital to", 10, K::Date, M},
-    {BF::MseReferralDate, "MSE referral date", 10, K::Date, M},
-    {BF::MseDocumentsDate, "MSE documents date", 10, K::Date, M},
-    {BF::MseExamDate, "MSE examination date", 10, K::Date, M},
-    {BF::DisabilityGroup, "disability group", 1, K::Mark, M},
-    {BF::Release1From, "release 1 from", 10, K::Date, M},
-    {BF::Release1To, "release 1 to", 10, K::Date, M},
-    {BF::Release1Post1, "release 1 post 1", 9, K::Text, M},
-    {BF::Release1Doctor1, "release 1 doctor 1", 14, K::Text, M},
-    {BF::Release1Post2, "release 1 post 2", 9, K::Text, M},
-    {BF::Release1Doctor2, "release 1 doctor 2", 14, K::Text, M},
-    {BF::Release2From, "release 2 from", 10, K::Date, M},
-    {BF::Release2To, "release 2 to", 10, K::Date, M},
-    {BF::Release2Post1, "release 2 post 1", 9, K::Text, M},
-    {BF::Release2Doctor1, "release 2 doctor 1", 14, K::Text, M},
-    {BF::Release2Post2, "release 2 post 2", 9, K::Text, M},
-    {BF::Release2Doctor2, "release 2 doctor 2", 14, K::Text, M},
-    {BF::Release3From, "release 3 from", 10, K::Date, M},
-    {BF::Release3To, "release 3 to", 10, K::Date, M},
-    {BF::Release3Post1, "release 3 post 1", 9, K::Text, M},
-    {BF::Release3Doctor1, "release 3 doctor 1", 14, K::Text, M},
-    {BF::Release3Post2, "release 3 post 2", 9, K::Text, M},
-    {BF::Release3Doctor2, "release 3 doctor 2", 14, K::Text, M},
-    {BF::ReturnToWorkDate, "return-to-work date", 10, K::Date, M},
-    {BF::OtherCode, "other code", 2, K::Text, M},
-    {BF::OtherDate, "other date", 10, K::Date, M},
-    {BF::NextCertificateNumber, "next certificate number", 12, K::Text, M},
-    {BF::HistoryNumber, "history number", 10, K::Text, M},
-    {BF::IssuingDoctor, "issuing doctor", 16, K::Text, M},
-    {BF::EmployerName, "employer name", 29, K::Text, E},
-    {BF::EmployerMainJobMark, "employer main-job mark", 1, K::Mark, E},
-    {BF::EmployerPartTimeMark, "employer part-time mark", 1, K::Mark, E},
-    {BF::EmployerNumber1, "employer number, first part", 10, K::Text, E},
-    {BF::EmployerNumber2, "employer number, second part", 10, K::Text, E},
-    {BF::SubordinationCode, "subordination code", 5, K::Text, E},
-    {BF::PatientInn, "INN of the patient", 12, K::Text, E},
-    {BF::Snils, "SNILS", 14, K::Snils, E},
-    {BF::ActDate, "act of form N-1 date", 10, K::Date, E},
-    {BF::Condition1, "condition 1", 2, K::Text, E},
-    {BF::Condition2, "condition 2", 2, K::Text, E},
-    {BF::Condition3, "condition 3", 2, K::Text, E},
-    {BF::WorkStartDate, "work start date", 10, K::Date, E},
-    {BF::InsuredYears, "insured years", 2, K::Number, E},
-    {BF::InsuredMonths, "insured months", 2, K::Number, E},
-    {BF::UninsuredYears, "uninsured years", 2, K::Number, E},
-    {BF::UninsuredMonths, "uninsured months", 2, K::Number, E},
-    {BF::BenefitFrom, "benefit from", 10, K::Date, E},
-    {BF::BenefitTo, "benefit to", 10, K::Date, E},
-    {BF::MeanEarnings, "mean earnings", 10, K::Amount, E},
-    {BF::MeanDailyEarnings, "mean daily earnings", 9, K::Amount, E},
-    {BF::EmployerPayment, "benefit paid by the employer", 9, K::Amount, E},
-    {BF::FssPayment, "benefit paid by the social insurance fund", 9, K::Amount, E},
-    {BF::TotalPayment, "total", 9, K::Amount, E},
-    {BF::Director, "director", 19, K::Text, E},
-    {BF::ChiefAccountant, "chief accountant", 19, K::Text, E},
+    {BF::PrimaryMark, 1, K::Mark, M, mark("cbxListType", 1)},
+    {BF::DuplicateMark, 1, K::Mark, M, mark("cbxListType", 2)},
+    {BF::ContinuationNumber, 12, K::Text, M, continuation("edIsContinuationOfList", 3)},
+    {BF::OrgName, 38, K::Text, M, requisite("{ЛПУ_Название}")},
+    {BF::OrgAddress, 38, K::Text, M, requisite("{ЛПУ_Адрес}")},
+    {BF::OrgOgrn, 15, K::Text, M, requisite("{ЛПУ_ОГРН}")},
+    {BF::IssueDate, 10, K::Date, M, value("dtGivingDate")},
+    {BF::Surname, 28, K::Text, M, value("edPatientSurName")},
+    {BF::FirstName, 28, K::Text, M, value("edPatientName")},
+    {BF::Patronymic, 28, K::Text, M, value("edPatientSecondName")},
+    {BF::BirthDate, 10, K::Date, M, value("dtPatientBirthDay")},
+    {BF::MaleMark, 1, K::Mark, M, mark("cbxSex", 1)},
+    {BF::FemaleMark, 1, K::Mark, M, mark("cbxSex", 2)},
+    {BF::ReasonCode, 2, K::Text, M, value("cbxDisabilityCode1")},
+    {BF::AdditionalCode, 3, K::Text, M, value("cbxDisabilityCode2")},
+    {BF::ChangeCode, 2, K::Text, M, value("cbxDisabilityCode3")},
+    {BF::WorkplaceName, 29, K::Text, M, value("cbxPatientWorkPlaceName")},
+    {BF::MainJobMark, 1, K::Mark, M, mark("cbxPatientWorkplace", 1)},
+    {BF::PartTimeMark, 1, K::Mark, M, mark("cbxPatientWorkplace", 2)},
+    {BF::MainCertificateNumber, 12, K::Text, M, value("edListAdditionalNumber")},
+    {BF::JobCentreMark, 1, K::Mark, M, mark("cbxIsRegistered", 1)},
+    {BF::Date1, 10, K::Date, M, value("dtDate1")},
+    {BF::Date2, 10, K::Date, M, value("dtDate2")},
+    {BF::VoucherNumber, 7, K::Text, M, value("edSanitDirection")},
+    {BF::SanatoriumOgrn, 15, K::Text, M, value("edSanitOGRN")},
+    {BF::Care1Years, 2, K::Text, M, value("cbxCarePatient_1_Years")},
+    {BF::Care1Months, 2, K::Text, M, value("cbxCarePatient_1_Months")},
+    {BF::Care1Relation, 2, K::Text, M, value("cbxCarePatient_1_Code")},
+    {BF::Care1Name, 39, K::Text, M, value("edCarePatient_1_Name")},
+    {BF::Care2Years, 2, K::Text, M, value("cbxCarePatient_2_Years")},
+    {BF::Care2Months, 2, K::Text, M, value("cbxCarePatient_2_Months")},
+    {BF::Care2Relation, 2, K::Text, M, value("cbxCarePatient_2_Code")},
+    {BF::Care2Name, 39, K::Text, M, value("edCarePatient_2_Name")},
+    {BF::PregnancyYesMark, 1, K::Mark, M, mark("cbxPregnancyAccount", 1)},
+    {BF::PregnancyNoMark, 1, K::Mark, M, mark("cbxPregnancyAccount", 2)},
+    {BF::RegimenCode, 2, K::Text, M, value("cbxRegimenViolationCode")},
+    {BF::RegimenDate, 10, K::Date, M, value("dtRegimenViolationDate")},
+    {BF::HospitalFrom, 10, K::Date, M, value("dtStationeryStartDate")},
+    {BF::HospitalTo, 10, K::Date, M, value("dtStationeryEndDate")},
+    {BF::MseReferralDate, 10, K::Date, M, value("dtMedExpertDirectionDate")},
+    {BF::MseDocumentsDate, 10, K::Date, M, value("dtMedExpertRegDate")},
+    {BF::MseExamDate, 10, K::Date, M, value("dtMedExpertExamDate")},
+    {BF::DisabilityGroup, 1, K::Mark, M, group("cbxIsInvalid")},
+    {BF::Release1From, 10, K::Date, M, value("dtWorkFree_1_StartDate")},
+    {BF::Release1To, 10, K::Date, M, value("dtWorkFree_1_EndDate")},
+    {BF::Release1Post1, 9, K::Text, M, value("cbxWorkFree_1_DoctorSpec_1")},
+    {BF::Release1Doctor1, 14, K::Text, M, value("cbxWorkFree_1_Doctor_1")},
+    {BF::Release1Post2, 9, K::Text, M, value("cbxWorkFree_1_DoctorSpec_2")},
+    {BF::Release1Doctor2, 14, K::Text, M, value("cbxWorkFree_1_Doctor_2")},
+    {BF::Release2From, 10, K::Date, M, value("dtWorkFree_2_StartDate")},
+    {BF::Release2To, 10, K::Date, M, value("dtWorkFree_2_EndDate")},
+    {BF::Release2Post1, 9, K::Text, M, value("cbxWorkFree_2_DoctorSpec_1")},
+    {BF::Release2Doctor1, 14, K::Text, M, value("cbxWorkFree_2_Doctor_1")},
+    {BF::Release2Post2, 9, K::Text, M, value("cbxWorkFree_2_DoctorSpec_2")},
+    {BF::Release2Doctor2, 14, K::Text, M, value("cbxWorkFree_2_Doctor_2")},
+    {BF::Release3From, 10, K::Date, M, value("dtWorkFree_3_StartDate")},
+    {BF::Release3To, 10, K::Date, M, value("dtWorkFree_3_EndDate")},
+    {BF::Release3Post1, 9, K::Text, M, value("cbxWorkFree_3_DoctorSpec_1")},
+    {BF::Release3Doctor1, 14, K::Text, M, value("cbxWorkFree_3_Doctor_1")},
+    {BF::Release3Post2, 9, K::Text, M, value("cbxWorkFree_3_DoctorSpec_2")},
+    {BF::Release3Doctor2, 14, K::Text, M, value("cbxWorkFree_3_Doctor_2")},
+    {BF::ReturnToWorkDate, 10, K::Date, M, value("dtWorkStartDate")},
+    {BF::OtherCode, 2, K::Text, M, value("cbxOtherCode")},
+    {BF::OtherDate, 10, K::Date, M, value("dtOtherDate")},
+    {BF::NextCertificateNumber, 12, K::Text, M, value("edListGiven")},
+    {BF::HistoryNumber, 10, K::Text, M, value("edHistoryNumber")},
+    {BF::IssuingDoctor, 16, K::Text, M, value("cbxDoctor_Name")},
+    {BF::EmployerName, 29, K::Text, E, value("cbxEmployer")},
+    {BF::EmployerMainJobMark, 1, K::Mark, E, mark("cbxEmployerType", 1)},
+    {BF::EmployerPartTimeMark, 1, K::Mark, E, mark("cbxEmployerType", 2)},
+    {BF::EmployerNumber1, 10, K::Text, E, value("edEmployerRegNum1")},
+    {BF::EmployerNumber2, 10, K::Text, E, value("edEmployerRegNum2")},
+    {BF::SubordinationCode, 5, K::Text, E, value("edEmployerSubCode")},
+    {BF::PatientInn, 12, K::Text, E, value("edINN")},
+    {BF::Snils, 14, K::Snils, E, value("edSNILS")},
+    {BF::ActDate, 10, K::Date, E, value("dtFormA1ActDate")},
+    {BF::Condition1, 2, K::Text, E, value("cbxCondition1")},
+    {BF::Condition2, 2, K::Text, E, value("cbxCondition2")},
+    {BF::Condition3, 2, K::Text, E, value("cbxCondition3")},
+    {BF::WorkStartDate, 10, K::Date, E, value("dtEmpWorkStartDate")},
+    {BF::InsuredYears, 2, K::Number, E, value("edInsuredPeriodYears")},
+    {BF::InsuredMonths, 2, K::Number, E, value("edInsuredPeriodMonths")},
+    {BF::UninsuredYears, 2, K::Number, E, value("edUninsuredPeriodYears")},
+    {BF::UninsuredMonths, 2, K::Number, E, value("edUninsuredPeriodMonths")},
+    {BF::BenefitFrom, 10, K::Date, E, value("dtPaymentStartDate")},
+    {BF::BenefitTo, 10, K::Date, E, value("dtPaymentEndDate")},
+    {BF::MeanEarnings, 10, K::Amount, E, value("edMeanEarnings")},
+    {BF::MeanDailyEarnings, 9, K::Amount, E, value("edMeanDailyEarnings")},
+    {BF::EmployerPayment, 9, K::Amount, E, value("edEmployerPayment")},
+    {BF::FssPayment, 9, K::Amount, E, value("edFSSPayment")},
+    {BF::TotalPayment, 9, K::Amount, E, value("edTotalPayment")},
+    {BF::Director, 19, K::Text, E, value("cbxDirector")},
+    {BF::ChiefAccountant, 19, K::Text, E, value("cbxAccountantGeneral")},
 };
 static_assert(sizeof(kFields) / sizeof(kFields[0]) == size_t(BF::Count),
               "every field of the blank is declared once");
@@ -144,26 +161,7 @@ const BlankFieldDef& blankFieldDef(BF id) {
 }
 
 TBlankFields::TBlankFields() {
-    for (const BlankFieldDef& def : kFields)
-        if (def.id != BF::OrgName && def.id != BF::OrgAddress && def.id != BF::OrgOgrn)
-            values_[int(def.id)] = emptyForm(def);
-}
-
-QString& TBlankFields::operator[](BF id) {
-    switch (id) {
-        case BF::OrgName:
-            return OrganisationRequisites.MedOrgName;
-        case BF::OrgAddress:
-            return OrganisationRequisites.MedOrgAddress;
-        case BF::OrgOgrn:
-            return OrganisationRequisites.LpuOGRN;
-        default:
-            return values_[int(id)];
-    }
-}
-
-const QString& TBlankFields::operator[](BF id) const {
-    return const_cast<TBlankFields*>(this)->operator[](id);
+    for (const BlankFieldDef& def : kFields) values_[int(def.id)] = emptyForm(def);
 }
 
 void TBlankFields::clearPart(BlankPart part) {
@@ -200,7 +198,7 @@ bool FormatBlankDate(const QString& text, QString* result) {
     return true;
 }
 
-void PutField(BF field, const QString& value, bool isDate) {
+void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate) {
     const int width = blankFieldDef(field).width;
     QString text = value;
     if (isDate) {
@@ -212,7 +210,7 @@ void PutField(BF field, const QString& value, bool isDate) {
     for (QChar& c : text)
         if (isForbidden(c)) c = QLatin1Char(' ');
     if (text != kEmptyBlankDate) text = CollapseSpaces(text);
-    QString& target = BlankFields[field];
+    QString& target = fields[field];
     if (target.size() < width) target = target.leftJustified(width, QLatin1Char(' '));
     const int n = qMin(int(text.size()), width);
     target.replace(0, n, text.left(n));

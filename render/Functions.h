@@ -112,28 +112,53 @@ enum class BF {
 enum class BlankKind { Text, Mark, Date, Amount, Snils, Number };
 enum class BlankPart { Medical, Employer };
 
+// What a cell carries. The certificate's fields are named by their catalogue names, so that the
+// catalogue stays the one list of them; a cell that no single field fills says by which rule it
+// is filled.
+enum class CellRule {
+    // The value of the catalogue field, written as the cell's kind asks: a text or a date
+    // through PutField, a number of years or months, a money amount, an insurance number.
+    Value,
+    // "v" when the code list of the catalogue field holds the cell's item.
+    ItemMark,
+    // The disability group of the code list: "v" for its item 1, "1" to "3" for items 3 to 5.
+    GroupMark,
+    // The value of the catalogue field on a certificate that continues another (cbxListType
+    // holds the cell's item), nothing otherwise.
+    Continuation,
+    // One of the organisation's requisites, named by its placeholder; they come from the
+    // settings with the certificate.
+    Requisite,
+};
+
+struct CellSource {
+    CellRule rule;
+    const char* name;  // the catalogue field, or the placeholder of a requisite
+    int item;          // the item a mark or a continuation looks for; 0 otherwise
+};
+
 struct BlankFieldDef {
     BF id;
-    const char* name;
     int width;  // character positions on the blank
     BlankKind kind;
     BlankPart part;
+    CellSource carries;
 };
 
-// The declaration of every field, in the order of BF.
+// The declaration of every cell, in the order of BF.
 const BlankFieldDef& blankFieldDef(BF id);
 
 // The empty date: "  @  @    ".
 extern const QString kEmptyBlankDate;
 
-// The field store of the blank. Every field is a fixed-width text: spaces (dates "  @  @    ")
-// when empty, a value written over it from the left. The three organisation fields are the
-// organisation's requisites in memory that the settings load fills.
+// The field store of the blank, filled from one certificate (FillBlank) and handed by value
+// to the check, the renderer, the printer and the preview. Every field is a fixed-width text:
+// spaces (dates "  @  @    ") when empty, a value written over it from the left.
 class TBlankFields {
 public:
     TBlankFields();
-    QString& operator[](BF id);
-    const QString& operator[](BF id) const;
+    QString& operator[](BF id) { return values_[int(id)]; }
+    const QString& operator[](BF id) const { return values_[int(id)]; }
     // Every field of a part to its empty form.
     void clearPart(BlankPart part);
 
@@ -148,11 +173,12 @@ private:
     QString values_[int(BF::Count)];
 };
 
-extern TBlankFields BlankFields;
+// The blank's field store by the name the rest of the program knows it by.
+using BlankFields = TBlankFields;
 
 // Writes a value into a field: the date form when asked for, forbidden characters to spaces,
 // spaces collapsed, cut at the field's width.
-void PutField(BF field, const QString& value, bool isDate);
+void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate);
 // The form "dd@mm@yyyy" of a date typed as a number of days or in the short date format ("/"
 // and "-" taken as the date separator); false when the text is no date.
 bool FormatBlankDate(const QString& text, QString* result);

@@ -1,5 +1,6 @@
 #include "Layouts.h"
 
+#include "Certificate.h"
 #include "Functions.h"
 #include "LocaleFormats.h"
 #include "PrintSettings.h"
@@ -10,154 +11,99 @@ QString sp(int n) {
     return QString(n, QLatin1Char(' '));
 }
 
-void mark(BF id, bool on, QChar c = QLatin1Char('v')) {
-    if (on) BlankFields[id] = QString(c);
+QString name(const CellSource& source) {
+    return QString::fromUtf8(source.name);
 }
 
-void text(BF id, const QString& value) {
-    PutField(id, value, false);
+// The disability group's mark for an item of cbxIsInvalid: "v" for item 1 (the group set
+// without a number), the digits 1 to 3 for the groups of items 3 to 5; none otherwise.
+QChar groupMark(int item) {
+    if (item == 1) return QLatin1Char('v');
+    if (item >= 3 && item <= 5) return QLatin1Char(char('0' + item - 2));
+    return QChar();
 }
 
-void date(BF id, const QString& value) {
-    PutField(id, value, true);
+// One cell filled from the certificate as its declaration says.
+void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate& c) {
+    const QString field = name(def.carries);
+    switch (def.carries.rule) {
+        case CellRule::ItemMark:
+            if (c.item(field) == def.carries.item) fields[def.id] = QStringLiteral("v");
+            return;
+        case CellRule::GroupMark: {
+            const QChar mark = groupMark(c.item(field));
+            if (!mark.isNull()) fields[def.id] = QString(mark);
+            return;
+        }
+        case CellRule::Continuation:
+            if (c.item(QStringLiteral("cbxListType")) == def.carries.item)
+                PutField(fields, def.id, c.text(field), false);
+            return;
+        case CellRule::Requisite:
+            PutField(fields, def.id, c.organisation(field), false);
+            return;
+        case CellRule::Value:
+            break;
+    }
+    switch (def.kind) {
+        case BlankKind::Text:
+        case BlankKind::Mark:
+            PutField(fields, def.id, c.text(field), false);
+            break;
+        case BlankKind::Date:
+            PutField(fields, def.id, c.text(field), true);
+            break;
+        case BlankKind::Number: {
+            // Years and months: nothing for 0, else the shortest decimal text of the number.
+            const double n = c.number(field);
+            if (n != 0) PutField(fields, def.id, formatGeneral(n), false);
+            break;
+        }
+        case BlankKind::Amount: {
+            const QString cells = FormatAmount(c.number(field), def.width);
+            if (!cells.isEmpty()) fields[def.id] = cells;
+            break;
+        }
+        case BlankKind::Snils: {
+            const QString cells = FormatSnils(c.text(field));
+            if (!cells.isEmpty()) fields[def.id] = cells;
+            break;
+        }
+    }
 }
 
-// Years and months: nothing for 0, else the shortest decimal text of the number.
-void count(BF id, double value) {
-    if (value != 0) PutField(id, formatGeneral(value), false);
-}
-
-void amount(BF id, double value) {
-    const QString cells = FormatAmount(value, blankFieldDef(id).width);
-    if (!cells.isEmpty()) BlankFields[id] = cells;
+void fillPart(TBlankFields& fields, BlankPart part, const Certificate& c) {
+    fields.clearPart(part);
+    for (int i = 0; i < int(BF::Count); ++i) {
+        const BlankFieldDef& def = blankFieldDef(BF(i));
+        if (def.part == part) fillCell(fields, def, c);
+    }
 }
 
 }  // namespace
 
-void ClearMedicalPart() {
-    BlankFields.clearPart(BlankPart::Medical);
+void ClearMedicalPart(TBlankFields& fields) {
+    fields.clearPart(BlankPart::Medical);
 }
 
-void ClearEmployerPart() {
-    BlankFields.clearPart(BlankPart::Employer);
+void ClearEmployerPart(TBlankFields& fields) {
+    fields.clearPart(BlankPart::Employer);
 }
 
-void FillMedicalPart(const MedicalValues& v) {
-    ClearMedicalPart();
-    mark(BF::PrimaryMark, v.listType == 1);
-    mark(BF::DuplicateMark, v.listType == 2);
-    if (v.listType == 3) text(BF::ContinuationNumber, v.continuationNumber);
-    text(BF::OrgName, v.orgName);
-    text(BF::OrgAddress, v.orgAddress);
-    text(BF::OrgOgrn, v.orgOgrn);
-    date(BF::IssueDate, v.issueDate);
-    text(BF::Surname, v.surname);
-    text(BF::FirstName, v.firstName);
-    text(BF::Patronymic, v.patronymic);
-    date(BF::BirthDate, v.birthDate);
-    mark(BF::MaleMark, v.sex == 1);
-    mark(BF::FemaleMark, v.sex == 2);
-    text(BF::ReasonCode, v.reasonCode);
-    text(BF::AdditionalCode, v.additionalCode);
-    text(BF::ChangeCode, v.changeCode);
-    text(BF::WorkplaceName, v.workplaceName);
-    mark(BF::MainJobMark, v.workplaceKind == 1);
-    mark(BF::PartTimeMark, v.workplaceKind == 2);
-    BlankFields.WorkplaceKind = v.workplaceKind;
-    text(BF::MainCertificateNumber, v.mainCertificateNumber);
-    mark(BF::JobCentreMark, v.registered == 1);
-    date(BF::Date1, v.date1);
-    date(BF::Date2, v.date2);
-    text(BF::VoucherNumber, v.voucherNumber);
-    text(BF::SanatoriumOgrn, v.sanatoriumOgrn);
-    text(BF::Care1Years, v.care1Years);
-    text(BF::Care1Months, v.care1Months);
-    text(BF::Care1Relation, v.care1Relation);
-    text(BF::Care1Name, v.care1Name);
-    text(BF::Care2Years, v.care2Years);
-    text(BF::Care2Months, v.care2Months);
-    text(BF::Care2Relation, v.care2Relation);
-    text(BF::Care2Name, v.care2Name);
-    mark(BF::PregnancyYesMark, v.pregnancy == 1);
-    mark(BF::PregnancyNoMark, v.pregnancy == 2);
-    text(BF::RegimenCode, v.regimenCode);
-    date(BF::RegimenDate, v.regimenDate);
-    date(BF::HospitalFrom, v.hospitalFrom);
-    date(BF::HospitalTo, v.hospitalTo);
-    date(BF::MseReferralDate, v.mseReferralDate);
-    date(BF::MseDocumentsDate, v.mseDocumentsDate);
-    date(BF::MseExamDate, v.mseExamDate);
-    switch (v.disabilityGroup) {
-        case 1:
-            mark(BF::DisabilityGroup, true);
-            break;
-        case 3:
-        case 4:
-        case 5:
-            mark(BF::DisabilityGroup, true, QChar(QLatin1Char('0' + v.disabilityGroup - 2)));
-            break;
-        default:
-            break;
-    }
-    static const BF release[3][6] = {
-        {BF::Release1From, BF::Release1To, BF::Release1Post1, BF::Release1Doctor1,
-         BF::Release1Post2, BF::Release1Doctor2},
-        {BF::Release2From, BF::Release2To, BF::Release2Post1, BF::Release2Doctor1,
-         BF::Release2Post2, BF::Release2Doctor2},
-        {BF::Release3From, BF::Release3To, BF::Release3Post1, BF::Release3Doctor1,
-         BF::Release3Post2, BF::Release3Doctor2},
-    };
-    for (int r = 0; r < 3; ++r) {
-        date(release[r][0], v.releaseFrom[r]);
-        date(release[r][1], v.releaseTo[r]);
-        text(release[r][2], v.releasePost1[r]);
-        text(release[r][3], v.releaseDoctor1[r]);
-        text(release[r][4], v.releasePost2[r]);
-        text(release[r][5], v.releaseDoctor2[r]);
-    }
-    date(BF::ReturnToWorkDate, v.returnToWorkDate);
-    text(BF::OtherCode, v.otherCode);
-    date(BF::OtherDate, v.otherDate);
-    text(BF::NextCertificateNumber, v.nextCertificateNumber);
-    text(BF::HistoryNumber, v.historyNumber);
-    text(BF::IssuingDoctor, v.issuingDoctor);
-
+void FillMedicalPart(TBlankFields& fields, const Certificate& certificate) {
+    fillPart(fields, BlankPart::Medical, certificate);
+    // The check needs the kind of workplace even where its marks are not printed.
+    fields.WorkplaceKind = certificate.item(name(blankFieldDef(BF::MainJobMark).carries));
     if (PrintSettings.NoMarksPrint)
-        for (BF id : {BF::PrimaryMark, BF::DuplicateMark, BF::MaleMark, BF::FemaleMark,
-                      BF::MainJobMark, BF::PartTimeMark, BF::JobCentreMark, BF::PregnancyYesMark,
-                      BF::PregnancyNoMark, BF::DisabilityGroup})
-            BlankFields[id] = QStringLiteral(" ");
+        for (int i = 0; i < int(BF::Count); ++i) {
+            const BlankFieldDef& def = blankFieldDef(BF(i));
+            if (def.part == BlankPart::Medical && def.kind == BlankKind::Mark)
+                fields[def.id] = QStringLiteral(" ");
+        }
 }
 
-void FillEmployerPart(const EmployerValues& v) {
-    ClearEmployerPart();
-    text(BF::EmployerName, v.employerName);
-    mark(BF::EmployerMainJobMark, v.employerType == 1);
-    mark(BF::EmployerPartTimeMark, v.employerType == 2);
-    text(BF::EmployerNumber1, v.employerNumber1);
-    text(BF::EmployerNumber2, v.employerNumber2);
-    text(BF::SubordinationCode, v.subordinationCode);
-    text(BF::PatientInn, v.inn);
-    const QString snils = FormatSnils(v.snils);
-    if (!snils.isEmpty()) BlankFields[BF::Snils] = snils;
-    date(BF::ActDate, v.actDate);
-    text(BF::Condition1, v.condition1);
-    text(BF::Condition2, v.condition2);
-    text(BF::Condition3, v.condition3);
-    date(BF::WorkStartDate, v.workStartDate);
-    count(BF::InsuredYears, v.insuredYears);
-    count(BF::InsuredMonths, v.insuredMonths);
-    count(BF::UninsuredYears, v.uninsuredYears);
-    count(BF::UninsuredMonths, v.uninsuredMonths);
-    date(BF::BenefitFrom, v.benefitFrom);
-    date(BF::BenefitTo, v.benefitTo);
-    amount(BF::MeanEarnings, v.meanEarnings);
-    amount(BF::MeanDailyEarnings, v.meanDailyEarnings);
-    amount(BF::EmployerPayment, v.employerPayment);
-    amount(BF::FssPayment, v.fssPayment);
-    amount(BF::TotalPayment, v.totalPayment);
-    text(BF::Director, v.director);
-    text(BF::ChiefAccountant, v.chiefAccountant);
+void FillEmployerPart(TBlankFields& fields, const Certificate& certificate) {
+    fillPart(fields, BlankPart::Employer, certificate);
 }
 
 void DrawMedicalRows(const BlankPage& page, bool noRequisites) {

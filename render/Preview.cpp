@@ -128,7 +128,7 @@ TfrmPreview::~TfrmPreview() {
 }
 
 void TfrmPreview::setBlank(const TBlankFields& fields, bool requisites) {
-    fields_ = &fields;
+    fields_ = fields;
     requisites_ = requisites;
 }
 

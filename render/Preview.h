@@ -5,6 +5,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "BlankRenderer.h"
 
@@ -37,9 +38,11 @@ public:
     explicit TfrmPreview(QWidget* parent = nullptr);
     ~TfrmPreview() override;
 
-    // The filled blank drawn over the scan (it must outlive the showing) and whether its
+    // The filled blank drawn over the scan (the window keeps its own copy) and whether its
     // organisation's requisites are printed. Nothing is drawn over the scan while none is set.
     void setBlank(const TBlankFields& fields, bool requisites);
+    // The blank set last; nullptr while none is set.
+    const TBlankFields* blank() const { return fields_ ? &*fields_ : nullptr; }
     // What "Печатать..." does: the opener checks the certificate and prints it.
     void setPrintHandler(std::function<void()> handler) { printHandler_ = std::move(handler); }
 
@@ -103,7 +106,7 @@ private:
     std::unique_ptr<PainterCanvas> canvas_;
     QFont font_;
     BlankGeometry geometry_;
-    const TBlankFields* fields_ = nullptr;
+    std::optional<TBlankFields> fields_;
     bool requisites_ = true;
     std::function<void()> printHandler_;
 };

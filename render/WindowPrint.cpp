@@ -15,7 +15,7 @@
 
 namespace {
 
-void renderOnPrinter() {
+void renderOnPrinter(const TBlankFields& fields) {
     SystemPrinter& sp = systemPrinter();
     const PrintTarget target = sp.target();
     if (!target.isValid()) sp.ensureReachable();
@@ -38,9 +38,9 @@ void renderOnPrinter() {
             return;
     }
 
-    BlankPrintJob job(target, printJobTitle());
-    const BlankJob blank = filledBlankJob(job.geometry(PrintSettings));
-    DrawBlankPage(job, BlankFields, blank, frame);
+    BlankPrintJob job(target, printJobTitle(fields));
+    const BlankJob blank = filledBlankJob(fields, job.geometry(PrintSettings));
+    DrawBlankPage(job, fields, blank, frame);
     const OutsideCharacters outside = job.outsideCharacters(&blank.geometry);
     if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
                                      MsgIcon::Warning, mbYes | mbNo, mbNo) != mbYes)
@@ -72,11 +72,11 @@ bool ChoosePrinterForBlank() {
     return true;
 }
 
-void PrintWithDialog() {
+void PrintWithDialog(const TBlankFields& fields) {
     if (!ChoosePrinterForBlank()) return;
-    PrintBlank();
+    PrintBlank(fields);
 }
 
-void PrintBlank() {
-    renderOnPrinter();
+void PrintBlank(const TBlankFields& fields) {
+    renderOnPrinter(fields);
 }

@@ -35,9 +35,9 @@ extern quint8 SaveType;
 // 0 "1. Только ЛН", 1 "2. Только работодатель", 2 "3. ЛН + работодатель".
 extern quint8 FillType;
 
-// The organisation's requisites in memory. They are the organisation fields of the blank's
-// field store (BlankFields refers to this storage): the load puts the stored requisites here,
-// cut to 38, 38 and 15 characters, and printing overwrites them.
+// The organisation's requisites in memory: the load puts the stored requisites here, cut to 38,
+// 38 and 15 characters. A certificate carries them to the blank it is printed on; filling a
+// blank leaves them as they are.
 struct TOrganisationRequisites {
     QString MedOrgName;
     QString MedOrgAddress;

@@ -79,8 +79,8 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
         say(QStringLiteral("не напечатан: файл не прочитан"));
         return Outcome::Unreadable;
     }
-    FillBlank(shown);
-    const bool passed = LogicalCheck(shown);
+    const TBlankFields blank = FillBlank(shown, FillType);
+    const bool passed = LogicalCheck(blank, shown);
     if (LogicalErrorList)
         for (const QString& m : LogicalErrorList->messages()) say(m);
     if (!passed) {
@@ -91,9 +91,9 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
     }
     if (!job_)
         job_ = std::make_unique<BlankPrintJob>(
-            target_,
-            expected_ == 1 ? printJobTitle() : QStringLiteral("Печать ЛН - %1 шт.").arg(expected_));
-    const OutsideCharacters outside = BlankPageOutside(*job_);
+            target_, expected_ == 1 ? printJobTitle(blank)
+                                    : QStringLiteral("Печать ЛН - %1 шт.").arg(expected_));
+    const OutsideCharacters outside = BlankPageOutside(*job_, blank);
     if (outside.any()) {
         say(outsideCharactersText(outside, target_));
         if (!options_.force) {
@@ -103,7 +103,7 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
             return Outcome::Refused;
         }
     }
-    DrawBlankPage(*job_, frame_);
+    DrawBlankPage(*job_, blank, frame_);
     ++pages_;
     return Outcome::Printed;
 }

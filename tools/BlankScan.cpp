@@ -40,24 +40,26 @@ struct Cell {
 };
 
 // Every field of the blank full of "X", its "@" separators kept.
-void fillEveryField() {
+TBlankFields everyFieldFilled() {
+    TBlankFields fields;
     for (int i = 0; i < int(BF::Count); ++i) {
         const BlankFieldDef& def = blankFieldDef(BF(i));
         QString pattern(def.width, QLatin1Char('X'));
         if (def.kind == BlankKind::Date) pattern = QStringLiteral("XX@XX@XXXX");
         if (def.kind == BlankKind::Snils) pattern = QStringLiteral("XXX@XXX@XXX@XX");
-        BlankFields[def.id] = pattern;
+        fields[def.id] = pattern;
     }
+    return fields;
 }
 
 // The centres of the characters that one group of rows draws on the whole sheet.
-QList<Cell> cellsOf(void (*drawRows)(const BlankPage&)) {
+QList<Cell> cellsOf(const TBlankFields& fields, void (*drawRows)(const BlankPage&)) {
     RecordingCanvas canvas;
     canvas.textHeightPx = 0;  // so a character's top-left point is its centre
     canvas.defaultWidthPx = 0;
     const BlankGeometry geometry =
         BlankGeometry::preview(210 * kUnitsPerMm, 297 * kUnitsPerMm, PrintSettings);
-    drawRows(BlankPage{canvas, geometry, BlankFields});
+    drawRows(BlankPage{canvas, geometry, fields});
     QList<Cell> cells;
     for (const RecordingCanvas::Call& c : canvas.callsOf(RecordingCanvas::Call::Text))
         if (c.text == QLatin1String("X"))
@@ -106,11 +108,12 @@ int main(int argc, char** argv) {
     // The default geometry: cells 4 mm apart, no grid, every part of the blank drawn.
     PrintSettings = TPrintSettings();
     PrintSettings.mmCellWidth = SettingsDefaults::CellWidth;
-    fillEveryField();
-    QList<Cell> cells = cellsOf([](const BlankPage& page) { DrawMedicalRows(page, false); });
-    cells += cellsOf(DrawEmployerRows);
-    cells += cellsOf(DrawCouponRows);
-    cells += cellsOf(DrawLastLineRows);
+    const TBlankFields fields = everyFieldFilled();
+    QList<Cell> cells =
+        cellsOf(fields, [](const BlankPage& page) { DrawMedicalRows(page, false); });
+    cells += cellsOf(fields, DrawEmployerRows);
+    cells += cellsOf(fields, DrawCouponRows);
+    cells += cellsOf(fields, DrawLastLineRows);
 
     QImage scan(kWidthPx, kHeightPx, QImage::Format_RGB32);
     scan.fill(Qt::white);

@@ -109,7 +109,7 @@ const QStringList kControls = {
     "dtMedExpertExamDate",
 };
 
-using Change = std::function<void(MedicalValues&)>;
+using Change = std::function<void(Certificate&)>;
 
 QList<int> firedRules() {
     QList<int> rules;
@@ -130,11 +130,12 @@ class TestLogicalCheck : public QObject {
     Q_OBJECT
 
     FakeForm form;
+    TBlankFields blank;  // the blank as the print button fills it
 
-    QList<int> check(const MedicalValues& v, ScriptedPrompter& prompter) {
-        FillMedicalPart(v);
+    QList<int> check(const Certificate& filled, ScriptedPrompter& prompter) {
+        FillMedicalPart(blank, filled);
         prompter.messageAnswers = {mbNo};
-        LogicalCheck(form.certificate());
+        LogicalCheck(blank, form.certificate());
         return firedRules();
     }
 
@@ -147,9 +148,8 @@ private slots:
 
     void completeCertificatePassesSilently() {
         ScriptedPrompter prompter;
-        FillMedicalPart(full::medical());
-        FillEmployerPart(full::employer());
-        QVERIFY(LogicalCheck(form.certificate()));
+        blank = full::blank();
+        QVERIFY(LogicalCheck(blank, form.certificate()));
         QVERIFY(prompter.messages.isEmpty());
         QCOMPARE(LogicalErrorList->count(), 0);
         QVERIFY(!LogicalErrorsFound);
@@ -158,10 +158,9 @@ private slots:
     void emptyCertificateNamesSixFieldsInOrder() {
         ScriptedPrompter prompter;
         form.listType = 0;
-        ClearMedicalPart();
-        ClearEmployerPart();
+        blank = TBlankFields();
         prompter.messageAnswers = {mbNo};
-        QVERIFY(!LogicalCheck(form.certificate()));
+        QVERIFY(!LogicalCheck(blank, form.certificate()));
         QVERIFY(LogicalErrorsFound);
         QCOMPARE(firedRules(), (QList<int>{1, 2, 3, 4, 5, 16}));
         QCOMPARE(LogicalErrorList->controlNames(),
@@ -185,12 +184,12 @@ private slots:
 
         // "Yes" lets the print go on; the findings stay.
         prompter.messageAnswers = {mbYes};
-        QVERIFY(LogicalCheck(form.certificate()));
+        QVERIFY(LogicalCheck(blank, form.certificate()));
         QVERIFY(LogicalErrorsFound);
         QCOMPARE(LogicalErrorList->count(), 6);
 
         // The findings alone: the same, in the same order, and nothing is asked.
-        const TLogicalErrorList findings = LogicalFindings(form.certificate());
+        const TLogicalErrorList findings = LogicalFindings(blank, form.certificate());
         QCOMPARE(findings.messages(), LogicalErrorList->messages());
         QCOMPARE(findings.controlNames(), LogicalErrorList->controlNames());
         QCOMPARE(prompter.messages.size(), 2);
@@ -200,104 +199,120 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<QList<int>>("rules");
         auto row = [](const char* name, Change c, QList<int> r) { QTest::newRow(name) << c << r; };
-        row("1", [](MedicalValues& v) { v.firstName.clear(); }, {1});
-        row("1 forbidden only", [](MedicalValues& v) { v.firstName = "-.,"; }, {1});
-        row("2", [](MedicalValues& v) { v.surname = "  "; }, {2});
-        row("3", [](MedicalValues& v) { v.historyNumber.clear(); }, {3});
-        row("4", [](MedicalValues& v) { v.birthDate.clear(); }, {4});
-        row("5", [](MedicalValues& v) { v.issueDate.clear(); }, {5});
-        row("6", [](MedicalValues& v) { v.continuationNumber.clear(); }, {6});
-        row("7", [](MedicalValues& v) { v.workplaceName.clear(); }, {7});
-        row("7 no kind", [](MedicalValues& v) { v.workplaceName.clear(), v.workplaceKind = 0; },
+        row("1", [](Certificate& c) { full::set(c, "edPatientName", ""); }, {1});
+        row("1 forbidden only", [](Certificate& c) { full::set(c, "edPatientName", "-.,"); }, {1});
+        row("2", [](Certificate& c) { full::set(c, "edPatientSurName", "  "); }, {2});
+        row("3", [](Certificate& c) { full::set(c, "edHistoryNumber", ""); }, {3});
+        row("4", [](Certificate& c) { full::set(c, "dtPatientBirthDay", ""); }, {4});
+        row("5", [](Certificate& c) { full::set(c, "dtGivingDate", ""); }, {5});
+        row("6", [](Certificate& c) { full::set(c, "edIsContinuationOfList", ""); }, {6});
+        row("7", [](Certificate& c) { full::set(c, "cbxPatientWorkPlaceName", ""); }, {7});
+        row("7 no kind",
+            [](Certificate& c) {
+                full::set(c, "cbxPatientWorkPlaceName", "");
+                full::set(c, "cbxPatientWorkplace", "");
+            },
             {});
-        row("8", [](MedicalValues& v) { v.date1.clear(); }, {8});
+        row("8", [](Certificate& c) { full::set(c, "dtDate1", ""); }, {8});
         row("9",
-            [](MedicalValues& v) {
-                v.reasonCode = "05. Отпуск по беременности и родам";
-                v.date1.clear();
+            [](Certificate& c) {
+                full::set(c, "cbxDisabilityCode1", "05. Отпуск по беременности и родам");
+                full::set(c, "dtDate1", "");
             },
             {9});
         row("10",
-            [](MedicalValues& v) {
-                v.reasonCode = "01. Заболевание";
-                v.changeCode = "08. Долечивание в санатории";
-                v.date1.clear();
+            [](Certificate& c) {
+                full::set(c, "cbxDisabilityCode1", "01. Заболевание");
+                full::set(c, "cbxDisabilityCode3", "08. Долечивание в санатории");
+                full::set(c, "dtDate1", "");
             },
             {10});
-        row("11", [](MedicalValues& v) { v.date2.clear(); }, {11});
-        row("12", [](MedicalValues& v) { v.voucherNumber.clear(); }, {12});
-        row("13", [](MedicalValues& v) { v.sanatoriumOgrn.clear(); }, {13});
+        row("11", [](Certificate& c) { full::set(c, "dtDate2", ""); }, {11});
+        row("12", [](Certificate& c) { full::set(c, "edSanitDirection", ""); }, {12});
+        row("13", [](Certificate& c) { full::set(c, "edSanitOGRN", ""); }, {13});
         row("8 11 12 13",
-            [](MedicalValues& v) {
-                v.date1.clear(), v.date2.clear(), v.voucherNumber.clear();
-                v.sanatoriumOgrn.clear();
+            [](Certificate& c) {
+                full::set(c, "dtDate1", "");
+                full::set(c, "dtDate2", "");
+                full::set(c, "edSanitDirection", "");
+                full::set(c, "edSanitOGRN", "");
             },
             {8, 11, 12, 13});
-        row("14", [](MedicalValues& v) { v.otherCode.clear(); }, {14});
-        row("15", [](MedicalValues& v) { v.otherDate.clear(); }, {15});
-        row("16", [](MedicalValues& v) { v.issuingDoctor.clear(); }, {16});
-        row("17", [](MedicalValues& v) { v.regimenCode.clear(); }, {17});
-        row("18", [](MedicalValues& v) { v.regimenDate.clear(); }, {18});
-        row("19", [](MedicalValues& v) { v.hospitalFrom.clear(); }, {19});
-        row("20 and 21", [](MedicalValues& v) { v.hospitalTo.clear(); }, {20, 21});
-        row("21", [](MedicalValues& v) { v.hospitalTo = "31.10.2026"; }, {21});
-        row("22", [](MedicalValues& v) { v.releaseTo[0] = "15.11.2026"; }, {22, 25});
-        row("23", [](MedicalValues& v) { v.releaseTo[1] = "30.11.2026"; }, {23, 26});
-        row("24", [](MedicalValues& v) { v.releaseTo[2] = "10.12.2026"; }, {24});
+        row("14", [](Certificate& c) { full::set(c, "cbxOtherCode", ""); }, {14});
+        row("15", [](Certificate& c) { full::set(c, "dtOtherDate", ""); }, {15});
+        row("16", [](Certificate& c) { full::set(c, "cbxDoctor_Name", ""); }, {16});
+        row("17", [](Certificate& c) { full::set(c, "cbxRegimenViolationCode", ""); }, {17});
+        row("18", [](Certificate& c) { full::set(c, "dtRegimenViolationDate", ""); }, {18});
+        row("19", [](Certificate& c) { full::set(c, "dtStationeryStartDate", ""); }, {19});
+        row("20 and 21", [](Certificate& c) { full::set(c, "dtStationeryEndDate", ""); }, {20, 21});
+        row("21", [](Certificate& c) { full::set(c, "dtStationeryEndDate", "31.10.2026"); }, {21});
+        row("22", [](Certificate& c) { full::set(c, "dtWorkFree_1_EndDate", "15.11.2026"); },
+            {22, 25});
+        row("23", [](Certificate& c) { full::set(c, "dtWorkFree_2_EndDate", "30.11.2026"); },
+            {23, 26});
+        row("24", [](Certificate& c) { full::set(c, "dtWorkFree_3_EndDate", "10.12.2026"); }, {24});
         row("25 gap",
-            [](MedicalValues& v) {
-                v.releaseFrom[0] = "01.03.2026", v.releaseTo[0] = "10.03.2026";
-                v.releaseFrom[1] = "12.03.2026", v.releaseTo[1] = "10.12.2026";
+            [](Certificate& c) {
+                full::set(c, "dtWorkFree_1_StartDate", "01.03.2026");
+                full::set(c, "dtWorkFree_1_EndDate", "10.03.2026");
+                full::set(c, "dtWorkFree_2_StartDate", "12.03.2026");
+                full::set(c, "dtWorkFree_2_EndDate", "10.12.2026");
             },
             {25});
         row("25 next day passes",
-            [](MedicalValues& v) {
-                v.releaseFrom[0] = "01.03.2026", v.releaseTo[0] = "10.03.2026";
-                v.releaseFrom[1] = "11.03.2026", v.releaseTo[1] = "10.12.2026";
+            [](Certificate& c) {
+                full::set(c, "dtWorkFree_1_StartDate", "01.03.2026");
+                full::set(c, "dtWorkFree_1_EndDate", "10.03.2026");
+                full::set(c, "dtWorkFree_2_StartDate", "11.03.2026");
+                full::set(c, "dtWorkFree_2_EndDate", "10.12.2026");
             },
             {});
-        row("26", [](MedicalValues& v) { v.releaseFrom[2] = "12.12.2026"; }, {26});
+        row("26", [](Certificate& c) { full::set(c, "dtWorkFree_3_StartDate", "12.12.2026"); },
+            {26});
         row("26 row 2 empty",
-            [](MedicalValues& v) {
-                v.releaseFrom[1].clear(), v.releaseTo[1].clear();
-                v.releasePost1[1].clear(), v.releaseDoctor1[1].clear();
+            [](Certificate& c) {
+                full::set(c, "dtWorkFree_2_StartDate", "");
+                full::set(c, "dtWorkFree_2_EndDate", "");
+                full::set(c, "cbxWorkFree_2_DoctorSpec_1", "");
+                full::set(c, "cbxWorkFree_2_Doctor_1", "");
             },
             {26});
-        row("27", [](MedicalValues& v) { v.releasePost1[0].clear(); }, {27});
-        row("28", [](MedicalValues& v) { v.releaseDoctor1[0].clear(); }, {28});
-        row("29", [](MedicalValues& v) { v.releasePost1[1].clear(); }, {29});
-        row("30", [](MedicalValues& v) { v.releaseDoctor1[1].clear(); }, {30});
-        row("31", [](MedicalValues& v) { v.releasePost1[2].clear(); }, {31});
-        row("32", [](MedicalValues& v) { v.releaseDoctor1[2].clear(); }, {32});
-        row("33", [](MedicalValues& v) { v.mseDocumentsDate = "15.11.2026"; }, {33});
-        row("33 registration empty", [](MedicalValues& v) { v.mseDocumentsDate.clear(); }, {33});
-        row("34", [](MedicalValues& v) { v.mseExamDate.clear(); }, {34});
+        row("27", [](Certificate& c) { full::set(c, "cbxWorkFree_1_DoctorSpec_1", ""); }, {27});
+        row("28", [](Certificate& c) { full::set(c, "cbxWorkFree_1_Doctor_1", ""); }, {28});
+        row("29", [](Certificate& c) { full::set(c, "cbxWorkFree_2_DoctorSpec_1", ""); }, {29});
+        row("30", [](Certificate& c) { full::set(c, "cbxWorkFree_2_Doctor_1", ""); }, {30});
+        row("31", [](Certificate& c) { full::set(c, "cbxWorkFree_3_DoctorSpec_1", ""); }, {31});
+        row("32", [](Certificate& c) { full::set(c, "cbxWorkFree_3_Doctor_1", ""); }, {32});
+        row("33", [](Certificate& c) { full::set(c, "dtMedExpertRegDate", "15.11.2026"); }, {33});
+        row("33 registration empty", [](Certificate& c) { full::set(c, "dtMedExpertRegDate", ""); },
+            {33});
+        row("34", [](Certificate& c) { full::set(c, "dtMedExpertExamDate", ""); }, {34});
     }
     void eachRuleOnItsOwn() {
         QFETCH(Change, change);
         QFETCH(QList<int>, rules);
         ScriptedPrompter prompter;
-        MedicalValues v = full::medical();
-        change(v);
-        QCOMPARE(check(v, prompter), rules);
+        Certificate c = full::certificate();
+        change(c);
+        QCOMPARE(check(c, prompter), rules);
         QCOMPARE(LogicalErrorsFound, !rules.isEmpty());
         QCOMPARE(prompter.messages.size(), rules.isEmpty() ? 0 : 1);
     }
 
     void listTypeComesFromTheWindow() {
         ScriptedPrompter prompter;
-        MedicalValues v = full::medical();
-        v.continuationNumber.clear();
+        Certificate c = full::certificate();
+        full::set(c, "edIsContinuationOfList", "");
         form.listType = 1;
-        QCOMPARE(check(v, prompter), QList<int>{});
+        QCOMPARE(check(c, prompter), QList<int>{});
     }
 
     void workplaceKindSurvivesNoMarksPrint() {
         ScriptedPrompter prompter;
         PrintSettings.NoMarksPrint = true;
-        MedicalValues v = full::medical();
-        v.workplaceName.clear();
-        QCOMPARE(check(v, prompter), QList<int>{7});
+        Certificate c = full::certificate();
+        full::set(c, "cbxPatientWorkPlaceName", "");
+        QCOMPARE(check(c, prompter), QList<int>{7});
         PrintSettings.NoMarksPrint = false;
     }
 
@@ -323,17 +338,18 @@ private slots:
         QFETCH(QString, row2From);
         QFETCH(QList<int>, rules);
         ScriptedPrompter prompter;
-        MedicalValues v = full::medical();
-        v.releaseFrom[0] = "01.03.2026", v.releaseTo[0] = "10.03.2026";
-        v.releaseFrom[1] = row2From, v.releaseTo[1] = "10.12.2026";
-        FillMedicalPart(v);
-        FillEmployerPart(full::employer());
-        QCOMPARE(BlankFields[BF::Release1To], QStringLiteral("10@03@2026"));
+        Certificate c = full::certificate();
+        full::set(c, "dtWorkFree_1_StartDate", "01.03.2026");
+        full::set(c, "dtWorkFree_1_EndDate", "10.03.2026");
+        full::set(c, "dtWorkFree_2_StartDate", row2From);
+        full::set(c, "dtWorkFree_2_EndDate", "10.12.2026");
+        blank = full::blank(c);
+        QCOMPARE(blank[BF::Release1To], QStringLiteral("10@03@2026"));
         QLocale::setDefault(locale);
         prompter.messageAnswers = {mbNo};
         bool passed = false;
         try {
-            passed = LogicalCheck(form.certificate());
+            passed = LogicalCheck(blank, form.certificate());
         } catch (const UserError& e) {
             QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
             QFAIL(qPrintable(e.message()));
@@ -379,17 +395,16 @@ private slots:
         QFETCH(QString, caption);
         QVERIFY(!caption.isEmpty());
         ScriptedPrompter prompter;
-        FillMedicalPart(full::medical());
-        FillEmployerPart(full::employer());
+        blank = full::blank();
         const quint8 fillType = FillType;
         FillType = 2;
         form.texts[name] = QString(limit, QLatin1Char('1'));
-        QVERIFY(LogicalCheck(form.certificate()));
+        QVERIFY(LogicalCheck(blank, form.certificate()));
         form.texts[name] = name == "edSNILS" ? QStringLiteral("123-456-789 01")
                                              : QString(limit + 1, QLatin1Char('1'));
         const int length = int(form.texts[name].size());
         prompter.messageAnswers = {mbNo};
-        QVERIFY(!LogicalCheck(form.certificate()));
+        QVERIFY(!LogicalCheck(blank, form.certificate()));
         QCOMPARE(LogicalErrorList->messages(),
                  QStringList{QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
                                             "допустимо не более %3")
@@ -400,9 +415,9 @@ private slots:
         // Only the printed part of the blank counts.
         const bool employer = FieldCatalogue::find(name)->tab == FieldTab::Employer;
         FillType = employer ? 0 : 1;
-        if (!employer) ClearMedicalPart();  // the employer-only print leaves it blank
+        if (!employer) ClearMedicalPart(blank);  // the employer-only print leaves it blank
         prompter.messageAnswers = {mbNo};
-        LogicalCheck(form.certificate());
+        LogicalCheck(blank, form.certificate());
         FillType = fillType;
         form.texts.clear();
         for (const QString& m : LogicalErrorList->messages())
@@ -411,12 +426,12 @@ private slots:
 
     void aDateThatIsNoDateStopsTheCheck() {
         ScriptedPrompter prompter;
-        MedicalValues v = full::medical();
-        v.hospitalFrom = "31.02.2026";
-        FillMedicalPart(v);
-        QCOMPARE(BlankFields[BF::HospitalFrom], QStringLiteral("31 02 2026"));
+        Certificate c = full::certificate();
+        full::set(c, "dtStationeryStartDate", "31.02.2026");
+        FillMedicalPart(blank, c);
+        QCOMPARE(blank[BF::HospitalFrom], QStringLiteral("31 02 2026"));
         try {
-            LogicalCheck(form.certificate());
+            LogicalCheck(blank, form.certificate());
             QFAIL("the check went on over a date that is none");
         } catch (const UserError& e) {
             QCOMPARE(e.message(), QStringLiteral("\"31 02 2026\" не является правильной датой"));

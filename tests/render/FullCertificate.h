@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "Certificate.h"
+#include "FieldCatalogue.h"
 #include "Layouts.h"
 
 namespace full {
@@ -17,95 +19,146 @@ inline QString sp(int n) {
     return QString(n, QLatin1Char(' '));
 }
 
-inline MedicalValues medical() {
-    MedicalValues v;
-    v.listType = 3;
-    v.continuationNumber = QStringLiteral("910000000001");
-    v.orgName = QStringLiteral("ГБУЗ  ГКБ №1");
-    v.orgAddress = QStringLiteral("Г ПЕРМЬ УЛ ЛЕНИНА 1");
-    v.orgOgrn = QStringLiteral("1025900000001");
-    v.issueDate = QStringLiteral("07.12.2026");
-    v.surname = QStringLiteral("ИВАНОВА-ПЕТРОВА");
-    v.firstName = QStringLiteral("МАРИЯ");
-    v.patronymic = QStringLiteral("ИВАНОВНА");
-    v.birthDate = QStringLiteral("15.03.1985");
-    v.sex = 2;
-    v.reasonCode = QStringLiteral("08. Долечивание в санатории");
-    v.additionalCode = QStringLiteral("017. При лечении в специализированном санатории");
-    v.changeCode = QStringLiteral("01. Заболевание");
-    v.workplaceName = QStringLiteral("ООО РОМАШКА");
-    v.workplaceKind = 2;
-    v.mainCertificateNumber = QStringLiteral("123456789012");
-    v.registered = 1;
-    v.date1 = QStringLiteral("01.12.2026");
-    v.date2 = QStringLiteral("20.12.2026");
-    v.voucherNumber = QStringLiteral("1234567");
-    v.sanatoriumOgrn = QStringLiteral("1027700000002");
-    v.care1Years = QStringLiteral("5");
-    v.care1Months = QStringLiteral("3");
-    v.care1Relation = QStringLiteral("38. Мать");
-    v.care1Name = QStringLiteral("ИВАНОВ ПЕТР");
-    v.care2Years = QStringLiteral("12");
-    v.care2Months = QStringLiteral("11");
-    v.care2Relation = QStringLiteral("39. Отец");
-    v.care2Name = QStringLiteral("ИВАНОВА ОЛЬГА");
-    v.pregnancy = 1;
-    v.regimenCode = QStringLiteral("24. Несвоевременная явка на прием к врачу");
-    v.regimenDate = QStringLiteral("05.12.2026");
-    v.hospitalFrom = QStringLiteral("01.11.2026");
-    v.hospitalTo = QStringLiteral("15.11.2026");
-    v.mseReferralDate = QStringLiteral("16.11.2026");
-    v.mseDocumentsDate = QStringLiteral("17.11.2026");
-    v.mseExamDate = QStringLiteral("18.11.2026");
-    v.disabilityGroup = 4;  // "2-я группа"
+// One value of the certificate as the main window shows it: a text, a date in the short
+// format, a number in C form, the whole text of a code list's item.
+struct Value {
+    QString field;
+    QString text;
+};
+
+// The item text of a code list of the catalogue.
+inline QString item(const char* field, int index) {
+    return FieldCatalogue::find(QLatin1String(field))->items.at(index);
+}
+
+// The organisation's requisites of the certificate, by placeholder.
+inline QList<Value> requisites() {
+    return {{"{ЛПУ_Название}", "ГБУЗ  ГКБ №1"},
+            {"{ЛПУ_Адрес}", "Г ПЕРМЬ УЛ ЛЕНИНА 1"},
+            {"{ЛПУ_ОГРН}", "1025900000001"}};
+}
+
+// The medical part's values in the order a person fills the window.
+inline QList<Value> medicalValues() {
+    QList<Value> v = {
+        {"cbxListType", item("cbxListType", 3)},
+        {"edIsContinuationOfList", "910000000001"},
+        {"dtGivingDate", "07.12.2026"},
+        {"edPatientSurName", "ИВАНОВА-ПЕТРОВА"},
+        {"edPatientName", "МАРИЯ"},
+        {"edPatientSecondName", "ИВАНОВНА"},
+        {"dtPatientBirthDay", "15.03.1985"},
+        {"cbxSex", item("cbxSex", 2)},
+        {"edHistoryNumber", "А12345"},
+        {"cbxDisabilityCode1", "08. Долечивание в санатории"},
+        {"cbxDisabilityCode2", "017. При лечении в специализированном санатории"},
+        {"cbxDisabilityCode3", "01. Заболевание"},
+        {"cbxPatientWorkPlaceName", "ООО РОМАШКА"},
+        {"cbxPatientWorkplace", item("cbxPatientWorkplace", 2)},
+        {"edListAdditionalNumber", "123456789012"},
+        {"cbxIsRegistered", item("cbxIsRegistered", 1)},
+        {"dtDate1", "01.12.2026"},
+        {"dtDate2", "20.12.2026"},
+        {"edSanitDirection", "1234567"},
+        {"edSanitOGRN", "1027700000002"},
+        {"cbxCarePatient_1_Years", "5"},
+        {"cbxCarePatient_1_Months", "3"},
+        {"cbxCarePatient_1_Code", "38. Мать"},
+        {"edCarePatient_1_Name", "ИВАНОВ ПЕТР"},
+        {"cbxCarePatient_2_Years", "12"},
+        {"cbxCarePatient_2_Months", "11"},
+        {"cbxCarePatient_2_Code", "39. Отец"},
+        {"edCarePatient_2_Name", "ИВАНОВА ОЛЬГА"},
+        {"cbxPregnancyAccount", item("cbxPregnancyAccount", 1)},
+        {"cbxRegimenViolationCode", "24. Несвоевременная явка на прием к врачу"},
+        {"dtRegimenViolationDate", "05.12.2026"},
+        {"dtStationeryStartDate", "01.11.2026"},
+        {"dtStationeryEndDate", "15.11.2026"},
+        {"dtMedExpertDirectionDate", "16.11.2026"},
+        {"dtMedExpertRegDate", "17.11.2026"},
+        {"dtMedExpertExamDate", "18.11.2026"},
+        {"cbxIsInvalid", item("cbxIsInvalid", 4)},  // "2-я группа"
+    };
     const char* from[3] = {"16.11.2026", "01.12.2026", "11.12.2026"};
     const char* to[3] = {"30.11.2026", "10.12.2026", "20.12.2026"};
     for (int r = 0; r < 3; ++r) {
-        v.releaseFrom[r] = QLatin1String(from[r]);
-        v.releaseTo[r] = QLatin1String(to[r]);
-        v.releasePost1[r] = QStringLiteral("ТЕРАПЕВТ%1").arg(r + 1);
-        v.releaseDoctor1[r] = QStringLiteral("СИДОРОВ А.А.");
-        v.releasePost2[r] = QStringLiteral("ЗАВ ОТД");
-        v.releaseDoctor2[r] = QStringLiteral("КОЗЛОВ Б.Б.%1").arg(r + 1);
+        const QString p = QStringLiteral("WorkFree_%1_").arg(r + 1);
+        v << Value{"dt" + p + "StartDate", QLatin1String(from[r])}
+          << Value{"dt" + p + "EndDate", QLatin1String(to[r])}
+          << Value{"cbx" + p + "DoctorSpec_1", QStringLiteral("ТЕРАПЕВТ%1").arg(r + 1)}
+          << Value{"cbx" + p + "Doctor_1", "СИДОРОВ А.А."}
+          << Value{"cbx" + p + "DoctorSpec_2", "ЗАВ ОТД"}
+          << Value{"cbx" + p + "Doctor_2", QStringLiteral("КОЗЛОВ Б.Б.%1").arg(r + 1)};
     }
-    v.returnToWorkDate = QStringLiteral("21.12.2026");
-    v.otherCode = QStringLiteral("31. Продолжает болеть");
-    v.otherDate = QStringLiteral("21.12.2026");
-    v.nextCertificateNumber = QStringLiteral("987654321098");
-    v.historyNumber = QStringLiteral("А12345");
-    v.issuingDoctor = QStringLiteral("СИДОРОВ А.А.");
+    v << Value{"dtWorkStartDate", "21.12.2026"} << Value{"cbxOtherCode", "31. Продолжает болеть"}
+      << Value{"dtOtherDate", "21.12.2026"} << Value{"edListGiven", "987654321098"}
+      << Value{"cbxDoctor_Name", "СИДОРОВ А.А."};
     return v;
 }
 
-inline EmployerValues employer() {
-    EmployerValues v;
-    v.employerName = QStringLiteral("ООО РОМАШКА");
-    v.employerType = 1;
-    v.employerNumber1 = QStringLiteral("1234567890");
-    v.employerNumber2 = QStringLiteral("0987654321");
-    v.subordinationCode = QStringLiteral("12345");
-    v.inn = QStringLiteral("123456789012");
-    v.snils = QStringLiteral("12345678901");
-    v.actDate = QStringLiteral("01.10.2026");
-    v.condition1 =
-        QStringLiteral("43. Лицо, относящееся к категории лиц, подвергшихся воздействию радиации");
-    v.condition2 = QStringLiteral("45. Лицо. имеющее инвалидность");
-    v.condition3 = QStringLiteral("46. Трудовой договор менее 6 месяцев");
-    v.workStartDate = QStringLiteral("01.01.2010");
-    v.insuredYears = 7;
-    v.insuredMonths = 5;
-    v.uninsuredYears = 0;
-    v.uninsuredMonths = 11;
-    v.benefitFrom = QStringLiteral("16.11.2026");
-    v.benefitTo = QStringLiteral("20.12.2026");
-    v.meanEarnings = 1000000;
-    v.meanDailyEarnings = 1234.56;
-    v.employerPayment = 3703.68;
-    v.fssPayment = 45678.9;
-    v.totalPayment = 0;
-    v.director = QStringLiteral("ПЕТРОВ П.П.");
-    v.chiefAccountant = QStringLiteral("СМИРНОВА С.С.");
-    return v;
+inline QList<Value> employerValues() {
+    return {
+        {"cbxEmployer", "ООО РОМАШКА"},
+        {"cbxEmployerType", item("cbxEmployerType", 1)},
+        {"edEmployerRegNum1", "1234567890"},
+        {"edEmployerRegNum2", "0987654321"},
+        {"edEmployerSubCode", "12345"},
+        {"edINN", "123456789012"},
+        {"edSNILS", "12345678901"},
+        {"dtFormA1ActDate", "01.10.2026"},
+        {"cbxCondition1",
+         "43. Лицо, относящееся к категории лиц, подвергшихся воздействию радиации"},
+        {"cbxCondition2", "45. Лицо. имеющее инвалидность"},
+        {"cbxCondition3", "46. Трудовой договор менее 6 месяцев"},
+        {"dtEmpWorkStartDate", "01.01.2010"},
+        {"edInsuredPeriodYears", "7"},
+        {"edInsuredPeriodMonths", "5"},
+        {"edUninsuredPeriodYears", "0"},
+        {"edUninsuredPeriodMonths", "11"},
+        {"dtPaymentStartDate", "16.11.2026"},
+        {"dtPaymentEndDate", "20.12.2026"},
+        {"edMeanEarnings", "1000000"},
+        {"edMeanDailyEarnings", "1234.56"},
+        {"edEmployerPayment", "3703.68"},
+        {"edFSSPayment", "45678.9"},
+        {"edTotalPayment", "0"},
+        {"cbxDirector", "ПЕТРОВ П.П."},
+        {"cbxAccountantGeneral", "СМИРНОВА С.С."},
+    };
+}
+
+// Sets one field as a window shows it: a code list's item by its whole text (empty: none).
+inline void set(Certificate& c, const QString& field, const QString& text) {
+    const FieldDef* def = FieldCatalogue::find(field);
+    switch (def->kind) {
+        case FieldKind::CodeList:
+            c.setItem(field, int(def->items.indexOf(text)));
+            break;
+        case FieldKind::EditableList:
+            c.setItem(field, int(def->items.indexOf(text)), text);
+            break;
+        case FieldKind::Number:
+            c.setNumber(field, text.toDouble());
+            break;
+        default:
+            c.setText(field, text);
+    }
+}
+
+// The certificate with every field of both parts filled and the organisation's requisites.
+inline Certificate certificate() {
+    Certificate c;
+    for (const Value& v : medicalValues() + employerValues()) set(c, v.field, v.text);
+    for (const Value& v : requisites()) c.setOrganisation(v.field, v.text);
+    return c;
+}
+
+// The blank filled from it, both parts.
+inline TBlankFields blank(const Certificate& c = certificate()) {
+    TBlankFields fields;
+    FillMedicalPart(fields, c);
+    FillEmployerPart(fields, c);
+    return fields;
 }
 
 struct Row {

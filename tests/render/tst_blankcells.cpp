@@ -104,6 +104,7 @@ class TestBlankCells : public QObject {
         return onPreview ? BlankGeometry::preview(previewWidth, previewHeight, PrintSettings)
                          : printerGeometry;
     }
+    TBlankFields fields;  // the blank's fields, empty before each test
     void draw(const QString& text, double yMm, double xMm) {
         DrawCells(canvas, geometry(), text, yMm, xMm);
     }
@@ -128,8 +129,7 @@ private slots:
         previewWidth = 2100;
         previewHeight = 2970;
         usePdfPrinter();
-        BlankFields.clearPart(BlankPart::Medical);
-        BlankFields.clearPart(BlankPart::Employer);
+        fields = TBlankFields();
     }
 
     void collapseSpaces_data() {
@@ -155,11 +155,11 @@ private slots:
         for (int i = 0; i < int(BF::Count); ++i) {
             const BlankFieldDef& def = blankFieldDef(BF(i));
             QCOMPARE(int(def.id), i);
-            QCOMPARE(BlankFields[def.id].size(), def.width);
+            QCOMPARE(fields[def.id].size(), def.width);
             if (def.kind == BlankKind::Date)
-                QCOMPARE(BlankFields[def.id], QStringLiteral("  @  @    "));
+                QCOMPARE(fields[def.id], QStringLiteral("  @  @    "));
             else
-                QVERIFY(BlankFields[def.id].trimmed().isEmpty());
+                QVERIFY(fields[def.id].trimmed().isEmpty());
             widths += def.width;
         }
         QCOMPARE(int(BF::Count), 67 + 26);
@@ -205,9 +205,9 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, isDate);
         QFETCH(QString, stored);
-        PutField(BF(field), value, isDate);
-        QCOMPARE(BlankFields[BF(field)], stored);
-        QCOMPARE(BlankFields[BF(field)].size(), blankFieldDef(BF(field)).width);
+        PutField(fields, BF(field), value, isDate);
+        QCOMPARE(fields[BF(field)], stored);
+        QCOMPARE(fields[BF(field)].size(), blankFieldDef(BF(field)).width);
     }
 
     void formatAmount_data() {

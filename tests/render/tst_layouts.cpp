@@ -16,6 +16,7 @@ class TestLayouts : public QObject {
     Q_OBJECT
 
     RecordingCanvas canvas;
+    TBlankFields fields;
 
     // The blank on a preview image of 2100 x 2970 pixels, the parts as the settings say.
     static BlankJob previewJob() {
@@ -24,15 +25,14 @@ class TestLayouts : public QObject {
 
     void render(const BlankJob& job = previewJob()) {
         canvas.clear();
-        RenderBlank(BlankFields, canvas, job);
+        RenderBlank(fields, canvas, job);
     }
 
 private slots:
     void init() {
         clearSettingsStore();
         LoadSettings();
-        FillMedicalPart(medical());
-        FillEmployerPart(employer());
+        fields = blank();
     }
 
     void fullCertificateDrawsEveryRowInOrder() {
@@ -46,9 +46,9 @@ private slots:
         // A filled blank kept as a value is drawn as it was filled, whatever the blank of the
         // main window holds meanwhile; the same renderer draws the printer's page with the
         // calibration's margins taken off every position.
-        const TBlankFields filled = BlankFields;
-        BlankFields[BF::Surname] = QStringLiteral("ДРУГОЙ");
-        ClearEmployerPart();
+        const TBlankFields filled = fields;
+        fields[BF::Surname] = QStringLiteral("ДРУГОЙ");
+        ClearEmployerPart(fields);
         BlankRenderer renderer(filled, previewJob());
         canvas.clear();
         renderer.printPage(canvas);
@@ -73,20 +73,20 @@ private slots:
     }
 
     void clearedPartsDrawSpacesOnly() {
-        ClearMedicalPart();
+        ClearMedicalPart(fields);
         render();
         QVERIFY(drewRows(
             canvas, medicalRows(false) + employerRows() + couponRows(false) + lastLineRows(false)));
-        FillMedicalPart(medical());
-        ClearEmployerPart();
+        FillMedicalPart(fields, certificate());
+        ClearEmployerPart(fields);
         render();
         QVERIFY(
             drewRows(canvas, medicalRows() + employerRows(false) + couponRows() + lastLineRows()));
     }
 
     void gridLinesEvenForEmptyParts() {
-        ClearMedicalPart();
-        ClearEmployerPart();
+        ClearMedicalPart(fields);
+        ClearEmployerPart(fields);
         PrintSettings.PrintGrid = true;
         render();
         const int characters = canvas.callsOf(RecordingCanvas::Call::Text).size();
@@ -113,23 +113,23 @@ private slots:
 
     void noMarksBlanksEveryMedicalMark() {
         PrintSettings.NoMarksPrint = true;
-        MedicalValues v = medical();
-        v.listType = 1;
-        v.sex = 1;
-        v.workplaceKind = 1;
-        FillMedicalPart(v);
+        Certificate c = certificate();
+        c.setItem("cbxListType", 1);
+        c.setItem("cbxSex", 1);
+        c.setItem("cbxPatientWorkplace", 1);
+        FillMedicalPart(fields, c);
         for (BF id : {BF::PrimaryMark, BF::DuplicateMark, BF::MaleMark, BF::FemaleMark,
                       BF::MainJobMark, BF::PartTimeMark, BF::JobCentreMark, BF::PregnancyYesMark,
                       BF::PregnancyNoMark, BF::DisabilityGroup})
-            QCOMPARE(BlankFields[id], QStringLiteral(" "));
+            QCOMPARE(fields[id], QStringLiteral(" "));
         // The employer's own marks stay.
-        QCOMPARE(BlankFields[BF::EmployerMainJobMark], QStringLiteral("v"));
+        QCOMPARE(fields[BF::EmployerMainJobMark], QStringLiteral("v"));
         // The kind of workplace is still known to the check.
-        QCOMPARE(BlankFields.WorkplaceKind, 1);
+        QCOMPARE(fields.WorkplaceKind, 1);
     }
 
     void marksByItemPosition() {
-        MedicalValues v = medical();
+        Certificate c = certificate();
         const struct {
             int item;
             const char* primary;
@@ -140,28 +140,26 @@ private slots:
                      {2, " ", "v", "            "},
                      {3, " ", " ", "910000000001"}};
         for (const auto& l : lists) {
-            v.listType = l.item;
-            FillMedicalPart(v);
-            QCOMPARE(BlankFields[BF::PrimaryMark], QLatin1String(l.primary));
-            QCOMPARE(BlankFields[BF::DuplicateMark], QLatin1String(l.duplicate));
-            QCOMPARE(BlankFields[BF::ContinuationNumber], QLatin1String(l.continuation));
+            c.setItem("cbxListType", l.item);
+            FillMedicalPart(fields, c);
+            QCOMPARE(fields[BF::PrimaryMark], QLatin1String(l.primary));
+            QCOMPARE(fields[BF::DuplicateMark], QLatin1String(l.duplicate));
+            QCOMPARE(fields[BF::ContinuationNumber], QLatin1String(l.continuation));
         }
-        v.sex = 0;
-        v.workplaceKind = 0;
-        v.pregnancy = 2;
-        FillMedicalPart(v);
-        QCOMPARE(BlankFields[BF::MaleMark] + BlankFields[BF::FemaleMark], QStringLiteral("  "));
-        QCOMPARE(BlankFields[BF::MainJobMark] + BlankFields[BF::PartTimeMark],
-                 QStringLiteral("  "));
-        QCOMPARE(BlankFields[BF::PregnancyYesMark] + BlankFields[BF::PregnancyNoMark],
-                 QStringLiteral(" v"));
+        c.setItem("cbxSex", 0);
+        c.setItem("cbxPatientWorkplace", 0);
+        c.setItem("cbxPregnancyAccount", 2);
+        FillMedicalPart(fields, c);
+        QCOMPARE(fields[BF::MaleMark] + fields[BF::FemaleMark], QStringLiteral("  "));
+        QCOMPARE(fields[BF::MainJobMark] + fields[BF::PartTimeMark], QStringLiteral("  "));
+        QCOMPARE(fields[BF::PregnancyYesMark] + fields[BF::PregnancyNoMark], QStringLiteral(" v"));
         // The main certificate number is printed whatever the kind of workplace.
-        QCOMPARE(BlankFields[BF::MainCertificateNumber], QStringLiteral("123456789012"));
+        QCOMPARE(fields[BF::MainCertificateNumber], QStringLiteral("123456789012"));
         const char* groups[] = {" ", "v", " ", "1", "2", "3"};
         for (int item = 0; item < 6; ++item) {
-            v.disabilityGroup = item;
-            FillMedicalPart(v);
-            QCOMPARE(BlankFields[BF::DisabilityGroup], QLatin1String(groups[item]));
+            c.setItem("cbxIsInvalid", item);
+            FillMedicalPart(fields, c);
+            QCOMPARE(fields[BF::DisabilityGroup], QLatin1String(groups[item]));
         }
     }
 
@@ -176,32 +174,78 @@ private slots:
     }
 
     void employerNumbersAmountsAndSnils() {
-        EmployerValues v = employer();
-        v.snils = QStringLiteral("1234567890");
-        v.insuredYears = 0;
-        v.insuredMonths = 12.5;
-        v.meanEarnings = 10000000;
-        v.totalPayment = 1234567;
-        v.employerType = 0;
-        FillEmployerPart(v);
-        QCOMPARE(BlankFields[BF::Snils], QString(14, ' '));
-        QCOMPARE(BlankFields[BF::InsuredYears], QStringLiteral("  "));
-        QCOMPARE(BlankFields[BF::InsuredMonths], QStringLiteral("12"));
-        QCOMPARE(BlankFields[BF::MeanEarnings], QString(10, ' '));
-        QCOMPARE(BlankFields[BF::MeanDailyEarnings], QStringLiteral("1234   56"));
-        QCOMPARE(BlankFields[BF::TotalPayment], QString(9, ' '));
-        QCOMPARE(BlankFields[BF::EmployerMainJobMark] + BlankFields[BF::EmployerPartTimeMark],
+        Certificate c = certificate();
+        c.setText("edSNILS", "1234567890");
+        c.setNumber("edInsuredPeriodYears", 0);
+        c.setNumber("edInsuredPeriodMonths", 12.5);
+        c.setNumber("edMeanEarnings", 10000000);
+        c.setNumber("edTotalPayment", 1234567);
+        c.setItem("cbxEmployerType", 0);
+        FillEmployerPart(fields, c);
+        QCOMPARE(fields[BF::Snils], QString(14, ' '));
+        QCOMPARE(fields[BF::InsuredYears], QStringLiteral("  "));
+        QCOMPARE(fields[BF::InsuredMonths], QStringLiteral("12"));
+        QCOMPARE(fields[BF::MeanEarnings], QString(10, ' '));
+        QCOMPARE(fields[BF::MeanDailyEarnings], QStringLiteral("1234   56"));
+        QCOMPARE(fields[BF::TotalPayment], QString(9, ' '));
+        QCOMPARE(fields[BF::EmployerMainJobMark] + fields[BF::EmployerPartTimeMark],
                  QStringLiteral("  "));
-        v.employerType = 2;
-        FillEmployerPart(v);
-        QCOMPARE(BlankFields[BF::EmployerMainJobMark] + BlankFields[BF::EmployerPartTimeMark],
+        c.setItem("cbxEmployerType", 2);
+        FillEmployerPart(fields, c);
+        QCOMPARE(fields[BF::EmployerMainJobMark] + fields[BF::EmployerPartTimeMark],
                  QStringLiteral(" v"));
     }
 
+    // Each field of the catalogue, and each requisite, fills the cells whose declaration names it
+    // and no other cell: set alone on a certificate, it changes exactly those cells.
+    void everyCatalogueFieldFillsItsCells_data() {
+        QTest::addColumn<QString>("field");
+        for (const FieldDef& def : FieldCatalogue::fields())
+            QTest::newRow(qPrintable(def.name)) << def.name;
+        for (const OrganisationField& o : FieldCatalogue::organisationFields())
+            QTest::newRow(qPrintable(o.placeholder)) << o.placeholder;
+    }
+    void everyCatalogueFieldFillsItsCells() {
+        QFETCH(QString, field);
+        // Fields the blank has no cell for.
+        const QStringList notOnTheBlank = {"cbxHistoryYear", "edListNumber", "cbxSickDays_1",
+                                           "cbxSickDays_2", "cbxSickDays_3"};
+        Certificate empty;
+        empty.setItem("cbxListType", 3);  // a continuation: its number is printed
+        Certificate c = empty;
+        const FieldDef* def = FieldCatalogue::find(field);
+        if (!def)
+            c.setOrganisation(field, "12345678901");
+        else if (def->kind == FieldKind::Date)
+            c.setText(field, "07.12.2026");
+        else if (def->kind == FieldKind::Number)
+            c.setNumber(field, 5);
+        else if (def->kind == FieldKind::CodeList)
+            c.setItem(field, 1);
+        else
+            c.setText(field, "12345678901");
+        QVERIFY(c != empty);
+
+        const TBlankFields before = FillBlank(empty, 2);
+        const TBlankFields after = FillBlank(c, 2);
+        QList<int> changed, named;
+        for (int i = 0; i < int(BF::Count); ++i) {
+            const CellSource& carries = blankFieldDef(BF(i)).carries;
+            if (after[BF(i)] != before[BF(i)]) changed << i;
+            // A list's item 1 sets the marks of item 1 only.
+            if (QString::fromUtf8(carries.name) == field &&
+                (carries.rule != CellRule::ItemMark || carries.item == 1))
+                named << i;
+        }
+        QCOMPARE(changed, named);
+        QCOMPARE(named.isEmpty(), notOnTheBlank.contains(field));
+    }
+
     void jobTitleHasSingleSpacesBetweenTheNames() {
-        QCOMPARE(printJobTitle(), QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
-        ClearMedicalPart();
-        QCOMPARE(printJobTitle(), QStringLiteral("Печать ЛН -"));
+        QCOMPARE(printJobTitle(fields),
+                 QStringLiteral("Печать ЛН - ИВАНОВА ПЕТРОВА МАРИЯ ИВАНОВНА"));
+        ClearMedicalPart(fields);
+        QCOMPARE(printJobTitle(fields), QStringLiteral("Печать ЛН -"));
     }
 };
 

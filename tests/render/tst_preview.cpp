@@ -571,11 +571,13 @@ private slots:
         QCOMPARE(image.size(), scan.size());
         // Medical part: the surname (row 7) and the issue date with its half-cell separators
         // (row 6); employer part: the employer (E1); the coupon: the surname again.
-        checkFieldSitsInCells(image, scan, BlankFields[BF::Surname].trimmed(), 56, 43.1);
-        checkFieldSitsInCells(image, scan, BlankFields[BF::IssueDate], 72, 35.6);
-        checkFieldSitsInCells(image, scan, BlankFields[BF::EmployerName].trimmed(), 12, 191.6);
-        checkFieldSitsInCells(image, scan, BlankFields[BF::Surname].trimmed(), 16, 265.4);
-        QCOMPARE(BlankFields[BF::IssueDate], QStringLiteral("07@12@2026"));
+        QVERIFY(preview()->blank());
+        const TBlankFields& blank = *preview()->blank();
+        checkFieldSitsInCells(image, scan, blank[BF::Surname].trimmed(), 56, 43.1);
+        checkFieldSitsInCells(image, scan, blank[BF::IssueDate], 72, 35.6);
+        checkFieldSitsInCells(image, scan, blank[BF::EmployerName].trimmed(), 12, 191.6);
+        checkFieldSitsInCells(image, scan, blank[BF::Surname].trimmed(), 16, 265.4);
+        QCOMPARE(blank[BF::IssueDate], QStringLiteral("07@12@2026"));
     }
 
     void printingFromThePreviewWithTheCheckRefused() {

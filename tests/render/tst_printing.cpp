@@ -68,92 +68,26 @@ void setRequisite(const QString& editName, const QString& text) {
     edit->setText(text);
 }
 
-// Types the whole certificate into the main window.
+// Types the whole certificate into the main window: the requisites into the settings window,
+// each field as a person fills it (a list's item picked, so that its change rule runs).
 void fillWindow() {
     TfrmMain* w = mainWindow();
     w->ResetFields();
-    const MedicalValues m = medical();
-    setRequisite("edMedOrgName", m.orgName);
-    setRequisite("edMedOrgAddress", m.orgAddress);
-    setRequisite("edLpuOGRN", m.orgOgrn);
-    pick("cbxListType", m.listType);
-    set("edIsContinuationOfList", m.continuationNumber);
-    set("dtGivingDate", m.issueDate);
-    set("edPatientSurName", m.surname);
-    set("edPatientName", m.firstName);
-    set("edPatientSecondName", m.patronymic);
-    set("dtPatientBirthDay", m.birthDate);
-    pick("cbxSex", m.sex);
-    set("edHistoryNumber", m.historyNumber);
-    pickText("cbxDisabilityCode1", m.reasonCode);
-    pickText("cbxDisabilityCode2", m.additionalCode);
-    pickText("cbxDisabilityCode3", m.changeCode);
-    set("cbxPatientWorkPlaceName", m.workplaceName);
-    pick("cbxPatientWorkplace", m.workplaceKind);
-    set("edListAdditionalNumber", m.mainCertificateNumber);
-    pick("cbxIsRegistered", m.registered);
-    set("dtDate1", m.date1);
-    set("dtDate2", m.date2);
-    set("edSanitDirection", m.voucherNumber);
-    set("edSanitOGRN", m.sanatoriumOgrn);
-    pickText("cbxCarePatient_1_Years", m.care1Years);
-    pickText("cbxCarePatient_1_Months", m.care1Months);
-    pickText("cbxCarePatient_1_Code", m.care1Relation);
-    set("edCarePatient_1_Name", m.care1Name);
-    pickText("cbxCarePatient_2_Years", m.care2Years);
-    pickText("cbxCarePatient_2_Months", m.care2Months);
-    pickText("cbxCarePatient_2_Code", m.care2Relation);
-    set("edCarePatient_2_Name", m.care2Name);
-    pick("cbxPregnancyAccount", m.pregnancy);
-    pickText("cbxRegimenViolationCode", m.regimenCode);
-    set("dtRegimenViolationDate", m.regimenDate);
-    set("dtStationeryStartDate", m.hospitalFrom);
-    set("dtStationeryEndDate", m.hospitalTo);
-    set("dtMedExpertDirectionDate", m.mseReferralDate);
-    set("dtMedExpertRegDate", m.mseDocumentsDate);
-    set("dtMedExpertExamDate", m.mseExamDate);
-    pick("cbxIsInvalid", m.disabilityGroup);
-    for (int r = 0; r < 3; ++r) {
-        const QString p = QStringLiteral("WorkFree_%1_").arg(r + 1);
-        w->setFieldText("dt" + p + "StartDate", m.releaseFrom[r]);
-        w->setFieldText("dt" + p + "EndDate", m.releaseTo[r]);
-        w->setFieldText("cbx" + p + "DoctorSpec_1", m.releasePost1[r]);
-        w->setFieldText("cbx" + p + "Doctor_1", m.releaseDoctor1[r]);
-        w->setFieldText("cbx" + p + "DoctorSpec_2", m.releasePost2[r]);
-        w->setFieldText("cbx" + p + "Doctor_2", m.releaseDoctor2[r]);
+    const QList<OrganisationField>& org = FieldCatalogue::organisationFields();
+    for (const Value& v : requisites())
+        for (const OrganisationField& o : org)
+            if (o.placeholder == v.field) setRequisite(o.editName, v.text);
+    for (const Value& v : medicalValues() + employerValues()) {
+        const FieldDef* def = FieldCatalogue::find(v.field);
+        QVERIFY2(def, qPrintable(v.field));
+        if (def->kind == FieldKind::CodeList ||
+            (def->kind == FieldKind::EditableList && def->items.contains(v.text)))
+            pickText(v.field, v.text);
+        else if (def->kind == FieldKind::Number)
+            w->setFieldNumber(v.field, v.text.toDouble());
+        else
+            w->setFieldText(v.field, v.text);
     }
-    set("dtWorkStartDate", m.returnToWorkDate);
-    pickText("cbxOtherCode", m.otherCode);
-    set("dtOtherDate", m.otherDate);
-    set("edListGiven", m.nextCertificateNumber);
-    set("cbxDoctor_Name", m.issuingDoctor);
-
-    const EmployerValues e = employer();
-    set("cbxEmployer", e.employerName);
-    pick("cbxEmployerType", e.employerType);
-    set("edEmployerRegNum1", e.employerNumber1);
-    set("edEmployerRegNum2", e.employerNumber2);
-    set("edEmployerSubCode", e.subordinationCode);
-    set("edINN", e.inn);
-    set("edSNILS", e.snils);
-    set("dtFormA1ActDate", e.actDate);
-    pickText("cbxCondition1", e.condition1);
-    pickText("cbxCondition2", e.condition2);
-    pickText("cbxCondition3", e.condition3);
-    set("dtEmpWorkStartDate", e.workStartDate);
-    w->setFieldNumber("edInsuredPeriodYears", e.insuredYears);
-    w->setFieldNumber("edInsuredPeriodMonths", e.insuredMonths);
-    w->setFieldNumber("edUninsuredPeriodYears", e.uninsuredYears);
-    w->setFieldNumber("edUninsuredPeriodMonths", e.uninsuredMonths);
-    set("dtPaymentStartDate", e.benefitFrom);
-    set("dtPaymentEndDate", e.benefitTo);
-    w->setFieldNumber("edMeanEarnings", e.meanEarnings);
-    w->setFieldNumber("edMeanDailyEarnings", e.meanDailyEarnings);
-    w->setFieldNumber("edEmployerPayment", e.employerPayment);
-    w->setFieldNumber("edFSSPayment", e.fssPayment);
-    w->setFieldNumber("edTotalPayment", e.totalPayment);
-    set("cbxDirector", e.director);
-    set("cbxAccountantGeneral", e.chiefAccountant);
 }
 
 // The printer dialog's answer: print into this PDF file, A4 with 5 mm margins all round (which
@@ -216,9 +150,9 @@ class TestPrinting : public QObject {
 
     RecordingCanvas preview;
     // The main window's blank as the preview draws it, on an image of 2100 x 2970 pixels.
-    void renderPreview() {
-        RenderBlank(BlankFields, preview,
-                    filledBlankJob(BlankGeometry::preview(2100, 2970, PrintSettings)));
+    void renderPreview(const TBlankFields& blank) {
+        RenderBlank(blank, preview,
+                    filledBlankJob(blank, BlankGeometry::preview(2100, 2970, PrintSettings)));
     }
     TestSpooler spooler;
     QString fullA4, uneven, genLetter;  // queues of the private print server, when there is one
@@ -270,9 +204,9 @@ private slots:
         } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
         for (const auto& c : cases) {
             FillType = quint8(c.fillType);
-            FillBlank(mainWindow()->certificate());
+            const TBlankFields blank = FillBlank(mainWindow()->certificate(), FillType);
             preview.clear();
-            renderPreview();
+            renderPreview(blank);
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
                                            couponRows(c.medical) + lastLineRows(c.medical)),
                      qPrintable(QString::number(c.fillType)));
@@ -283,8 +217,7 @@ private slots:
         QTest::mouseClick(mainWindow()->cbNoRequisites, Qt::LeftButton, {},
                           QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
         QVERIFY(mainWindow()->NoRequisitesFlag);
-        FillBlank(mainWindow()->certificate());
-        renderPreview();
+        renderPreview(FillBlank(mainWindow()->certificate(), FillType));
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
         QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));

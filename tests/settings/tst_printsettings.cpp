@@ -2,8 +2,11 @@
 #include <QTest>
 #include <cstring>
 
+#include "Certificate.h"
 #include "Errors.h"
+#include "FieldCatalogue.h"
 #include "Functions.h"
+#include "PrintDriver.h"
 #include "PrintSettings.h"
 #include "Registry.h"
 #include "SystemPrinter.h"
@@ -222,9 +225,17 @@ private slots:
         QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
         QCOMPARE(OrganisationRequisites.MedOrgAddress, QString(38, QChar(0x0416)));
         QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
-        // The same storage is the blank's organisation fields.
-        QCOMPARE(BlankFields[BF::OrgName], QStringLiteral("ГБУЗ ГКБ"));
-        QCOMPARE(&BlankFields[BF::OrgOgrn], &OrganisationRequisites.LpuOGRN);
+        // A blank filled with them carries them; filling a blank, of either part, leaves the
+        // requisites of the settings as they were loaded.
+        Certificate c;
+        for (const OrganisationField& o : FieldCatalogue::organisationFields())
+            c.setOrganisation(o.placeholder, organisationRequisite(o.placeholder));
+        QCOMPARE(FillBlank(c, 2)[BF::OrgName], QStringLiteral("ГБУЗ ГКБ").leftJustified(38));
+        c.setOrganisation(QStringLiteral("{ЛПУ_ОГРН}"), QStringLiteral("1-2"));
+        FillBlank(c, 0);
+        FillBlank(c, 1);
+        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
+        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
     }
 
     void forbiddenSetFollowsTheTypedCharacters() {
@@ -241,9 +252,9 @@ private slots:
         LoadSettings();
         QVERIFY(!isForbidden(QLatin1Char('(')));
         QVERIFY(isForbidden(QChar(0x2116)));
-        BlankFields.clearPart(BlankPart::Medical);
-        PutField(BF::Surname, QStringLiteral("(№1)"), false);
-        QCOMPARE(BlankFields[BF::Surname], QStringLiteral("( 1").leftJustified(28));
+        TBlankFields blank;
+        PutField(blank, BF::Surname, QStringLiteral("(№1)"), false);
+        QCOMPARE(blank[BF::Surname], QStringLiteral("( 1").leftJustified(28));
     }
 
     void forbiddenSetNeverHoldsTheSpace() {
