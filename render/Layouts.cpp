@@ -11,13 +11,13 @@ QString sp(int n) {
     return QString(n, QLatin1Char(' '));
 }
 
-QString name(const CellSource& source) {
+QString sourceName(const CellSource& source) {
     return QString::fromUtf8(source.name);
 }
 
 // The disability group's mark for an item of cbxIsInvalid: "v" for item 1 (the group set
 // without a number), the digits 1 to 3 for the groups of items 3 to 5; none otherwise.
-QChar groupMark(int item) {
+QChar groupDigit(int item) {
     if (item == 1) return QLatin1Char('v');
     if (item >= 3 && item <= 5) return QLatin1Char(char('0' + item - 2));
     return QChar();
@@ -25,13 +25,13 @@ QChar groupMark(int item) {
 
 // One cell filled from the certificate as its declaration says.
 void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate& c) {
-    const QString field = name(def.carries);
+    const QString field = sourceName(def.carries);
     switch (def.carries.rule) {
         case CellRule::ItemMark:
             if (c.item(field) == def.carries.item) fields[def.id] = QStringLiteral("v");
             return;
         case CellRule::GroupMark: {
-            const QChar mark = groupMark(c.item(field));
+            const QChar mark = groupDigit(c.item(field));
             if (!mark.isNull()) fields[def.id] = QString(mark);
             return;
         }
@@ -93,7 +93,7 @@ void ClearEmployerPart(TBlankFields& fields) {
 void FillMedicalPart(TBlankFields& fields, const Certificate& certificate) {
     fillPart(fields, BlankPart::Medical, certificate);
     // The check needs the kind of workplace even where its marks are not printed.
-    fields.WorkplaceKind = certificate.item(name(blankFieldDef(BF::MainJobMark).carries));
+    fields.WorkplaceKind = certificate.item(sourceName(blankFieldDef(BF::MainJobMark).carries));
     if (PrintSettings.NoMarksPrint)
         for (int i = 0; i < int(BF::Count); ++i) {
             const BlankFieldDef& def = blankFieldDef(BF(i));
