@@ -473,7 +473,9 @@ QModelIndex RegisterGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
             target = std::min(rows - 1, row + 1);
             break;
         case MovePageUp: {
-            const qint64 y = qint64(row) * height + height - 1 - page;
+            // The row at the current cell's bottom less the view's height, as the view does.
+            const int cell = visualRect(window_->mapFromSource(current)).height();
+            const qint64 y = qint64(row) * height + cell - 1 - page;
             target = y < 0 ? 0 : int(y / height);
             break;
         }

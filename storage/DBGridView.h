@@ -76,7 +76,7 @@ public:
     void setSourceModel(QAbstractItemModel* source);
     QAbstractItemModel* sourceModel() const { return source_; }
     QScrollBar* scrollBar() const { return bar_; }
-    RowWindowModel* window() const { return window_; }
+    RowWindowModel* rowWindow() const { return window_; }
 
     // The current cell as an index of the source (invalid: none).
     QModelIndex currentIndex() const;
