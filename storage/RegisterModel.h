@@ -42,8 +42,10 @@ class RegisterModel : public QAbstractTableModel {
 public:
     enum class State { Browse, Edit, Insert };
     static constexpr int kBlockRows = reading::kBlock;
-    // Blocks kept in memory (the rest is read again from the reading).
-    static constexpr int kCachedBlocks = 8;
+    // Blocks kept in memory (the rest is read again from the reading): a few screens of rows
+    // around the grid's place, so that a register of a thousand rows holds as much as one of a
+    // million.
+    static constexpr int kCachedBlocks = 4;
     // Milliseconds without a read after which the reading is settled (see above).
     static constexpr int kSettleDelayMs = 400;
 
