@@ -201,6 +201,8 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText, const Certificate& ce
                                                         : QStringLiteral("список не прочитан"));
     model_ = new RegisterModel(sharedConnection()->database(), this);
     Grid->setSourceModel(model_);
+    // The paint reads no rows in place: a block no longer in memory is read after it.
+    Grid->rowWindow()->setRowReady([this](int row) { return !model_ || model_->rowReady(row); });
     connect(Grid, &RegisterGrid::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 runGuarded([&] { DataSourceDataChange(current.row(), previous.row()); });

@@ -181,7 +181,10 @@ int RowWindowModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RowWindowModel::data(const QModelIndex& index, int role) const {
     const QModelIndex s = mapToSource(index);
-    return s.isValid() ? source_->data(s, role) : QVariant();
+    if (!s.isValid()) return QVariant();
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && ready_ && !ready_(s.row()))
+        return QVariant();
+    return source_->data(s, role);
 }
 
 bool RowWindowModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 class QScrollBar;
 
@@ -23,6 +24,9 @@ public:
     // Shows the source's rows from `first` on (as far as the window's capacity from the end of
     // the source at most).
     void moveTo(int first);
+    // Asked before a value of a row is shown: false leaves the cell empty for now (the source
+    // says dataChanged() when the row can be shown).
+    void setRowReady(std::function<bool(int sourceRow)> ready) { ready_ = std::move(ready); }
     QModelIndex mapToSource(const QModelIndex& index) const;
     // Invalid for a row outside the window.
     QModelIndex mapFromSource(const QModelIndex& index) const;
@@ -54,6 +58,7 @@ private:
 
     QPointer<QAbstractItemModel> source_;
     QList<QMetaObject::Connection> connections_;
+    std::function<bool(int)> ready_;
     int capacity_ = 400;
     int first_ = 0;
     int count_ = 0;

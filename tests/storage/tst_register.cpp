@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
@@ -1014,6 +1015,22 @@ private slots:
             pressKey(g, Qt::Key_Down);
             QCOMPARE(current(), 2503);
             QCOMPARE(shownAt(1), 2500);
+
+            // A block no longer in memory is not read by the paint: its cells show empty until
+            // the block, read after it, is said changed.
+            RegisterModel* m = w->dataSet();
+            m->setCacheLimit(1);
+            QCOMPARE(m->data(m->index(1800, 0), Qt::EditRole).toInt(), 1801);
+            QCOMPARE(m->loadedRows(), RegisterModel::kBlockRows);
+            bar->setValue(1030);
+            QCOMPARE(shownAt(1), 1030);
+            const QModelIndex shown = g->indexAt(QPoint(2, 1));
+            QSignalSpy changed(g->model(), &QAbstractItemModel::dataChanged);
+            QCOMPARE(shown.data().toString(), QString());
+            QCOMPARE(m->loadedRows(), RegisterModel::kBlockRows);
+            QCOMPARE(m->data(m->index(1800, 0), Qt::EditRole).toInt(), 1801);
+            QTRY_COMPARE(shown.data().toString(), QStringLiteral("1031"));
+            QVERIFY(!changed.isEmpty());
             w->btnClose->click();
         };
         main()->btnLoad->click();
