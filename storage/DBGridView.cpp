@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -429,6 +430,23 @@ void RegisterGrid::updateBar() {
 }
 
 void RegisterGrid::updateGeometries() {
+    // The row titles as wide as the number of the last row, wherever the window stands.
+    if (source_ && verticalHeader()->isVisible()) {
+        const QString widest(QString::number(std::max(1, sourceRows())).size(), QLatin1Char('9'));
+        // Measured as the header measures a section: in bold, the style's margins around.
+        QStyleOptionHeader option;
+        option.initFrom(verticalHeader());
+        option.orientation = Qt::Vertical;
+        option.text = widest;
+        QFont bold = verticalHeader()->font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        const int width =
+            style()
+                ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), verticalHeader())
+                .width();
+        if (verticalHeader()->minimumWidth() != width) verticalHeader()->setMinimumWidth(width);
+    }
     QTableView::updateGeometries();
     window_->setCapacity(std::max(kWindowRows, kWindowScreens * visibleRows()));
     updateBar();

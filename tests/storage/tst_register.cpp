@@ -960,9 +960,12 @@ private slots:
             QVERIFY2(g->verticalHeader()->count() <= kTies / 4,
                      qPrintable(QString::number(g->verticalHeader()->count())));
             focusAsClicked(g);
+            const int titlesWidth = g->verticalHeader()->width();
             pressKey(g, Qt::Key_Home, Qt::ControlModifier);
             QCOMPARE(current(), 0);
             QCOMPARE(shownAt(1), 0);
+            // The row titles keep their width: the columns stay where they are.
+            QCOMPARE(g->verticalHeader()->width(), titlesWidth);
             for (int expected = page; expected < 1000; expected += page) {
                 pressKey(g, Qt::Key_PageDown);
                 QCOMPARE(current(), expected);
