@@ -301,11 +301,6 @@ QModelIndex RegisterGrid::currentIndex() const {
     return QModelIndex();
 }
 
-int RegisterGrid::currentSourceRow() const {
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
 void RegisterGrid::setCurrentIndex(const QModelIndex& index) {
     if (!source_ || !index.isValid()) {
         outsideRow_ = -1;

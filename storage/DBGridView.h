@@ -108,7 +108,6 @@ protected:
 
 private:
     int sourceRows() const;
-    int currentSourceRow() const;
     // Puts the source's row at the top (clamped), the window following.
     void setTop(int row);
     // Makes the window hold the rows from `from` to `to`, moving it as little as needed.
