@@ -96,6 +96,10 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     Grid->viewport()->installEventFilter(this);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { runGuarded([&] { GridTitleClick(column); }); });
+    connect(Grid, &RegisterGrid::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                runGuarded([&] { DataSourceDataChange(current.row(), previous.row()); });
+            });
     connect(Grid, &QTableView::clicked, this, guarded([this] { GridCellClick(); }));
     connect(Grid, &QTableView::doubleClicked, this, guarded([this] { btnLoadClick(); }));
 
@@ -203,10 +207,6 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText, const Certificate& ce
     Grid->setSourceModel(model_);
     // The paint reads no rows in place: a block no longer in memory is read after it.
     Grid->rowWindow()->setRowReady([this](int row) { return !model_ || model_->rowReady(row); });
-    connect(Grid, &RegisterGrid::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                runGuarded([&] { DataSourceDataChange(current.row(), previous.row()); });
-            });
     connect(model_, &RegisterModel::stateChanged, this, [this] { updateNavigator(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateNavigator(); });
     // A reading opened again (or read again after a write) keeps the grid on its row.
