@@ -439,8 +439,7 @@ void RegisterModel::readQueuedBlocks() {
         }
         const int last = std::min(first + kBlockRows, rows_) - 1;
         if (columnCount() > 0)
-            emit dataChanged(index(modelRow(first), 0),
-                             index(modelRow(last), columnCount() - 1));
+            emit dataChanged(index(modelRow(first), 0), index(modelRow(last), columnCount() - 1));
     }
 }
 
