@@ -8,6 +8,7 @@
 //    commit of the cursor's transaction, the other engines' reading of the rest);
 //  - StallRegisterLastRow/<engine>: moving to the last row;
 //  - StallRegisterSearch/<engine>: finding the last row by a surname prefix;
+//  - StallRegisterScroll/<engine>: the scroll bar dragged to places over every row, each painted;
 //  - StallSaveHangingServer/<engine>: "Сохранить" while the server process is stopped (its
 //    socket open), ended by "Отмена" in the progress window (PostgreSQL, also behind ODBC:
 //    the session's process; Firebird: the server's one process);
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -211,6 +213,32 @@ void registerLastRow(benchmark::State& state, Backend& b) {
         });
     if (current != largeRows() - 1) return state.SkipWithError("the last row was not reached");
     report(state, gap, b.name + QStringLiteral(": moving to the last row"));
+}
+
+// The scroll bar dragged to places spread over every row, each place painted: the rows of a
+// place no longer in memory are read after the paint, never in it.
+void registerScroll(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    bool painted = true;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe&) {
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QScrollBar* bar = w->Grid->scrollBar();
+            StallProbe probe;
+            for (int place = 0; place <= 20 && painted; ++place) {
+                bar->setValue(int(qint64(bar->maximum()) * ((place * 7) % 21) / 20));
+                painted = runUntil(
+                    [w] {
+                        const QModelIndex top = w->Grid->indexAt(QPoint(2, 1));
+                        return top.isValid() && !top.data().toString().isEmpty();
+                    },
+                    60000);
+            }
+            gap = probe.maxGapMs();
+        });
+    if (!painted) return state.SkipWithError("a place of the register was not painted");
+    report(state, gap, b.name + QStringLiteral(": scrolling"));
 }
 
 void registerSearch(benchmark::State& state, Backend& b) {
@@ -405,6 +433,7 @@ void registerFigures() {
         add("StallRegisterSettle/" + n, [b](auto& s) { registerSettle(s, *b); });
         add("StallRegisterLastRow/" + n, [b](auto& s) { registerLastRow(s, *b); });
         add("StallRegisterSearch/" + n, [b](auto& s) { registerSearch(s, *b); });
+        add("StallRegisterScroll/" + n, [b](auto& s) { registerScroll(s, *b); });
     }
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();

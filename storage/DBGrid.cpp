@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QTableView>
@@ -38,26 +40,6 @@ const QColor kTitleColour(0, 0, 128);
 const QColor kSearchTitleColour(215, 228, 242);
 constexpr int kWidestColumnPx = 320;
 
-// The grid, able to end its cell editor from outside: the navigator's post takes what the
-// editor holds, its cancel drops it.
-class RegisterGrid : public QTableView {
-public:
-    using QTableView::QTableView;
-    void endEditing(bool commit) {
-        if (state() != QAbstractItemView::EditingState) return;
-        for (QWidget* editor :
-             viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!editor->isVisible()) continue;
-            if (commit) commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
-
-void endEditing(QTableView* grid, bool commit) {
-    static_cast<RegisterGrid*>(grid)->endEditing(commit);
-}
-
 }  // namespace
 
 const QStringList& TfrmDBGrid::navigatorHints() {
@@ -76,8 +58,20 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     noteWindowCreated(QStringLiteral("TfrmDBGrid"));
     setSizeGripEnabled(true);
 
-    Grid = new RegisterGrid(this);
+    // The grid and its scroll bar in one frame, as one list.
+    auto* gridFrame = new QFrame(this);
+    gridFrame->setObjectName(QStringLiteral("GridFrame"));
+    gridFrame->setFrameShape(QFrame::StyledPanel);
+    gridFrame->setFrameShadow(QFrame::Sunken);
+    Grid = new RegisterGrid(gridFrame);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setFrameShape(QFrame::NoFrame);
+    auto* gridLayout = new QHBoxLayout(gridFrame);
+    gridLayout->setContentsMargins(gridFrame->frameWidth(), gridFrame->frameWidth(),
+                                   gridFrame->frameWidth(), gridFrame->frameWidth());
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(Grid, 1);
+    gridLayout->addWidget(Grid->scrollBar());
     QPalette palette = Grid->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
     // The selection stays visible when the grid has no focus.
@@ -102,6 +96,10 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     Grid->viewport()->installEventFilter(this);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { runGuarded([&] { GridTitleClick(column); }); });
+    connect(Grid, &RegisterGrid::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                runGuarded([&] { DataSourceDataChange(current.row(), previous.row()); });
+            });
     connect(Grid, &QTableView::clicked, this, guarded([this] { GridCellClick(); }));
     connect(Grid, &QTableView::doubleClicked, this, guarded([this] { btnLoadClick(); }));
 
@@ -175,7 +173,7 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(6, 6, 6, 0);
     layout->setSpacing(6);
     layout->addLayout(top);
-    layout->addWidget(Grid, 1);
+    layout->addWidget(gridFrame, 1);
     layout->addWidget(StatusBar);
 
     // Tab reads the bar above the list, then the list.
@@ -186,7 +184,7 @@ TfrmDBGrid::TfrmDBGrid(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmDBGrid::~TfrmDBGrid() {
-    Grid->setModel(nullptr);
+    Grid->setSourceModel(nullptr);
     delete model_;
 }
 
@@ -194,9 +192,7 @@ TfrmDBGrid::~TfrmDBGrid() {
 
 void TfrmDBGrid::releaseModel() {
     // The selection model of a query goes with it.
-    QItemSelectionModel* selection = Grid->selectionModel();
-    Grid->setModel(nullptr);
-    delete selection;
+    Grid->setSourceModel(nullptr);
     delete model_;
     model_ = nullptr;
 }
@@ -208,11 +204,9 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText, const Certificate& ce
     requireConnection(target == PickTarget::Certificate ? QStringLiteral("реестр не прочитан")
                                                         : QStringLiteral("список не прочитан"));
     model_ = new RegisterModel(sharedConnection()->database(), this);
-    Grid->setModel(model_);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                runGuarded([&] { DataSourceDataChange(current.row(), previous.row()); });
-            });
+    Grid->setSourceModel(model_);
+    // The paint reads no rows in place: a block no longer in memory is read after it.
+    Grid->rowWindow()->setRowReady([this](int row) { return !model_ || model_->rowReady(row); });
     connect(model_, &RegisterModel::stateChanged, this, [this] { updateNavigator(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateNavigator(); });
     // A reading opened again (or read again after a write) keeps the grid on its row.
@@ -417,9 +411,9 @@ void TfrmDBGrid::setEditing(bool on) {
     editingOn_ = on;
     if (on) {
         Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-        if (Grid->currentIndex().isValid()) Grid->edit(Grid->currentIndex());
+        Grid->editCurrent();
     } else {
-        endEditing(Grid, false);
+        Grid->endEditing(false);
         Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
@@ -501,7 +495,7 @@ void TfrmDBGrid::DBNavigator1Click(NavButton button) {
             break;
         case nbPost: {
             // What the cell editor holds belongs to the row.
-            endEditing(Grid, true);
+            Grid->endEditing(true);
             const int column = std::max(0, Grid->currentIndex().column());
             const int keep = row;
             setEditing(false);
@@ -550,7 +544,7 @@ void TfrmDBGrid::DBNavigator1Click(NavButton button) {
 
 void TfrmDBGrid::btnLoadClick() {
     if (model_ && model_->state() != RegisterModel::State::Browse) {
-        endEditing(Grid, true);
+        Grid->endEditing(true);
         model_->post();
     }
     if (model_ && model_->isOpen()) {

@@ -5,12 +5,13 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include "DBGridView.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class Certificate;
-class QTableView;
 class QToolButton;
 class QWidget;
 class RegisterModel;
@@ -76,7 +77,8 @@ public:
     // Whether the grid accepts typing (switched on by the navigator's insert and edit).
     bool editingOn() const { return editingOn_; }
 
-    QTableView* Grid = nullptr;
+    // The rows: its current cell and the indexes it takes are those of dataSet().
+    RegisterGrid* Grid = nullptr;
     QWidget* DBNavigator1 = nullptr;
     QToolButton* navButton(NavButton b) const { return nav_.value(b); }
     QLineEdit* edFind = nullptr;

@@ -399,6 +399,50 @@ void RegisterModel::fail(const QString& message) {
     emit readingFailed(message);
 }
 
+bool RegisterModel::rowReady(int row) const {
+    if (row < 0 || row >= rowCount() || (state_ != State::Browse && row == editRow_)) return true;
+    const int b = resultRow(row) / kBlockRows;
+    // A reading busy off the interface thread shows what is in memory and the rest when it
+    // ends; a reading lost is opened again first.
+    if (!reading_ || recoveryQueued_ || databaseBusy() || cache_.has(b)) return true;
+    if (!queuedBlocks_.contains(b)) {
+        queuedBlocks_.append(b);
+        // Only the blocks of the latest places are read: as many as are kept.
+        while (queuedBlocks_.size() > cache_.limit()) queuedBlocks_.removeFirst();
+    }
+    if (!blocksQueued_) {
+        blocksQueued_ = true;
+        auto* self = const_cast<RegisterModel*>(this);
+        QMetaObject::invokeMethod(
+            self, [self] { self->readQueuedBlocks(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void RegisterModel::readQueuedBlocks() {
+    blocksQueued_ = false;
+    const QList<int> blocks = std::exchange(queuedBlocks_, {});
+    if (!reading_ || blocks.isEmpty()) return;
+    if (busy_ || databaseBusy()) {
+        // Said again for every row when the reading under way ends.
+        missedWhileBusy_ = true;
+        return;
+    }
+    for (int b : blocks) {
+        const int first = b * kBlockRows;
+        if (!reading_ || first >= rows_) continue;
+        if (!cache_.has(b)) {
+            const bool wasBusy = std::exchange(busy_, true);
+            const bool ok = withReading(first, [this, first] { return loadBlock(first); });
+            busy_ = wasBusy;
+            if (!ok || !reading_) return;
+        }
+        const int last = std::min(first + kBlockRows, rows_) - 1;
+        if (columnCount() > 0)
+            emit dataChanged(index(modelRow(first), 0), index(modelRow(last), columnCount() - 1));
+    }
+}
+
 void RegisterModel::queueRecovery(int firstRow) const {
     if (recoveryQueued_) return;
     recoveryQueued_ = true;

@@ -42,8 +42,10 @@ class RegisterModel : public QAbstractTableModel {
 public:
     enum class State { Browse, Edit, Insert };
     static constexpr int kBlockRows = reading::kBlock;
-    // Blocks kept in memory (the rest is read again from the reading).
-    static constexpr int kCachedBlocks = 8;
+    // Blocks kept in memory (the rest is read again from the reading): a few screens of rows
+    // around the grid's place, so that a register of a thousand rows holds as much as one of a
+    // million.
+    static constexpr int kCachedBlocks = 4;
     // Milliseconds without a read after which the reading is settled (see above).
     static constexpr int kSettleDelayMs = 400;
 
@@ -65,6 +67,11 @@ public:
     bool atEnd() const;
     // Rows whose values the model holds in memory now.
     int loadedRows() const;
+    // For the grid's paint, which reads nothing in place: whether the values of the row are in
+    // memory (or to be read where they are, by data()). When they are not, the block of the
+    // row is read after the current event, off the interface thread, and dataChanged() said
+    // for its rows.
+    bool rowReady(int row) const;
     // Times the reading was opened again after it was lost.
     int reopenCount() const { return reopenCount_; }
     // Whether the reading still holds anything open on the server (a transaction, an
@@ -170,6 +177,7 @@ private:
     // Ends the reading and forgets its rows; the window shows none until the next reading.
     void dropReading();
     void queueRecovery(int firstRow) const;
+    void readQueuedBlocks();
     void recover();
     int scan(int column, const QString& text, int first, int end, bool* ok);
     void touched() const;
@@ -202,6 +210,9 @@ private:
     // rows the grid asked for meanwhile are shown when it ends.
     bool awaited(const std::function<bool()>& op, const QString& text = QString());
     mutable bool missedWhileBusy_ = false;
+    // Blocks the paint asked for, read after the current event.
+    mutable QList<int> queuedBlocks_;
+    mutable bool blocksQueued_ = false;
     bool cancelled_ = false;
 
     bool editable_ = false;

@@ -9,12 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
 #include <functional>
 
 #include "AppInfo.h"
@@ -918,6 +922,118 @@ private slots:
             QList<int> ids;
             for (int r = 0; r < kTies; ++r) ids << id(r);
             QCOMPARE(ids, plain);
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+    }
+
+    // Whatever the number of rows, the grid keeps row titles for a window of them only; keys,
+    // the wheel, the scroll bar and a click reach every row as before, across the window's edges.
+    void gridHoldsAWindowOfRows() {
+        AdminConnection admin(sqliteConnectionString());
+        QVERIFY(connectShared(sqliteConnectionString()));
+        const QString table = makeTies(admin);
+        clearMatchingList();
+        setTemplate(tplSelectView, "SELECT id, surname FROM " + table + " ORDER BY id");
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            auto* g = w->Grid;
+            auto current = [g] { return g->currentIndex().row(); };
+            // The row at a height of the grid, by its title.
+            auto shownAt = [g](int y) {
+                const QModelIndex at = g->indexAt(QPoint(2, y));
+                return at.isValid() ? g->model()->headerData(at.row(), Qt::Vertical).toInt() - 1
+                                    : -1;
+            };
+            const int height = g->rowHeight(0);
+            const int page = g->viewport()->height() / height;
+            auto inSight = [&](int row) {
+                return shownAt(1) <= row && row <= shownAt(page * height - 1);
+            };
+            QVERIFY(page > 3);
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            QCOMPARE(current(), kTies - 1);
+            QVERIFY(inSight(kTies - 1));
+            QVERIFY2(g->verticalHeader()->count() <= kTies / 4,
+                     qPrintable(QString::number(g->verticalHeader()->count())));
+            focusAsClicked(g);
+            const int titlesWidth = g->verticalHeader()->width();
+            pressKey(g, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(current(), 0);
+            QCOMPARE(shownAt(1), 0);
+            // The row titles keep their width: the columns stay where they are.
+            QCOMPARE(g->verticalHeader()->width(), titlesWidth);
+            for (int expected = page; expected < 1000; expected += page) {
+                pressKey(g, Qt::Key_PageDown);
+                QCOMPARE(current(), expected);
+                QVERIFY(inSight(expected));
+            }
+            const int down = current() + 1;
+            pressKey(g, Qt::Key_Down);
+            QCOMPARE(current(), down);
+            for (int row = down - 1; row >= down - 500; --row) {
+                pressKey(g, Qt::Key_Up);
+                QCOMPARE(current(), row);
+            }
+            QVERIFY(inSight(current()));
+            // PageUp: the row at the current cell's bottom less the grid's height.
+            const int cellBottom = (current() - shownAt(1)) * height +
+                                   g->visualRect(g->indexAt(QPoint(2, 1))).height() - 1;
+            const int above = cellBottom - g->viewport()->height();
+            const int up = shownAt(1) + int(std::floor(double(above) / height));
+            pressKey(g, Qt::Key_PageUp);
+            QCOMPARE(current(), up);
+            QVERIFY(inSight(up));
+            pressKey(g, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(current(), kTies - 1);
+            QCOMPARE(shownAt(page * height - 1), kTies - 1);
+            // Ctrl+End: the last column of the last row.
+            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("фамилия%1").arg(kTies));
+
+            // The wheel: three rows a notch, from the first row past the window.
+            pressKey(g, Qt::Key_Home, Qt::ControlModifier);
+            for (int notch = 1; notch <= 200; ++notch) {
+                QWheelEvent wheel(QPointF(5, 5), g->viewport()->mapToGlobal(QPointF(5, 5)),
+                                  QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(g->viewport(), &wheel);
+                QCOMPARE(shownAt(1), 3 * notch);
+            }
+            QCOMPARE(current(), 0);
+            // The scroll bar, dragged, then a click on the third row in sight.
+            QScrollBar* bar = nullptr;
+            for (QScrollBar* b : d->findChildren<QScrollBar*>())
+                if (b->orientation() == Qt::Vertical && b->isVisible()) bar = b;
+            QVERIFY(bar);
+            QCOMPARE(bar->value(), 600);
+            bar->setValue(2500);
+            QCOMPARE(shownAt(1), 2500);
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(5, 2 * height + height / 2));
+            QCOMPARE(current(), 2502);
+            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("2503"));
+            pressKey(g, Qt::Key_Down);
+            QCOMPARE(current(), 2503);
+            QCOMPARE(shownAt(1), 2500);
+
+            // A block no longer in memory is not read by the paint: its cells show empty until
+            // the block, read after it, is said changed.
+            RegisterModel* m = w->dataSet();
+            m->setCacheLimit(1);
+            QCOMPARE(m->data(m->index(1800, 0), Qt::EditRole).toInt(), 1801);
+            QCOMPARE(m->loadedRows(), RegisterModel::kBlockRows);
+            bar->setValue(1030);
+            QCOMPARE(shownAt(1), 1030);
+            const QModelIndex shown = g->indexAt(QPoint(2, 1));
+            QSignalSpy changed(g->model(), &QAbstractItemModel::dataChanged);
+            QCOMPARE(shown.data().toString(), QString());
+            QCOMPARE(m->loadedRows(), RegisterModel::kBlockRows);
+            QCOMPARE(m->data(m->index(1800, 0), Qt::EditRole).toInt(), 1801);
+            QTRY_COMPARE(shown.data().toString(), QStringLiteral("1031"));
+            QVERIFY(!changed.isEmpty());
             w->btnClose->click();
         };
         main()->btnLoad->click();
