@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolTip>
@@ -534,10 +535,13 @@ void CodeListCombo::fitDropDown() {
 EditableCombo::EditableCombo(QWidget* parent) : DropDownCombo(parent) {
     // Editable as setEditable(true) makes a box, but without building its drop-down list now
     // and without the completer QComboBox would build on the list only to be dropped below: the
-    // line edit comes with a completer of its own, which keeps QComboBox from making one.
+    // line edit comes with a completer already (one for all boxes, taken off again below),
+    // which keeps QComboBox from making one.
+    static QPointer<QCompleter> placeholder;
+    if (!placeholder) placeholder = new QCompleter(QCoreApplication::instance());
     auto* edit = new QLineEdit(this);
     edit->setPalette(palette());
-    edit->setCompleter(new QCompleter(edit));
+    edit->setCompleter(placeholder);
     setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: what is typed stays as typed. An item is taken only when the clerk picks
