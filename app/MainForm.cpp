@@ -261,9 +261,7 @@ void TfrmMain::createFields() {
             }
             case FieldKind::CodeList: {
                 auto* c = new CodeListCombo(page);
-                // The policy builds the drop-down list: the items then fit it at once.
-                c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-                c->setMinimumContentsLength(6);
+                c->sizeByContentsLength(6);
                 c->addItems(def.items);
                 w = c;
                 break;
@@ -272,8 +270,7 @@ void TfrmMain::createFields() {
                 auto* c = new EditableCombo(page);
                 c->setUpperCase(def.upperCase);
                 c->addItems(def.items);
-                c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-                c->setMinimumContentsLength(4);
+                c->sizeByContentsLength(4);
                 w = c;
                 break;
             }

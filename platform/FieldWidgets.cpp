@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <QtMath>
 #include <cmath>
 
 #include "LocaleFormats.h"
@@ -479,6 +480,28 @@ void DropDownCombo::setDropDownMinimumWidth(int width) {
 void DropDownCombo::setDropDownMinimumWidth(std::function<int(QAbstractItemView*)> width) {
     listWidth_ = std::move(width);
     listWidthDue_ = true;
+}
+
+void DropDownCombo::sizeByContentsLength(int characters) {
+    sizedByLength_ = true;
+    setMinimumContentsLength(characters);
+    updateGeometry();
+}
+
+QSize DropDownCombo::sizeHint() const {
+    if (!sizedByLength_) return QComboBox::sizeHint();
+    // QComboBox's own measure for AdjustToMinimumContentsLengthWithIcon.
+    const QFontMetrics& fm = fontMetrics();
+    const QSize icon = iconSize();
+    QSize size(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+               qMax(qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2, icon.height() + 2));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, size, this);
+}
+
+QSize DropDownCombo::minimumSizeHint() const {
+    return sizedByLength_ ? sizeHint() : QComboBox::minimumSizeHint();
 }
 
 void DropDownCombo::setDropDownMinimumWidthNow(

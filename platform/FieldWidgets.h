@@ -166,9 +166,16 @@ public:
     void setDropDownMinimumWidth(std::function<int(QAbstractItemView*)> width);
     // True while the drop-down list is open (builds no list).
     bool dropDownOpen() const;
+    // Sized as QComboBox sizes a box of the policy AdjustToMinimumContentsLengthWithIcon with
+    // this minimum contents length (room for that many "X" and an icon, whatever the items),
+    // without setting the policy: setting it makes QComboBox build the drop-down list at once.
+    void sizeByContentsLength(int characters);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    void showPopup() override;
 
 protected:
-    void showPopup() override;
     // The list once built, or nullptr.
     QAbstractItemView* builtView() const;
     // Whatever the list needs of the box, once, before it first opens.
@@ -180,6 +187,7 @@ protected:
 private:
     std::function<int(QAbstractItemView*)> listWidth_;
     bool listWidthDue_ = false;
+    bool sizedByLength_ = false;
     bool builtSeen_ = false;
 };
 
