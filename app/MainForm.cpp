@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +85,15 @@ int labelColumnWidth(QWidget* page) {
     return width;
 }
 
+// The families from the first one installed on: the one Qt takes too, but Qt first asks
+// fontconfig for the substitutes of each family missing before it, for every size and weight
+// the window uses. With none installed the list stays whole (Qt's own substitutes then).
+QStringList fromInstalledFamily(const QStringList& families) {
+    for (int i = 0; i < families.size(); ++i)
+        if (QFontDatabase::hasFamily(families.at(i))) return families.mid(i);
+    return families;
+}
+
 void setWidthInChars(QWidget* w, int chars) {
     const int px = w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 16;
     w->setMinimumWidth(px);
@@ -123,8 +133,9 @@ void TfrmMain::FormCreate() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        fromInstalledFamily({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                             QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")}));
     font.setPointSize(8);
     setFont(font);
 
@@ -250,9 +261,8 @@ void TfrmMain::createFields() {
             }
             case FieldKind::CodeList: {
                 auto* c = new CodeListCombo(page);
+                c->sizeByContentsLength(6);
                 c->addItems(def.items);
-                c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-                c->setMinimumContentsLength(6);
                 w = c;
                 break;
             }
@@ -260,8 +270,7 @@ void TfrmMain::createFields() {
                 auto* c = new EditableCombo(page);
                 c->setUpperCase(def.upperCase);
                 c->addItems(def.items);
-                c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-                c->setMinimumContentsLength(4);
+                c->sizeByContentsLength(4);
                 w = c;
                 break;
             }

@@ -10,6 +10,7 @@
 #include "PrintDriver.h"
 #include "PrintSettings.h"
 #include "Prompts.h"
+#include "SystemPrinter.h"
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
@@ -23,6 +24,9 @@ void TfrmMain::btnPreviewClick() {
 void TfrmMain::PrintPreview(const TBlankFields& blank) {
     TfrmPreview* preview = windows_->preview;
     if (!preview) return;
+    // The preview draws with the calibration of the printer selected: the stored printer is
+    // selected now if nothing has used the printer since the start.
+    systemPrinter().settle();
     preview->setBlank(blank, !NoRequisitesFlag);
     // Printing from the preview checks the certificate first; the marks come after the window.
     preview->setPrintHandler([this, blank] {

@@ -275,11 +275,20 @@ bool TfrmMain::focusNextPrevChild(bool next) {
 
 void TfrmMain::ArrangeDropDownWidth() {
     for (QComboBox* box : findChildren<QComboBox*>()) {
-        const QFontMetrics fm(box->font());
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, fm.horizontalAdvance(box->itemText(i)));
-        box->view()->setMinimumWidth(widest + 24);
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        auto widthOf = [font = box->font(), items](QAbstractItemView*) {
+            const QFontMetrics fm(font);
+            int widest = 0;
+            for (const QString& item : items) widest = std::max(widest, fm.horizontalAdvance(item));
+            return widest + 24;
+        };
+        // The list of the program's boxes is built when it first opens: the width of the items
+        // as they are now is measured then.
+        if (auto* dropDown = qobject_cast<DropDownCombo*>(box))
+            dropDown->setDropDownMinimumWidth(widthOf);
+        else
+            box->view()->setMinimumWidth(widthOf(nullptr));
     }
 }
 

@@ -3,6 +3,7 @@
 // takes the place of the program's windows (and only Qt Widgets is linked).
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     window.resize(733, 550);
     QWidget* shown = &window;
 #else
+    // As the program's main starts.
+    QApplication::setApplicationName(QStringLiteral("Quendral"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendral.png")));
     installRussianTranslation();
     createApplicationWindows();
     QWidget* shown = appWindows().main;

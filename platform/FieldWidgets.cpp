@@ -5,16 +5,19 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <QtMath>
 #include <cmath>
 
 #include "LocaleFormats.h"
@@ -460,19 +463,87 @@ bool NumericEdit::commitText() {
 
 // ---------------------------------------------------------------------------------------------
 
-CodeListCombo::CodeListCombo(QWidget* parent) : QComboBox(parent) {
-    setEditable(false);
+QAbstractItemView* DropDownCombo::builtView() const {
+    // The list lives in its popup frame, a child of the box; view() would build it.
+    return findChild<QAbstractItemView*>();
+}
+
+bool DropDownCombo::dropDownOpen() const {
+    const QAbstractItemView* list = builtView();
+    return list && list->isVisible();
+}
+
+void DropDownCombo::setDropDownMinimumWidth(int width) {
+    setDropDownMinimumWidth([width](QAbstractItemView*) { return width; });
+}
+
+void DropDownCombo::setDropDownMinimumWidth(std::function<int(QAbstractItemView*)> width) {
+    listWidth_ = std::move(width);
+    listWidthDue_ = true;
+}
+
+void DropDownCombo::sizeByContentsLength(int characters) {
+    sizedByLength_ = true;
+    setMinimumContentsLength(characters);
+    updateGeometry();
+}
+
+QSize DropDownCombo::sizeHint() const {
+    if (!sizedByLength_) return QComboBox::sizeHint();
+    // QComboBox's own measure for AdjustToMinimumContentsLengthWithIcon.
+    const QFontMetrics& fm = fontMetrics();
+    const QSize icon = iconSize();
+    QSize size(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+               qMax(qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2, icon.height() + 2));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, size, this);
+}
+
+QSize DropDownCombo::minimumSizeHint() const {
+    return sizedByLength_ ? sizeHint() : QComboBox::minimumSizeHint();
+}
+
+void DropDownCombo::setDropDownMinimumWidthNow(
+    const std::function<int(QAbstractItemView*)>& width) {
+    QAbstractItemView* list = builtView();
+    if (!list) {
+        setDropDownMinimumWidth(width);
+        return;
+    }
+    listWidth_ = nullptr;
+    listWidthDue_ = false;
+    list->setMinimumWidth(width(list));
+}
+
+void DropDownCombo::showPopup() {
+    QAbstractItemView* list = view();
+    if (!builtSeen_) {
+        builtSeen_ = true;
+        dropDownBuilt(list);
+    }
+    if (listWidthDue_) {
+        listWidthDue_ = false;
+        list->setMinimumWidth(listWidth_(list));
+    }
+    QComboBox::showPopup();
+}
+
+CodeListCombo::CodeListCombo(QWidget* parent) : DropDownCombo(parent) {
     connect(this, qOverload<int>(&QComboBox::activated), this, &CodeListCombo::userChanged);
     connect(model(), &QAbstractItemModel::rowsInserted, this, &CodeListCombo::fitDropDown);
     connect(model(), &QAbstractItemModel::modelReset, this, &CodeListCombo::fitDropDown);
 }
 
 void CodeListCombo::fitDropDown() {
-    const QFontMetrics fm = view()->fontMetrics();
+    // The list shows the items in the box's font (QComboBox gives the list the box's font).
+    const QFontMetrics fm = fontMetrics();
     int text = 0;
     for (int i = 0; i < count(); ++i) text = qMax(text, fm.horizontalAdvance(itemText(i)));
-    view()->setMinimumWidth(text + 2 * view()->frameWidth() +
-                            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 12);
+    setDropDownMinimumWidthNow([this, text](QAbstractItemView* list) {
+        return text + 2 * list->frameWidth() +
+               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 12;
+    });
     // A short list (a word or two an item) is read whole in the closed box too; long
     // descriptions are read in the drop-down list.
     if (text > fontMetrics().averageCharWidth() * 40) return;
@@ -484,13 +555,21 @@ void CodeListCombo::fitDropDown() {
     setMinimumWidth(qMax(minimumWidth(), text + (opt.rect.width() - field.width()) + 2));
 }
 
-EditableCombo::EditableCombo(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
+EditableCombo::EditableCombo(QWidget* parent) : DropDownCombo(parent) {
+    // Editable as setEditable(true) makes a box, but without building its drop-down list now
+    // and without the completer QComboBox would build on the list only to be dropped below: the
+    // line edit comes with a completer already (one for all boxes, taken off again below),
+    // which keeps QComboBox from making one.
+    static QPointer<QCompleter> placeholder;
+    if (!placeholder) placeholder = new QCompleter(QCoreApplication::instance());
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    edit->setCompleter(placeholder);
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: what is typed stays as typed. An item is taken only when the clerk picks
     // it in the open list (arrow keys and Enter, or a click) or steps to it with the arrow keys.
     setCompleter(nullptr);
-    view()->installEventFilter(this);
     connect(this, qOverload<int>(&QComboBox::activated), this, &EditableCombo::userChanged);
     connect(lineEdit(), &QLineEdit::textEdited, this, &EditableCombo::userChanged);
 }
@@ -524,7 +603,7 @@ void EditableCombo::keyPressEvent(QKeyEvent* event) {
     if (filterKey(filter_, event, this)) return;
     // Enter in the closed box takes the list's own spelling of an item typed in other letter
     // case (an item that only begins with the text is not taken).
-    if (isEnterKey(event->key()) && !view()->isVisible()) {
+    if (isEnterKey(event->key()) && !dropDownOpen()) {
         const QString typed = currentText();
         if (!typed.isEmpty()) {
             const int index = findText(typed, Qt::MatchFixedString);
@@ -546,17 +625,22 @@ void EditableCombo::keyReleaseEvent(QKeyEvent* event) {
         pickedWithEnter_ = false;
         return;
     }
-    emit keyReleased(event->key(), view()->isVisible());
+    emit keyReleased(event->key(), dropDownOpen());
+}
+
+void EditableCombo::dropDownBuilt(QAbstractItemView* view) {
+    view->installEventFilter(this);
 }
 
 bool EditableCombo::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view() &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // Keys of the list alone (the box filters its line edit and popup frame as well).
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        qobject_cast<QAbstractItemView*>(watched) && watched == builtView()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress)
             pickedWithEnter_ = isEnterKey(key->key());
         else if (!key->isAutoRepeat() && !(pickedWithEnter_ && isEnterKey(key->key())))
-            emit keyReleased(key->key(), view()->isVisible());
+            emit keyReleased(key->key(), dropDownOpen());
         else if (isEnterKey(key->key()))
             pickedWithEnter_ = false;
     }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <functional>
 
+class QAbstractItemView;
 class QCalendarWidget;
 class QKeyEvent;
 class QFrame;
@@ -153,9 +154,46 @@ QString formatMoney(double value);
 // "(нет)" for zero (grouping and decimal separator of the system).
 QString formatMillimetres(double value);
 
+// A combo box whose drop-down list is settled when it first opens, not with the box: a window of
+// many boxes starts without measuring every list.
+class DropDownCombo : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    // The least width of the drop-down list in pixels, set on the list as it next opens.
+    void setDropDownMinimumWidth(int width);
+    // The same, computed as the list next opens (from the list: its frame, say).
+    void setDropDownMinimumWidth(std::function<int(QAbstractItemView*)> width);
+    // True while the drop-down list is open (builds no list).
+    bool dropDownOpen() const;
+    // Sized as QComboBox sizes a box of the policy AdjustToMinimumContentsLengthWithIcon with
+    // this minimum contents length (room for that many "X" and an icon, whatever the items),
+    // without setting the policy: setting it makes QComboBox build the drop-down list at once.
+    void sizeByContentsLength(int characters);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    void showPopup() override;
+
+protected:
+    // The list once built, or nullptr.
+    QAbstractItemView* builtView() const;
+    // Whatever the list needs of the box, once, before it first opens.
+    virtual void dropDownBuilt(QAbstractItemView*) {}
+    // The least width set on the list at once when it is built already, otherwise as it opens;
+    // either way in place of a width still waiting.
+    void setDropDownMinimumWidthNow(const std::function<int(QAbstractItemView*)>& width);
+
+private:
+    std::function<int(QAbstractItemView*)> listWidth_;
+    bool listWidthDue_ = false;
+    bool sizedByLength_ = false;
+    bool builtSeen_ = false;
+};
+
 // Drop-down list without free typing (a code list). No selected item shows as empty text.
 // userChanged() is emitted only when the user picks an item.
-class CodeListCombo : public QComboBox {
+class CodeListCombo : public DropDownCombo {
     Q_OBJECT
 public:
     explicit CodeListCombo(QWidget* parent = nullptr);
@@ -175,7 +213,7 @@ signals:
 // the item equal to the text in other letter case, as the list spells it.
 // userChanged() is emitted only for the user's own changes (typing or picking an item); setting
 // the text or the item by program emits nothing.
-class EditableCombo : public QComboBox {
+class EditableCombo : public DropDownCombo {
     Q_OBJECT
 public:
     explicit EditableCombo(QWidget* parent = nullptr);
@@ -200,6 +238,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Keys in the open drop-down list.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dropDownBuilt(QAbstractItemView* view) override;
 
 private:
     bool upper_ = false;

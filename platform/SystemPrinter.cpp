@@ -14,7 +14,16 @@ SystemPrinter& SystemPrinter::instance() {
 
 SystemPrinter::SystemPrinter() = default;
 
+void SystemPrinter::settle() {
+    if (!pending_) return;
+    // Taken first: the selection itself uses the printer.
+    const std::function<void()> select = std::move(pending_);
+    pending_ = nullptr;
+    select();
+}
+
 QPrinter& SystemPrinter::printer() {
+    settle();
     if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer_;
 }
@@ -121,6 +130,7 @@ bool SystemPrinter::chooseWithDialog() {
 }
 
 void SystemPrinter::reset() {
+    pending_ = nullptr;
     printer_.reset();
     printFont() = PrintFontState();
     missing_.clear();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "PrintTarget.h"
@@ -34,8 +35,24 @@ public:
     // The printer stored in the settings that the system no longer has (empty when none). The
     // load keeps the name so that it is never replaced silently; choosing a printer in the
     // printer dialog clears it.
-    const QString& missingPrinter() const { return missing_; }
+    const QString& missingPrinter() {
+        settle();
+        return missing_;
+    }
     void setMissingPrinter(const QString& name) { missing_ = name; }
+
+    // The selection of a printer put off until the printer object is first used: `select` runs
+    // once, before the first call that reads or changes the printer or missingPrinter() (the
+    // print font is not the printer's: it does not wait). Opening the system's print service
+    // costs the start of the program what the user does not need before printing. A later
+    // call replaces a selection that has not run yet.
+    void selectWhenFirstUsed(std::function<void()> select) { pending_ = std::move(select); }
+    // Drops a selection put off (a selection made now replaces it).
+    void dropPendingSelection() { pending_ = nullptr; }
+    // True while a selection is put off.
+    bool selectionPending() const { return bool(pending_); }
+    // Runs the selection put off, if any.
+    void settle();
 
     // The destination of the next job, as the printer object stands: the selected queue with
     // its own printable area on A4, or the PDF file. Kind::None when no printer is reached.
@@ -68,6 +85,7 @@ private:
     SystemPrinter();
     std::unique_ptr<QPrinter> printer_;
     QString missing_;
+    std::function<void()> pending_;
 };
 
 inline SystemPrinter& systemPrinter() {

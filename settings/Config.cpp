@@ -324,8 +324,9 @@ void TfrmConfig::buildControls() {
 }
 
 void TfrmConfig::FormCreate() {
-    LoadSettings();
-    loadCalibration();
+    // The stored printer is selected, and its calibration put into effect, when the printer is
+    // first used: showing this window does it (FormShow), as printing and the preview do.
+    loadSettingsSelectingPrinterWhenUsed();
     FillControls();
 }
 
@@ -373,8 +374,11 @@ void TfrmConfig::FillControls() {
     cbNoCutOffCouponPrintClick();
     cbxSaveType->setCurrentIndex(SaveType);
     cbxFillType->setCurrentIndex(FillType);
-    showPrinter();
-    showCalibrationSource(false);
+    // The printer's lines wait for the printer: the window is filled again when it is shown.
+    if (!systemPrinter().selectionPending()) {
+        showPrinter();
+        showCalibrationSource(false);
+    }
     ShowFontProperties();
 }
 

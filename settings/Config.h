@@ -36,8 +36,9 @@ public:
     };
     void setPrinting(Printing printing) { printing_ = std::move(printing); }
 
-    // LoadSettings, then FillControls; showing the window also says, once, which stored values
-    // were out of range and read as their defaults (loadNoticesText).
+    // The settings loaded (the stored printer selected when the printer is first used), then
+    // FillControls; FormShow: LoadSettings, then FillControls; showing the window also says, once,
+    // which stored values were out of range and read as their defaults (loadNoticesText).
     void FormCreate();
     void FormShow();
     static QString loadNoticesText(const QStringList& notices);

@@ -84,6 +84,11 @@ const StoredPrinter& storedPrinter();
 // name the system lacks becomes systemPrinter().missingPrinter() (the default printer is
 // selected meanwhile), and only without a stored name does PrinterIndex choose.
 void LoadSettings();
+// loadStoredSettings, with the stored printer selected (as LoadSettings does) and the calibration
+// of the selected destination put into effect (applyCalibrationFor, unless the stored printer is
+// missing) only when the printer object is first used: for the start of the program, which
+// needs no printer until the user prints, previews or opens the settings window.
+void loadSettingsSelectingPrinterWhenUsed();
 
 // The settings as the settings window leaves them in memory once it has loaded and shown them
 // (no printer selected): loadStoredSettings, with "no coupon" taking the last line along.

@@ -1,12 +1,15 @@
 // The stored printer on the printer object of the program: selected when the settings are
-// loaded, and read back when the settings window saves.
+// loaded (at start, when the printer is first used), and read back when the settings window
+// saves.
 
 #include "PrintSettings.h"
 #include "SystemPrinter.h"
 
-void LoadSettings() {
-    loadStoredSettings();
+namespace {
+
+void selectStoredPrinter() {
     SystemPrinter& printer = systemPrinter();
+    printer.dropPendingSelection();
     const StoredPrinter& stored = storedPrinter();
     printer.setMissingPrinter(QString());
     if (stored.name.isEmpty()) {
@@ -16,6 +19,23 @@ void LoadSettings() {
         printer.setPrinterIndex(-1);
         printer.setMissingPrinter(stored.name);
     }
+}
+
+}  // namespace
+
+void LoadSettings() {
+    loadStoredSettings();
+    selectStoredPrinter();
+}
+
+void loadSettingsSelectingPrinterWhenUsed() {
+    loadStoredSettings();
+    systemPrinter().selectWhenFirstUsed([] {
+        selectStoredPrinter();
+        SystemPrinter& printer = systemPrinter();
+        // A stored printer the system lacks keeps the stored values until a printer is chosen.
+        if (printer.missingPrinter().isEmpty()) applyCalibrationFor(printer.target());
+    });
 }
 
 void SaveSettings(const SettingsWindowValues& values) {

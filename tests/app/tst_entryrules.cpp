@@ -768,7 +768,10 @@ private slots:
         int widest = 0;
         for (const QString& item : m()->fieldItems("cbxDisabilityCode2"))
             widest = std::max(widest, fm.horizontalAdvance(item));
+        // The width is the list's as it opens.
+        box->showPopup();
         QCOMPARE(box->view()->minimumWidth(), widest + 24);
+        box->hidePopup();
     }
 };
 

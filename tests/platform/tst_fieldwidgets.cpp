@@ -276,6 +276,46 @@ private slots:
         QCOMPARE(c.dropDownWidth(), fm.horizontalAdvance("ИВАНОВ И.И.") + 24);
     }
 
+    // Sized by the contents length as QComboBox sizes a box of that policy, whatever the
+    // items; the drop-down list is built only as it opens, at the width of its items.
+    void boxesSizedByTheirContentsLength_data() {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<QStringList>("items");
+        const QStringList items{"", "ИНОЙ ДЛИННЫЙ ПУНКТ СПИСКА ДЛЯ ПРОВЕРКИ", "1"};
+        QTest::newRow("code list") << false << 6 << items;
+        QTest::newRow("editable list") << true << 4 << items;
+        QTest::newRow("empty") << true << 4 << QStringList();
+    }
+    void boxesSizedByTheirContentsLength() {
+        QFETCH(bool, editable);
+        QFETCH(int, characters);
+        QFETCH(QStringList, items);
+        QWidget window;
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(8);
+        window.setFont(font);
+        DropDownCombo* box = editable ? static_cast<DropDownCombo*>(new EditableCombo(&window))
+                                      : new CodeListCombo(&window);
+        box->sizeByContentsLength(characters);
+        box->addItems(items);
+        QComboBox qt(&window);
+        qt.setEditable(editable);
+        qt.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        qt.setMinimumContentsLength(characters);
+        qt.addItems(items);
+        QCOMPARE(box->sizeHint(), qt.sizeHint());
+        QCOMPARE(box->minimumSizeHint(), qt.minimumSizeHint());
+        QVERIFY(!box->findChild<QAbstractItemView*>());
+        if (items.isEmpty()) return;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->setDropDownMinimumWidth(777);
+        box->showPopup();
+        QCOMPARE(box->view()->minimumWidth(), 777);
+        box->hidePopup();
+    }
+
     void editableListReportsReleasedKeys() {
         EditableCombo c;
         c.show();

@@ -987,6 +987,32 @@ private slots:
         });
     }
 
+    // At start the stored printer waits for the printer's first use: then it is selected and
+    // its own calibration put into effect, as a load selects and applies them at once.
+    void storedPrinterSelectedWhenFirstUsed_data() {
+        QTest::addColumn<bool>("installed");  // the stored printer is one of the system's
+        QTest::newRow("installed") << true;
+        QTest::newRow("missing") << false;
+    }
+    void storedPrinterSelectedWhenFirstUsed() {
+        QFETCH(bool, installed);
+        if (installed && spoolerQueues.isEmpty())
+            QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");
+        const QString name = installed ? spoolerQueues.value(1) : QStringLiteral("Снятый_принтер");
+        writePrinterCalibration(name, {4.25, 5.5, 280.125, 199.75, 4, 5});
+        RegistryIni().writeString("PrinterSettings", "PrinterName", name);
+        systemPrinter().reset();
+        loadSettingsSelectingPrinterWhenUsed();
+        QVERIFY(systemPrinter().selectionPending());
+        QCOMPARE(PrintSettings.TestBoxWidth, SettingsDefaults::TestBoxWidth);
+        // The first use.
+        QCOMPARE(systemPrinter().missingPrinter(), installed ? QString() : name);
+        QVERIFY(!systemPrinter().selectionPending());
+        if (installed) QCOMPARE(systemPrinter().printerName(), name);
+        // A printer the system lacks keeps the stored values until a printer is chosen.
+        QCOMPARE(PrintSettings.TestBoxWidth, installed ? 199.75 : SettingsDefaults::TestBoxWidth);
+    }
+
     // Picking a printer puts its own stored calibration into the edits, and says so.
     void pickingAPrinterAppliesItsOwnCalibration() {
         if (spoolerQueues.isEmpty()) QSKIP("no print server in this run (QUENDRAL_TEST_CUPS)");

@@ -102,6 +102,9 @@ inline QStringList faults(QWidget* window) {
                        .arg(w->y())
                        .arg(sizeText(parent->size()));
         if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) {
+            // The drop-down list as it opens (its width may be set only then).
+            c->showPopup();
+            c->hidePopup();
             int text = 0;
             for (int i = 0; i < c->count(); ++i)
                 text = qMax(text, c->view()->fontMetrics().horizontalAdvance(c->itemText(i)));
