@@ -5,6 +5,8 @@
 //    result by the engine's client (every row, every value), what any reading of it costs;
 //  - RegisterSearchLastRow: opened and the last row found by a surname prefix; floor: the
 //    surname column alone read by the engine's client and compared;
+//    both print the program's processor time (cpu_ms, every thread; a server's is not in it),
+//    which tells the program's own work from the time it waits on the engine;
 //  - RegisterScroll: every row of the million shown once, block after block; the program's
 //    peak memory while it scrolls is printed (it stays flat: rows are kept in a bounded
 //    number of blocks, the rest in the reading). Floor: the same on 1 000.
@@ -23,6 +25,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <map>
 
 #include "Certificate.h"
@@ -121,10 +124,19 @@ void lastRow(benchmark::State& state, Backend& b) {
     if (current != largeRows() - 1) state.SkipWithError("the last row was not reached");
 }
 
+// Processor time of the program, every thread, in milliseconds (a server's own is not counted).
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // The engine's client reading the statement forwards, every value of every row.
 void plainRead(benchmark::State& state, Backend& b, const QString& sql, bool compare) {
     if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
     int matched = 0;
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         QSqlQuery q(sharedConnection()->database());
         q.setForwardOnly(true);
@@ -143,12 +155,14 @@ void plainRead(benchmark::State& state, Backend& b, const QString& sql, bool com
                 if (compare && v.startsWith(QStringLiteral("як"), Qt::CaseInsensitive)) ++matched;
             }
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpu) / state.iterations();
     if (compare && matched != 1) state.SkipWithError("the surname was not found once");
 }
 
 void searchRegister(benchmark::State& state, Backend& b) {
     if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
     int found = -1;
+    const double cpu = processCpuMs();
     for (auto _ : state)
         withRegister(largeRows(), [&](TfrmDBGrid* w) {
             w->UpdateGridView(1);
@@ -156,6 +170,7 @@ void searchRegister(benchmark::State& state, Backend& b) {
             w->edFindButton->click();
             found = w->Grid->currentIndex().row();
         });
+    state.counters["cpu_ms"] = (processCpuMs() - cpu) / state.iterations();
     if (found != largeRows() - 1) state.SkipWithError("the search did not find the last row");
 }
 

@@ -53,7 +53,8 @@ for path in sys.argv[1:]:
         # Of repeated runs of a figure the fastest counts.
         entry["time"] = t if entry["time"] is None else min(entry["time"], t)
         for key, value in b.items():
-            if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "max_gap_ms", "stall_ms"):
+            if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "max_gap_ms", "stall_ms",
+                       "cpu_ms"):
                 entry["counters"][key] = value
 
 

@@ -133,7 +133,7 @@ MariaDbStream::~MariaDbStream() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-bool MariaDbStream::next(SpoolWriter& out, bool* failed) {
+bool MariaDbStream::next(SpoolWriter& out, int mark, qsizetype* markAt, bool* failed) {
     MYSQL_ROW row = done_ ? nullptr : mysql_fetch_row(result_);
     if (!row) {
         done_ = true;
@@ -146,6 +146,7 @@ bool MariaDbStream::next(SpoolWriter& out, bool* failed) {
     const unsigned long* lengths = mysql_fetch_lengths(result_);
     for (int c = 0; c < types_.size(); ++c) {
         const int size = int(lengths[c]);
+        if (c == mark) *markAt = out.written();
         if (!row[c]) {
             out.u8(kNull);
             out.i32(types_.at(c));

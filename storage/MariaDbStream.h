@@ -31,8 +31,8 @@ public:
     QSqlRecord fields() const { return fields_; }
 
     // Writes the next row to the spool; false at the end of the result, or on a failure
-    // (then error() says why).
-    bool next(spool::SpoolWriter& out, bool* failed);
+    // (then error() says why). *markAt: where the value of the column `mark` starts.
+    bool next(spool::SpoolWriter& out, int mark, qsizetype* markAt, bool* failed);
 
 private:
     QString serverError() const;

@@ -18,9 +18,21 @@ namespace {
 // thread the memory freed so stays with the arena of the thread that read it, unused, and the
 // program grows with the rows scrolled; the readings run one at a time, so one arena for every
 // thread costs no waiting. Set before any thread starts.
+//
+// A search reads a result of a million rows in blocks of some megabytes each (a FETCH of the
+// cursor, a block of the spool), freed before the next is read. With the allocator's own
+// thresholds the free top of the heap is given back to the system after each block and the next
+// one is faulted in again page by page, a quarter of a search's processor time: free memory up
+// to kKeptFree stays with the program, and blocks up to kHeapBlock come from the heap.
+constexpr int kKeptFree = 32 * 1024 * 1024;
+constexpr int kHeapBlock = 16 * 1024 * 1024;
 const bool g_oneArena = [] {
 #ifdef M_ARENA_MAX
     mallopt(M_ARENA_MAX, 1);
+#endif
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    mallopt(M_TRIM_THRESHOLD, kKeptFree);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlock);
 #endif
     return true;
 }();

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -20,20 +21,32 @@ namespace spool {
 enum : quint8 { kNull, kText, kInteger, kReal, kOther, kUtf8, kServer };
 
 // Appends values to a block of the spool in the form QDataStream (version 6.0, big-endian)
-// reads back, without a device between: a search steps through every row of a result.
+// reads back, without a device between: a search steps through every row of a result. The
+// array is lengthened to its capacity while the writer lives, values are put in place through a
+// pointer (grown by half when full), and the array is cut to the bytes written at the end.
 class SpoolWriter {
 public:
-    explicit SpoolWriter(QByteArray* out) : out_(out), size_(out->size()) {}
-    ~SpoolWriter() { out_->resize(size_); }
-    void u8(quint8 v) { *room(1) = char(v); }
-    void i32(qint32 v) { qToBigEndian(quint32(v), room(4)); }
-    void i64(qint64 v) { qToBigEndian(quint64(v), room(8)); }
+    explicit SpoolWriter(QByteArray* out) : out_(out) {
+        const qsizetype size = out->size();
+        if (out->capacity() > size) out->resize(out->capacity());
+        base_ = out->data();
+        at_ = base_ + size;
+        end_ = base_ + out->size();
+    }
+    ~SpoolWriter() { out_->resize(written()); }
+    SpoolWriter(const SpoolWriter&) = delete;
+    SpoolWriter& operator=(const SpoolWriter&) = delete;
+    // Bytes of the array written so far (those before the writer's too).
+    qsizetype written() const { return at_ - base_; }
+    Q_ALWAYS_INLINE void u8(quint8 v) { *room(1) = char(v); }
+    Q_ALWAYS_INLINE void i32(qint32 v) { qToBigEndian(quint32(v), room(4)); }
+    Q_ALWAYS_INLINE void i64(qint64 v) { qToBigEndian(quint64(v), room(8)); }
     void real(double v) {
         quint64 bits;
         std::memcpy(&bits, &v, sizeof bits);
         qToBigEndian(bits, room(8));
     }
-    void raw(const char* data, qsizetype size) {
+    Q_ALWAYS_INLINE void raw(const char* data, qsizetype size) {
         if (size > 0) std::memcpy(room(size), data, size_t(size));
     }
     void variant(const QVariant& v) {
@@ -45,20 +58,25 @@ public:
     }
 
 private:
-    // The array is lengthened to its capacity, grown by half when full, and cut to the bytes
-    // written at the end.
-    char* room(qsizetype n) {
-        if (size_ + n > out_->size()) {
-            if (size_ + n > out_->capacity())
-                out_->reserve(std::max(size_ + n, out_->capacity() * 3 / 2 + 4096));
-            out_->resize(out_->capacity());
-        }
-        char* at = out_->data() + size_;
-        size_ += n;
+    Q_ALWAYS_INLINE char* room(qsizetype n) {
+        if (end_ - at_ < n) grow(n);
+        char* at = at_;
+        at_ += n;
         return at;
     }
+    Q_NEVER_INLINE void grow(qsizetype n) {
+        const qsizetype used = written();
+        out_->resize(used);
+        out_->reserve(std::max(used + n, out_->capacity() * 3 / 2 + 4096));
+        out_->resize(out_->capacity());
+        base_ = out_->data();
+        at_ = base_ + used;
+        end_ = base_ + out_->size();
+    }
     QByteArray* out_;
-    qsizetype size_;
+    char* base_ = nullptr;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
 };
 
 void writeValue(SpoolWriter& out, const QVariant& v);

@@ -143,9 +143,11 @@ private:
         tailBytes_.reserve(tailReserve_);
         tailRows_ = 0;
     }
-    // Puts the next row of the result into the spool; false at its end or on a failure.
-    bool nextRow() {
+    // Puts the next row of the result into the spool; false at its end or on a failure. While a
+    // search steps, *markAt is where the searched column's value starts in the block.
+    bool nextRow(qsizetype* markAt) {
         SpoolWriter out(&tailBytes_);
+        const int mark = match_ ? match_->column : -1;
         if (sqlite_ && firstTaken_) {
             const int rc = sqlite3_step(sqlite_);
             if (rc == SQLITE_DONE) return false;
@@ -156,6 +158,7 @@ private:
             // One call into SQLite for each value: the statement is this reading's alone, so its
             // values are read without taking the connection's lock again for each part.
             for (int c = 0; c < columns_; ++c) {
+                if (c == mark) *markAt = out.written();
                 sqlite3_value* value = sqlite3_column_value(sqlite_, c);
                 switch (sqlite3_value_type(value)) {
                     case SQLITE_INTEGER:
@@ -191,7 +194,7 @@ private:
         }
         if (mariaDb_) {
             bool failure = false;
-            if (mariaDb_->next(out, &failure)) return true;
+            if (mariaDb_->next(out, mark, markAt, &failure)) return true;
             if (failure) failed(mariaDb_->error());
             return false;
         }
@@ -200,7 +203,10 @@ private:
             return false;
         }
         firstTaken_ = true;
-        for (int c = 0; c < columns_; ++c) writeValue(out, query_.value(c));
+        for (int c = 0; c < columns_; ++c) {
+            if (c == mark) *markAt = out.written();
+            writeValue(out, query_.value(c));
+        }
         return true;
     }
     // Spools rows until there are upTo of them or the result ends. While a long run of rows is
@@ -211,15 +217,20 @@ private:
         const bool longRun = upTo - spooled_ > kScanRows;
         while (!done_ && spooled_ < upTo) {
             const qsizetype rowStart = tailBytes_.size();
-            if (!nextRow()) {
+            qsizetype markAt = -1;
+            if (!nextRow(&markAt)) {
                 if (broken_) break;
                 done_ = true;
                 query_.finish();
                 mariaDb_.reset();  // its connection is closed
                 break;
             }
+            // The searched value tested where it was written, the rest of the row not walked.
             bool hit = false;
-            if (match_) {
+            if (match_ && markAt >= 0) {
+                SpoolCursor in(tailBytes_.constData() + markAt, tailBytes_.size() - markAt);
+                hit = in.test(*match_) && in.ok();
+            } else if (match_) {
                 SpoolCursor in(tailBytes_.constData() + rowStart, tailBytes_.size() - rowStart);
                 hit = testRow(in, *match_);
             }
