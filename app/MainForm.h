@@ -14,16 +14,25 @@ class QSqlRecord;
 class QPushButton;
 class QToolButton;
 class QTabWidget;
+class CertificateStore;
+class StorageInUse;
 class TLogicalErrorList;
 class TfrmDBGrid;
+struct DataSettings;
 
 // The main window: the certificate record on six tab pages, the print option strip and the
 // button bar. Each field control's objectName is its field name; the window is the record.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // The window saves and opens certificates through the store in use, and arranges its tabs
+    // and buttons by the data settings in effect, both held by `storage`.
+    explicit TfrmMain(const StorageInUse& storage, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The data settings in effect and the certificate store they chose.
+    const DataSettings& dataSettings() const;
+    CertificateStore& store() const;
 
     // --- The certificate shown
     // The certificate as the window shows it, with the organisation's requisites of the
@@ -136,13 +145,13 @@ public:
     // stored or printed as empty or as 0.
     bool entriesAreValid();
 
-    // --- Certificate text file
+    // --- Certificate text file, whichever store is in use
     void SaveListToFile();
     void LoadListFromFile();
     // "ЛН - " and the patient's name: the name the save dialog proposes.
     QString proposedFileName() const;
 
-    // --- Certificate register (SaveType 1)
+    // --- Certificate register, whichever store is in use
     void SaveListToDatabase();
     void UpdateListInDatabase();
     void ShowQuendrals();
@@ -272,6 +281,9 @@ private:
 
     QTabWidget* pageControl_ = nullptr;
     QWidget* pages_[kTabCount] = {};
+    const StorageInUse& storage_;
+    // The controls named by the findings of the latest logical check.
+    QStringList checkedFindings_;
     AppWindows alone_;  // the windows of a main window made alone: the register only
     AppWindows* windows_ = &alone_;
     QHash<QString, QWidget*> fields_;  // lower-case name -> control

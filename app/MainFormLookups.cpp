@@ -210,18 +210,18 @@ QString TfrmMain::registerTargetList() const {
 // --- Key handlers --------------------------------------------------------------------------------
 
 void TfrmMain::cbxWorkFreeDoctorKeyUp(EditableCombo* box, int key, bool dropDownOpen) {
-    if (SaveType == 0) SaveDoctorsToRegistry(box, key, dropDownOpen);
-    if (SaveType == 1) SaveDoctorsToDataBase(box, key, dropDownOpen);
+    if (dataSettings().SaveType == 0) SaveDoctorsToRegistry(box, key, dropDownOpen);
+    if (dataSettings().SaveType == 1) SaveDoctorsToDataBase(box, key, dropDownOpen);
 }
 
 void TfrmMain::cbxWorkFreeDoctorPostKeyUp(EditableCombo* box, int key, bool dropDownOpen) {
-    if (SaveType == 0) SaveDoctorPostsToRegistry(box, key, dropDownOpen);
-    if (SaveType == 1) SaveDoctorPostsToDataBase(box, key, dropDownOpen);
+    if (dataSettings().SaveType == 0) SaveDoctorPostsToRegistry(box, key, dropDownOpen);
+    if (dataSettings().SaveType == 1) SaveDoctorPostsToDataBase(box, key, dropDownOpen);
 }
 
 void TfrmMain::cbxPatientWorkPlaceNameKeyUp(EditableCombo* box, int key, bool dropDownOpen) {
-    if (SaveType == 0) SaveEmployersToRegistry(box, key, dropDownOpen);
-    if (SaveType == 1) SaveEmployersToDataBase(box, key, dropDownOpen);
+    if (dataSettings().SaveType == 0) SaveEmployersToRegistry(box, key, dropDownOpen);
+    if (dataSettings().SaveType == 1) SaveEmployersToDataBase(box, key, dropDownOpen);
 }
 
 void TfrmMain::SaveDoctorsToRegistry(EditableCombo* box, int key, bool dropDownOpen) {
@@ -275,7 +275,7 @@ void TfrmMain::LoadEmployersFromDatabase() {
 }
 
 void TfrmMain::LoadLookupLists() {
-    const int type = SaveType;
+    const int type = dataSettings().SaveType;
     auto load = [](const std::function<void()>& fn) {
         try {
             fn();

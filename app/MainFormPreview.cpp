@@ -6,18 +6,19 @@
 #include "LogicalCheck.h"
 #include "MainForm.h"
 #include "PasswordCheck.h"
+#include "PrintSettings.h"
 #include "Preview.h"
 #include "PrintDriver.h"
 #include "Prompts.h"
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
-    FillBlank(certificate());
+    FillBlank(certificate(), dataSettings().FillType);
     PrintPreview();
     // The preview's own print button may have checked the certificate meanwhile: the marks
     // show the findings of the most recent check.
     SetWarningOff();
-    if (LogicalErrorsFound) SetWarningOn(LogicalErrorList.get());
+    warningsOn(checkedFindings_);
 }
 
 void TfrmMain::PrintPreview() {
@@ -26,7 +27,11 @@ void TfrmMain::PrintPreview() {
     preview->setBlank(BlankFields, !NoRequisitesFlag);
     // Printing from the preview checks the certificate first; the marks come after the window.
     preview->setPrintHandler([this] {
-        if (LogicalCheck(certificate())) PrintWithDialog();
+        // A check stopped by a field that holds no date leaves no findings of an earlier run.
+        checkedFindings_.clear();
+        const LogicalCheckResult check = LogicalCheck(certificate(), dataSettings().FillType);
+        checkedFindings_ = check.findings.controlNames();
+        if (check.mayPrint) PrintWithDialog();
     });
     preview->ShowModal();
 }

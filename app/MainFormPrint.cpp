@@ -6,14 +6,17 @@
 #include "FieldWidgets.h"
 #include "LogicalCheck.h"
 #include "MainForm.h"
+#include "PrintSettings.h"
 #include "PrintDriver.h"
 
 void TfrmMain::btnPrintClick() {
     if (!entriesAreValid()) return;
     const Certificate shown = certificate();
-    FillBlank(shown);
+    FillBlank(shown, dataSettings().FillType);
     SetWarningOff();
-    const bool mayPrint = LogicalCheck(shown);
-    SetWarningOn(LogicalErrorList.get());
-    if (mayPrint) PrintWithDialog();
+    checkedFindings_.clear();
+    const LogicalCheckResult check = LogicalCheck(shown, dataSettings().FillType);
+    checkedFindings_ = check.findings.controlNames();
+    SetWarningOn(&check.findings);
+    if (check.mayPrint) PrintWithDialog();
 }

@@ -154,11 +154,11 @@ OutsideCharacters BlankPageOutside(const BlankPrintJob& job) {
     return BlankPageOutside(job, BlankFields, filledBlankJob(job.geometry(PrintSettings)));
 }
 
-void FillBlank(const Certificate& certificate) {
+void FillBlank(const Certificate& certificate, int fillType) {
     ClearMedicalPart();
     ClearEmployerPart();
-    if (FillType == 0 || FillType == 2) FillMedicalPart(readMedicalValues(certificate));
-    if (FillType == 1 || FillType == 2) FillEmployerPart(readEmployerValues(certificate));
+    if (fillType == 0 || fillType == 2) FillMedicalPart(readMedicalValues(certificate));
+    if (fillType == 1 || fillType == 2) FillEmployerPart(readEmployerValues(certificate));
     BlankFields.Requisites = !certificate.noRequisites();
 }
 

@@ -15,7 +15,7 @@ struct OutsideCharacters;
 // Clears both parts and fills them from the certificate as the fill type asks: the medical part
 // for fill types 0 and 2, the employer part for 1 and 2. The requisites go on the blank unless
 // the certificate says "no requisites".
-void FillBlank(const Certificate& certificate);
+void FillBlank(const Certificate& certificate, int fillType);
 
 // Printing from the window, on the printer object of the program (render/WindowPrint.cpp, in the
 // windows' library quendral_render):

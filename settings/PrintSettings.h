@@ -30,10 +30,19 @@ struct TPrintSettings {
 extern TPrintSettings PrintSettings;
 // The forbidden characters as typed, separated by spaces.
 extern QString ForbiddenSymbols;
-// 0 "1. Файл на диске", 1 "2. База данных".
-extern quint8 SaveType;
-// 0 "1. Только ЛН", 1 "2. Только работодатель", 2 "3. ЛН + работодатель".
-extern quint8 FillType;
+
+// Where certificates and lookup lists are kept and which parts of the blank are filled, as
+// the latest load read them (section DB\Config). The program holds them in its application
+// object and hands them to what reads them.
+struct DataSettings {
+    // 0 "1. Файл на диске", 1 "2. База данных".
+    quint8 SaveType = 0;
+    // 0 "1. Только ЛН", 1 "2. Только работодатель", 2 "3. ЛН + работодатель".
+    quint8 FillType = 0;
+    bool operator==(const DataSettings& o) const {
+        return SaveType == o.SaveType && FillType == o.FillType;
+    }
+};
 
 // The organisation's requisites in memory. They are the organisation fields of the blank's
 // field store (BlankFields refers to this storage): the load puts the stored requisites here,
@@ -69,9 +78,9 @@ constexpr int CardPrefixMaxLength = 15;
 bool cardPrefixUsable(const QString& prefix);
 
 // Reads every setting of the record, the globals, the organisation's requisites, the stored
-// printer and the print font from the store. A value that is missing or cannot be read in its
-// kind reads as its default.
-void loadStoredSettings();
+// printer and the print font from the store, and returns the data settings. A value that is
+// missing or cannot be read in its kind reads as its default.
+DataSettings loadStoredSettings();
 // The printer the store names (PrinterName, and PrinterIndex for a store without a name), as
 // loadStoredSettings read it.
 struct StoredPrinter {
@@ -82,12 +91,13 @@ const StoredPrinter& storedPrinter();
 // loadStoredSettings, then the stored printer selected on the printer object of the program
 // (settings/PrinterSettings.cpp, with the windows): found by its stored name first; a stored
 // name the system lacks becomes systemPrinter().missingPrinter() (the default printer is
-// selected meanwhile), and only without a stored name does PrinterIndex choose.
-void LoadSettings();
+// selected meanwhile), and only without a stored name does PrinterIndex choose. Returns the
+// data settings read.
+DataSettings LoadSettings();
 
 // The settings as the settings window leaves them in memory once it has loaded and shown them
 // (no printer selected): loadStoredSettings, with "no coupon" taking the last line along.
-void loadPrintSettings();
+DataSettings loadPrintSettings();
 // "Не печатать отрезной талон": on, it leaves the last line off as well.
 void setNoCutOffCouponPrint(bool on);
 // One of the organisation's requisites ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as the

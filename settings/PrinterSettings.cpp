@@ -4,8 +4,8 @@
 #include "PrintSettings.h"
 #include "SystemPrinter.h"
 
-void LoadSettings() {
-    loadStoredSettings();
+DataSettings LoadSettings() {
+    const DataSettings data = loadStoredSettings();
     SystemPrinter& printer = systemPrinter();
     const StoredPrinter& stored = storedPrinter();
     printer.setMissingPrinter(QString());
@@ -16,6 +16,7 @@ void LoadSettings() {
         printer.setPrinterIndex(-1);
         printer.setMissingPrinter(stored.name);
     }
+    return data;
 }
 
 void SaveSettings(const SettingsWindowValues& values) {

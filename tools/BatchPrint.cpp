@@ -79,11 +79,10 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
         say(QStringLiteral("не напечатан: файл не прочитан"));
         return Outcome::Unreadable;
     }
-    FillBlank(shown);
-    const bool passed = LogicalCheck(shown);
-    if (LogicalErrorList)
-        for (const QString& m : LogicalErrorList->messages()) say(m);
-    if (!passed) {
+    FillBlank(shown, options_.fillType);
+    const LogicalCheckResult check = LogicalCheck(shown, options_.fillType);
+    for (const QString& m : check.findings.messages()) say(m);
+    if (!check.mayPrint) {
         say(
             QStringLiteral("не напечатан: ошибки логической проверки (напечатать несмотря на "
                            "них: --force)"));
