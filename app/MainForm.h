@@ -87,6 +87,10 @@ public:
     void SetWarningOn(const TLogicalErrorList* list);
     // Unmarks every edit, date edit and combo box of the window.
     void SetWarningOff();
+    // The controls named by the latest logical check (print, or print from the preview), which
+    // the marks show again after the preview; cleared by forgetCheck.
+    const QStringList& checkedFindings() const { return checkedFindings_; }
+    void forgetCheck() { checkedFindings_.clear(); }
     // The change rules that end every load of a certificate (from a file or the register): the
     // list type, the workplace kind and the disability cause decide which fields are enabled
     // and what the date labels say.

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "ProgramWindows.h"
 #include "BatchPrint.h"
 #include "BenchMain.h"
 #include "MainForm.h"
@@ -52,7 +53,7 @@ struct Program {
         setPrompter(&yes);
         createApplicationWindows();
         LoadSettings();
-        FillType = 2;
+        useFillType(2);
         PrintSettings.TestBoxWidth = 210;
         PrintSettings.TestBoxHeight = 297;
     }

@@ -41,6 +41,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ProgramWindows.h"
 #include "BenchMain.h"
 #include "Certificate.h"
 #include "Connection.h"
@@ -310,7 +311,7 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
     QSqlQuery q(db);
     q.exec(QStringLiteral("CREATE TABLE bench_stall_saved (number VARCHAR(20))"));
     TfrmMain* main = appWindows().main;
-    SaveType = 1;  // the register in the database
+    useSaveType(1);  // the register in the database
     setTemplateLines(tplInsertQuendral,
                      {QStringLiteral("INSERT INTO bench_stall_saved VALUES ('{ЛН_ЭтотНомер}')")});
     main->setFieldText(QStringLiteral("edListNumber"), QStringLiteral("123456789012"));

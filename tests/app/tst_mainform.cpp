@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "ProgramWindows.h"
 #include "About.h"
 #include "AppInfo.h"
 #include "Certificate.h"
@@ -839,7 +840,7 @@ private slots:
         QWidget* b = find(to);
         QVERIFY(a && b);
         // "Обновить" takes part in the order where it can act: with the register database.
-        SaveType = 1;
+        useSaveType(1);
         main()->ActivateTabs();
         for (int t = 0; t < main()->pageControl()->count(); ++t)
             if (main()->pageControl()->widget(t)->isAncestorOf(a))
@@ -848,7 +849,7 @@ private slots:
         QVERIFY(focusIsOn(a));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(focusIsOn(b), qPrintable(QApplication::focusWidget()->objectName()));
-        SaveType = 0;
+        useSaveType(0);
         main()->ActivateTabs();
         main()->pageControl()->setCurrentIndex(0);
     }

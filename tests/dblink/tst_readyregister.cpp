@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ProgramWindows.h"
 #include "CheckQuery.h"
 #include "Commands.h"
 #include "ConnectionDialog.h"
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(readDbConfig().connectionString, window()->connectionText());
 
         // A fully filled certificate is saved ...
-        SaveType = 1;
+        useSaveType(1);
         TfrmMain* form = appWindows().main;
         main()->ResetFields();
         fillPlaceholderFields(form);
@@ -405,7 +406,7 @@ private slots:
         ExecAdoQuery(templateText(tplDeleteQuendral), shownCertificate());
         QCOMPARE(countRows(admin, "SELECT COUNT(*) FROM quendral_register"), 1);
 
-        SaveType = 0;
+        useSaveType(0);
         createSharedConnection().close();
         dropRegister(admin);
     }

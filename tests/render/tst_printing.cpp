@@ -256,7 +256,7 @@ private slots:
         systemPrinter().reset();
         LoadSettings();
         calibrate();
-        FillType = 2;
+        useFillType(2);
         setPrinterCanvasTap(nullptr);
         preview.clear();
         fillWindow();
@@ -269,8 +269,8 @@ private slots:
             bool employer;
         } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
         for (const auto& c : cases) {
-            FillType = quint8(c.fillType);
-            FillBlank(mainWindow()->certificate());
+            useFillType(quint8(c.fillType));
+            FillBlank(mainWindow()->certificate(), c.fillType);
             preview.clear();
             renderPreview();
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
@@ -283,7 +283,7 @@ private slots:
         QTest::mouseClick(mainWindow()->cbNoRequisites, Qt::LeftButton, {},
                           QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
         QVERIFY(mainWindow()->NoRequisitesFlag);
-        FillBlank(mainWindow()->certificate());
+        FillBlank(mainWindow()->certificate(), 2);
         renderPreview();
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
@@ -303,7 +303,7 @@ private slots:
         if (fresh) {
             clearSettingsStore();
             LoadSettings();
-            FillType = 2;
+            useFillType(2);
             QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
         }
         ScriptedPrompter prompter;
@@ -353,7 +353,7 @@ private slots:
 
     void emptyCertificateAnsweredNoPrintsNothingAndMarks() {
         ScriptedPrompter prompter;
-        FillType = 0;
+        useFillType(0);
         mainWindow()->ResetFields();
         const QString pdf = pdfPath("refused.pdf");
         QFile::remove(pdf);

@@ -478,7 +478,7 @@ private slots:
         RegistryIni ini;
         QCOMPARE(ini.readString("MedOrgSettings", "CardPrefix", QString()), QStringLiteral("Б"));
         QVERIFY(!ini.valueExists("PrinterSettings", "mmCellWidth"));
-        QCOMPARE(FillType, quint8(0));
+        QCOMPARE(dataInEffect().FillType, quint8(0));
         // The requisites typed stay in the edits until the next opening: printing reads them.
         QCOMPARE(mainWindow()->organisationText(QStringLiteral("{ЛПУ_Название}")),
                  QStringLiteral("ГКБ  №1"));
@@ -617,8 +617,8 @@ private slots:
             QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));
         });
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(FillType, quint8(1));
-        QCOMPARE(SaveType, quint8(1));
+        QCOMPARE(dataInEffect().FillType, quint8(1));
+        QCOMPARE(dataInEffect().SaveType, quint8(1));
         QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("К"));
         QTabWidget* pages = mainWindow()->pageControl();
         QVERIFY(!pages->isTabVisible(int(FieldTab::Patient)));
