@@ -5,6 +5,7 @@
 #include "CheckQuery.h"
 #include "Config.h"
 #include "DBGrid.h"
+#include "DatabaseStart.h"
 #include "Data.h"
 #include "LoadedSettings.h"
 #include "MainForm.h"
@@ -35,7 +36,9 @@ Application::Application()
     w.preview = new TfrmPreview(w.main);
     w.passwordCheck = new TfrmPasswordCheck(w.main);
     w.support = new TfrmSupport(w.main);
-    w.paramSet = new TfrmParamSet(w.main);
+    // The database is set up as configured before its window, which shows how it came out.
+    const DatabaseStart database = startDatabase();
+    w.paramSet = new TfrmParamSet(database, w.main);
     w.paramSet->shownCertificate = [main = w.main] { return main->certificate(); };
     w.paramSet->shownItems = [main = w.main](const QString& name) { return main->fieldItems(name); };
     w.config->setDatabaseWindow(w.paramSet);
