@@ -1,6 +1,7 @@
 #include "CertificateStore.h"
 
 #include <QDir>
+#include <QSqlQuery>
 
 #include "AppInfo.h"
 #include "CertificateFile.h"
@@ -8,10 +9,18 @@
 #include "MatchingList.h"
 #include "Prompts.h"
 #include "QueryTemplates.h"
+#include "Registry.h"
+#include "StoredLists.h"
 
 namespace {
 const QString kFileFilter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)");
+const QString kListsSection = QStringLiteral("MedOrgSettings");
+
+void writeList(const StoredList& list, const QStringList& entries) {
+    RegistryIni reg;
+    reg.writeString(kListsSection, list.registryValue, joinStoredLines(entries));
 }
+}  // namespace
 
 // --- Text files --------------------------------------------------------------------------------
 
@@ -46,6 +55,25 @@ std::optional<Certificate> CertificateFileStore::open() {
     if (path.isEmpty()) return std::nullopt;  // the certificate shown stays as it is
     // A file that cannot be read or is no certificate is refused before anything is shown.
     return LoadQuendral(path);
+}
+
+std::optional<QStringList> CertificateFileStore::readList(const StoredList& list,
+                                                          const Certificate&) {
+    RegistryIni reg;
+    return splitStoredLines(reg.readString(kListsSection, list.registryValue, {}));
+}
+
+void CertificateFileStore::addToList(const StoredList& list, const QStringList& entries,
+                                     const QString& text, const Certificate&) {
+    writeList(list, sortedWithoutDuplicates(entries + QStringList{text}));
+}
+
+bool CertificateFileStore::removeFromList(const StoredList& list, const QStringList& entries,
+                                          int index, const std::function<Certificate()>&) {
+    QStringList kept = entries;
+    kept.removeAt(index);
+    writeList(list, kept);
+    return true;
 }
 
 // --- The register ------------------------------------------------------------------------------
@@ -90,6 +118,35 @@ QString CertificateRegisterStore::update(const Certificate& certificate) {
 std::optional<Certificate> CertificateRegisterStore::open() {
     if (browse_) browse_();
     return std::nullopt;
+}
+
+std::optional<QStringList> CertificateRegisterStore::readList(const StoredList& list,
+                                                              const Certificate& shown) {
+    QStringList entries;
+    bool any = false;
+    const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText(list.selectTemplate), shown);
+    while (query->next()) {
+        any = true;
+        entries << query->value(0).toString();
+    }
+    // No rows: the lists keep what they have.
+    if (!any) return std::nullopt;
+    return entries;
+}
+
+void CertificateRegisterStore::addToList(const StoredList& list, const QStringList&,
+                                         const QString&, const Certificate& shown) {
+    ExecTemplateWrite(list.insertTemplate, shown);
+}
+
+bool CertificateRegisterStore::removeFromList(const StoredList& list, const QStringList&, int,
+                                              const std::function<Certificate()>& showEntry) {
+    if (list.deleteTemplate < 0) return false;
+    // The template names the entry through the box's placeholder, that is by the text the box
+    // shows: the entry is put into the box first, as keyboard highlighting does on the desktop,
+    // so that the entry the user chose is the one deleted.
+    ExecTemplateWrite(list.deleteTemplate, showEntry());
+    return true;
 }
 
 // --- The store in use --------------------------------------------------------------------------

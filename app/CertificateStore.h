@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,8 +9,18 @@
 #include "Certificate.h"
 #include "PrintSettings.h"
 
+// One lookup list (doctors' names, doctors' posts, employers) as it is kept: its value in the
+// settings store, and its templates in the database.
+struct StoredList {
+    QString registryValue;
+    int selectTemplate;
+    int insertTemplate;
+    int deleteTemplate;  // -1: the list has no delete template
+};
+
 // Where certificates are kept: text files on disk, or rows of the certificate register through
-// the user's query templates. The program chooses one store from the save type of the settings
+// the user's query templates. The lookup lists are kept beside them: in the settings store with
+// the files, in the database with the register. The program chooses one store from the save type of the settings
 // and chooses again only when the save type changes; the main window saves, updates and opens
 // through the store it is given.
 class CertificateStore {
@@ -29,6 +40,21 @@ public:
     // Opens a stored certificate: the certificate to show, or nothing when the user cancelled or
     // the store showed the certificate itself (the register window, which picks a row).
     virtual std::optional<Certificate> open() = 0;
+
+    // The entries of a lookup list as kept; nothing when the list keeps the entries it shows
+    // (the database gave no rows). `shown` fills the select template.
+    virtual std::optional<QStringList> readList(const StoredList& list,
+                                                const Certificate& shown) = 0;
+    // Adds `text` to the list whose entries are shown as `entries`; `shown` is the certificate
+    // with the text in its box.
+    virtual void addToList(const StoredList& list, const QStringList& entries, const QString& text,
+                           const Certificate& shown) = 0;
+    // Removes entry `index` of the list whose entries are shown as `entries`. A store that
+    // names the entry by the text of its box calls `showEntry`, which puts the entry into the
+    // box and returns the certificate shown then. False when this list has nothing to remove
+    // with (the entries stay as shown, nothing is read again).
+    virtual bool removeFromList(const StoredList& list, const QStringList& entries, int index,
+                                const std::function<Certificate()>& showEntry) = 0;
 };
 
 // Text files chosen in a file dialog, in the program's folder by default.
@@ -39,6 +65,11 @@ public:
     QString save(const Certificate& certificate, const QString& proposedName) override;
     QString update(const Certificate& certificate) override;
     std::optional<Certificate> open() override;
+    std::optional<QStringList> readList(const StoredList& list, const Certificate& shown) override;
+    void addToList(const StoredList& list, const QStringList& entries, const QString& text,
+                   const Certificate& shown) override;
+    bool removeFromList(const StoredList& list, const QStringList& entries, int index,
+                        const std::function<Certificate()>& showEntry) override;
 };
 
 // Rows of the certificate register, written by the insert and update templates; opening shows
@@ -51,6 +82,11 @@ public:
     QString save(const Certificate& certificate, const QString& proposedName) override;
     QString update(const Certificate& certificate) override;
     std::optional<Certificate> open() override;
+    std::optional<QStringList> readList(const StoredList& list, const Certificate& shown) override;
+    void addToList(const StoredList& list, const QStringList& entries, const QString& text,
+                   const Certificate& shown) override;
+    bool removeFromList(const StoredList& list, const QStringList& entries, int index,
+                        const std::function<Certificate()>& showEntry) override;
 
 private:
     std::function<void()> browse_;
