@@ -22,13 +22,15 @@ inline const DataSettings& dataInEffect() {
 }
 
 // The running program as after a load of the settings that read this save type (or fill
-// type), the other value kept.
+// type), the other value kept. Without a running program nothing is in effect: nothing to do.
 inline void useSaveType(int saveType) {
+    if (!appWindows().main) return;
     DataSettings data = dataInEffect();
     data.SaveType = quint8(saveType);
     application().storage().use(data);
 }
 inline void useFillType(int fillType) {
+    if (!appWindows().main) return;
     DataSettings data = dataInEffect();
     data.FillType = quint8(fillType);
     application().storage().use(data);
