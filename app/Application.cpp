@@ -5,8 +5,8 @@
 #include "CheckQuery.h"
 #include "Config.h"
 #include "DBGrid.h"
-#include "DatabaseStart.h"
 #include "Data.h"
+#include "DatabaseStart.h"
 #include "LoadedSettings.h"
 #include "MainForm.h"
 #include "ParamSet.h"
@@ -40,7 +40,9 @@ Application::Application()
     const DatabaseStart database = startDatabase();
     w.paramSet = new TfrmParamSet(database, w.main);
     w.paramSet->shownCertificate = [main = w.main] { return main->certificate(); };
-    w.paramSet->shownItems = [main = w.main](const QString& name) { return main->fieldItems(name); };
+    w.paramSet->shownItems = [main = w.main](const QString& name) {
+        return main->fieldItems(name);
+    };
     w.config->setDatabaseWindow(w.paramSet);
     w.config->setPrinting({ChoosePrinterForBlank, [](const QFont& captionStyle) {
                                SystemPrinter& printer = systemPrinter();

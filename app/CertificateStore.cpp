@@ -134,8 +134,8 @@ std::optional<QStringList> CertificateRegisterStore::readList(const StoredList& 
     return entries;
 }
 
-void CertificateRegisterStore::addToList(const StoredList& list, const QStringList&,
-                                         const QString&, const Certificate& shown) {
+void CertificateRegisterStore::addToList(const StoredList& list, const QStringList&, const QString&,
+                                         const Certificate& shown) {
     ExecTemplateWrite(list.insertTemplate, shown);
 }
 

@@ -20,9 +20,9 @@ struct StoredList {
 
 // Where certificates are kept: text files on disk, or rows of the certificate register through
 // the user's query templates. The lookup lists are kept beside them: in the settings store with
-// the files, in the database with the register. The program chooses one store from the save type of the settings
-// and chooses again only when the save type changes; the main window saves, updates and opens
-// through the store it is given.
+// the files, in the database with the register. The program chooses one store from the save
+// type of the settings and chooses again only when the save type changes; the main window saves,
+// updates and opens through the store it is given.
 class CertificateStore {
 public:
     virtual ~CertificateStore() = default;

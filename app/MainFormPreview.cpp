@@ -6,9 +6,9 @@
 #include "LogicalCheck.h"
 #include "MainForm.h"
 #include "PasswordCheck.h"
-#include "PrintSettings.h"
 #include "Preview.h"
 #include "PrintDriver.h"
+#include "PrintSettings.h"
 #include "Prompts.h"
 
 void TfrmMain::btnPreviewClick() {

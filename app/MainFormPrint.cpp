@@ -6,8 +6,8 @@
 #include "FieldWidgets.h"
 #include "LogicalCheck.h"
 #include "MainForm.h"
-#include "PrintSettings.h"
 #include "PrintDriver.h"
+#include "PrintSettings.h"
 
 void TfrmMain::btnPrintClick() {
     if (!entriesAreValid()) return;

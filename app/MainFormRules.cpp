@@ -13,11 +13,11 @@
 #include <cmath>
 
 #include "CertificateRules.h"
+#include "CertificateStore.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
 #include "LocaleFormats.h"
 #include "MainForm.h"
-#include "CertificateStore.h"
 #include "PrintSettings.h"
 #include "Prompts.h"
 #include "Registry.h"

@@ -3,11 +3,11 @@
 
 #include "AppInfo.h"
 #include "CertificateFile.h"
+#include "CertificateStore.h"
 #include "Commands.h"
 #include "DBGrid.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
-#include "CertificateStore.h"
 #include "MainForm.h"
 #include "Prompts.h"
 #include "QueryTemplates.h"
@@ -100,4 +100,3 @@ void TfrmMain::showRegisterRow(const QSqlRecord& row, const QStringList& keyFiel
         showMessage(QStringLiteral("Чтение ЛН из базы данных"), unmatchedFieldsText(unmatched),
                     MsgIcon::Warning);
 }
-

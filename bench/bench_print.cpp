@@ -11,12 +11,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include "ProgramWindows.h"
 #include "BatchPrint.h"
 #include "BenchMain.h"
 #include "MainForm.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Prompts.h"
 #include "RecordingCanvas.h"
 #include "StartUp.h"

@@ -41,7 +41,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ProgramWindows.h"
 #include "BenchMain.h"
 #include "Certificate.h"
 #include "Connection.h"
@@ -52,6 +51,7 @@
 #include "MatchingList.h"
 #include "ParamSet.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
 #include "RegisterTable.h"

@@ -10,7 +10,6 @@
 
 #include <QRegularExpression>
 
-
 void TLogicalErrorList::add(const QString& message, const QString& controlName) {
     lines_.emplace_back(message, std::make_unique<TLogicalErrors>(controlName));
 }
@@ -194,8 +193,8 @@ LogicalCheckResult LogicalCheck(const Certificate& certificate, int fillType) {
     LogicalCheckResult result;
     result.findings = LogicalFindings(certificate, fillType);
     if (result.findings.count() == 0) return result;
-    result.mayPrint = showMessage(QStringLiteral("Ошибка!"),
-                                  logicalErrorsText(result.findings.messages()), MsgIcon::Error,
-                                  mbYes | mbNo, mbNo) == mbYes;
+    result.mayPrint =
+        showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(result.findings.messages()),
+                    MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
     return result;
 }

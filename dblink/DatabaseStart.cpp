@@ -14,30 +14,30 @@ ConnectWay connectWayOf(const DbConfig& c) {
 
 void connectAsConfigured(const DbConfig& c) {
     switch (connectWayOf(c)) {
-    case ConnectWay::None:
-        return;
-    case ConnectWay::Bde: {
-        if (c.localSqlPath.trimmed().isEmpty())
-            raiseError(QStringLiteral("Не задан каталог для локальных баз данных!"));
-        TfrmData* data = frmData();
-        if (!data) raiseError(QStringLiteral("Модуль данных не создан"));
-        data->OpenBDE(c.localSqlPath.trimmed(), c.localDriver.trimmed(), c.netFileDir);
-        return;
-    }
-    case ConnectWay::Ado: {
-        SharedConnection& connection = createSharedConnection();
-        connection.close();
-        if (c.connectionString.trimmed().isEmpty())
-            raiseError(QStringLiteral("Не задана строка соединения с сервером!"));
-        connection.setConnectionString(c.connectionString.trimmed());
-        connection.setDefaultDatabase(QString());
-        connection.open();
-        // Then the default database the window names.
-        connection.close();
-        connection.setDefaultDatabase(c.defaultDatabase);
-        connection.open();
-        return;
-    }
+        case ConnectWay::None:
+            return;
+        case ConnectWay::Bde: {
+            if (c.localSqlPath.trimmed().isEmpty())
+                raiseError(QStringLiteral("Не задан каталог для локальных баз данных!"));
+            TfrmData* data = frmData();
+            if (!data) raiseError(QStringLiteral("Модуль данных не создан"));
+            data->OpenBDE(c.localSqlPath.trimmed(), c.localDriver.trimmed(), c.netFileDir);
+            return;
+        }
+        case ConnectWay::Ado: {
+            SharedConnection& connection = createSharedConnection();
+            connection.close();
+            if (c.connectionString.trimmed().isEmpty())
+                raiseError(QStringLiteral("Не задана строка соединения с сервером!"));
+            connection.setConnectionString(c.connectionString.trimmed());
+            connection.setDefaultDatabase(QString());
+            connection.open();
+            // Then the default database the window names.
+            connection.close();
+            connection.setDefaultDatabase(c.defaultDatabase);
+            connection.open();
+            return;
+        }
     }
 }
 

@@ -4,10 +4,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "ProgramWindows.h"
 #include "FieldCatalogue.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(systemPrinter().font().size, 11);
         QVERIFY(PrintSettings.PrintGrid);
         QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));  // the unclosed quote: the rest
-        QCOMPARE(int(dataInEffect().FillType), 0);  // the section never arrived
+        QCOMPARE(int(dataInEffect().FillType), 0);                // the section never arrived
         QVERIFY(appWindows().main->isVisible());
         QCOMPARE(appWindows().main->pageControl()->count(), kTabCount);
     }

@@ -13,7 +13,6 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "ProgramWindows.h"
 #include "About.h"
 #include "AppInfo.h"
 #include "Certificate.h"
@@ -22,6 +21,7 @@
 #include "FieldWidgets.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 #include "TestMain.h"

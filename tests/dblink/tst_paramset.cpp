@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "ProgramWindows.h"
 #include "AppInfo.h"
 #include "CheckQuery.h"
 #include "Commands.h"
@@ -29,6 +28,7 @@
 #include "PlaceholderMenu.h"
 #include "Placeholders.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "QueryTemplates.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"

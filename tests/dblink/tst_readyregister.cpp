@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ProgramWindows.h"
 #include "CheckQuery.h"
 #include "Commands.h"
 #include "ConnectionDialog.h"
@@ -28,6 +27,7 @@
 #include "MainForm.h"
 #include "ParamSet.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "ReadyRegister.h"
 #include "RegisterModel.h"
 #include "Registry.h"
