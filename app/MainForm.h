@@ -170,7 +170,7 @@ public:
 
     // --- Lookup lists: doctors' names, doctors' posts, employers (MainFormLookups.cpp)
     // Key released in a combo box of a list: Enter adds its text, Delete with the drop-down
-    // open removes the highlighted entry; in the store or the database by SaveType.
+    // open removes the highlighted entry; where the store in use keeps the lists.
     void cbxWorkFreeDoctorKeyUp(EditableCombo* box, int key, bool dropDownOpen);
     void cbxWorkFreeDoctorPostKeyUp(EditableCombo* box, int key, bool dropDownOpen);
     void cbxPatientWorkPlaceNameKeyUp(EditableCombo* box, int key, bool dropDownOpen);
@@ -186,7 +186,7 @@ public:
     void LoadPositionsFromDatabase();
     void LoadEmployersFromRegistry();
     void LoadEmployersFromDatabase();
-    // The three lists in order, from the store or the database by SaveType; a list that fails
+    // The three lists in order, from where the store in use keeps them; a list that fails
     // to load keeps its entries and the next one is loaded all the same.
     void LoadLookupLists();
     // Pick buttons: the list's select template in the register window.

@@ -6,8 +6,9 @@
 
 #include "PrintTarget.h"
 
-// The settings in memory: one record and three globals, read directly by every subsystem, and
-// their storage in the settings store (RegistryIni) under Software\Quendral.
+// The settings in memory: the print record and two globals, read directly by the settings,
+// the renderer and the batch tool; the data settings, which every load returns; and their
+// storage in the settings store (RegistryIni) under Software\Quendral.
 
 // The set of forbidden characters by their byte in code page 1251.
 using TForbiddenSet = std::bitset<256>;
