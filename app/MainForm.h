@@ -15,16 +15,25 @@ class QPushButton;
 class QToolButton;
 class QTabWidget;
 class TBlankFields;
+class CertificateStore;
+class StorageInUse;
 class TLogicalErrorList;
 class TfrmDBGrid;
+struct DataSettings;
 
 // The main window: the certificate record on six tab pages, the print option strip and the
 // button bar. Each field control's objectName is its field name; the window is the record.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // The window saves and opens certificates through the store in use, and arranges its tabs
+    // and buttons by the data settings in effect, both held by `storage`.
+    explicit TfrmMain(const StorageInUse& storage, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The data settings in effect and the certificate store they chose.
+    const DataSettings& dataSettings() const;
+    CertificateStore& store() const;
 
     // --- The certificate shown
     // The certificate as the window shows it, with the organisation's requisites of the
@@ -79,6 +88,10 @@ public:
     void SetWarningOn(const TLogicalErrorList* list);
     // Unmarks every edit, date edit and combo box of the window.
     void SetWarningOff();
+    // The controls named by the latest logical check (print, or print from the preview), which
+    // the marks show again after the preview; cleared by forgetCheck.
+    const QStringList& checkedFindings() const { return checkedFindings_; }
+    void forgetCheck() { checkedFindings_.clear(); }
     // The change rules that end every load of a certificate (from a file or the register): the
     // list type, the workplace kind and the disability cause decide which fields are enabled
     // and what the date labels say.
@@ -137,13 +150,13 @@ public:
     // stored or printed as empty or as 0.
     bool entriesAreValid();
 
-    // --- Certificate text file
+    // --- Certificate text file, whichever store is in use
     void SaveListToFile();
     void LoadListFromFile();
     // "ЛН - " and the patient's name: the name the save dialog proposes.
     QString proposedFileName() const;
 
-    // --- Certificate register (SaveType 1)
+    // --- Certificate register, whichever store is in use
     void SaveListToDatabase();
     void UpdateListInDatabase();
     void ShowQuendrals();
@@ -158,7 +171,7 @@ public:
 
     // --- Lookup lists: doctors' names, doctors' posts, employers (MainFormLookups.cpp)
     // Key released in a combo box of a list: Enter adds its text, Delete with the drop-down
-    // open removes the highlighted entry; in the store or the database by SaveType.
+    // open removes the highlighted entry; where the store in use keeps the lists.
     void cbxWorkFreeDoctorKeyUp(EditableCombo* box, int key, bool dropDownOpen);
     void cbxWorkFreeDoctorPostKeyUp(EditableCombo* box, int key, bool dropDownOpen);
     void cbxPatientWorkPlaceNameKeyUp(EditableCombo* box, int key, bool dropDownOpen);
@@ -174,7 +187,7 @@ public:
     void LoadPositionsFromDatabase();
     void LoadEmployersFromRegistry();
     void LoadEmployersFromDatabase();
-    // The three lists in order, from the store or the database by SaveType; a list that fails
+    // The three lists in order, from where the store in use keeps them; a list that fails
     // to load keeps its entries and the next one is loaded all the same.
     void LoadLookupLists();
     // Pick buttons: the list's select template in the register window.
@@ -273,6 +286,9 @@ private:
 
     QTabWidget* pageControl_ = nullptr;
     QWidget* pages_[kTabCount] = {};
+    const StorageInUse& storage_;
+    // The controls named by the findings of the latest logical check.
+    QStringList checkedFindings_;
     AppWindows alone_;  // the windows of a main window made alone: the register only
     AppWindows* windows_ = &alone_;
     QHash<QString, QWidget*> fields_;  // lower-case name -> control

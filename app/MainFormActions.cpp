@@ -4,10 +4,12 @@
 #include <QPushButton>
 
 #include "AppInfo.h"
+#include "CertificateStore.h"
 #include "Errors.h"
 #include "MainForm.h"
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
+TfrmMain::TfrmMain(const StorageInUse& storage, QWidget* parent)
+    : QWidget(parent), storage_(storage) {
     setObjectName(QStringLiteral("frmMain"));
     noteWindowCreated(QStringLiteral("TfrmMain"));
     FormCreate();
@@ -24,4 +26,12 @@ void TfrmMain::connectActions() {
     connect(btnConfig, &QPushButton::clicked, this, guarded([this] { btnConfigClick(); }));
     connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
     connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
+}
+
+const DataSettings& TfrmMain::dataSettings() const {
+    return storage_.settings();
+}
+
+CertificateStore& TfrmMain::store() const {
+    return storage_.store();
 }

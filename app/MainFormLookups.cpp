@@ -1,34 +1,27 @@
 // The lookup lists of the main window: doctors' names, doctors' posts and employers. Each list
 // is shown by a group of combo boxes; the user adds an entry with Enter and removes the
-// highlighted one with Delete while the drop-down is open. The lists live in the settings store
-// (SaveType 0) or in the database through the user's templates (SaveType 1). Pick buttons show
-// a list's select template in the register window.
+// highlighted one with Delete while the drop-down is open. The lists live where the store in
+// use keeps them: in the settings store beside text files, in the database through the user's
+// templates beside the register. Pick buttons show a list's select template in the register
+// window.
 
 #include <QAbstractItemView>
-#include <QSqlQuery>
 #include <QToolButton>
 
+#include "CertificateStore.h"
 #include "Commands.h"
 #include "DBGrid.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
-#include "PrintSettings.h"
 #include "QueryTemplates.h"
-#include "Registry.h"
-#include "StoredLists.h"
 
 namespace {
-
-const QString kListsSection = QStringLiteral("MedOrgSettings");
 
 struct LookupList {
     QString master;
     QStringList boxes;  // the master first
-    QString registryValue;
-    int selectTemplate;
-    int insertTemplate;
-    int deleteTemplate;  // -1: Delete has no action in database mode
+    StoredList stored;
 };
 
 const LookupList& doctorsList() {
@@ -38,10 +31,7 @@ const LookupList& doctorsList() {
          QStringLiteral("cbxWorkFree_2_Doctor_1"), QStringLiteral("cbxWorkFree_2_Doctor_2"),
          QStringLiteral("cbxWorkFree_3_Doctor_1"), QStringLiteral("cbxWorkFree_3_Doctor_2"),
          QStringLiteral("cbxDoctor_Name")},
-        QStringLiteral("Doctors"),
-        tplSelectDoctors,
-        tplInsertDoctor,
-        tplDeleteDoctor};
+        {QStringLiteral("Doctors"), tplSelectDoctors, tplInsertDoctor, tplDeleteDoctor}};
     return list;
 }
 
@@ -52,10 +42,8 @@ const LookupList& postsList() {
          QStringLiteral("cbxWorkFree_2_DoctorSpec_1"), QStringLiteral("cbxWorkFree_2_DoctorSpec_2"),
          QStringLiteral("cbxWorkFree_3_DoctorSpec_1"),
          QStringLiteral("cbxWorkFree_3_DoctorSpec_2")},
-        QStringLiteral("DoctorPositions"),
-        tplSelectPosts,
-        tplInsertDoctorPost,
-        tplDeleteDoctorPost};
+        {QStringLiteral("DoctorPositions"), tplSelectPosts, tplInsertDoctorPost,
+         tplDeleteDoctorPost}};
     return list;
 }
 
@@ -63,10 +51,7 @@ const LookupList& employersList() {
     static const LookupList list{
         QStringLiteral("cbxPatientWorkPlaceName"),
         {QStringLiteral("cbxPatientWorkPlaceName"), QStringLiteral("cbxEmployer")},
-        QStringLiteral("Employers"),
-        tplSelectEmployers,
-        tplInsertEmployer,
-        -1};
+        {QStringLiteral("Employers"), tplSelectEmployers, tplInsertEmployer, -1}};
     return list;
 }
 
@@ -104,66 +89,33 @@ void copyMasterEntries(TfrmMain* form, const LookupList& list) {
         if (name != list.master) setEntries(form->fieldAs<EditableCombo>(name), entries);
 }
 
-void loadFromRegistry(TfrmMain* form, const LookupList& list) {
-    RegistryIni reg;
-    const QStringList entries =
-        splitStoredLines(reg.readString(kListsSection, list.registryValue, {}));
-    setEntries(form->fieldAs<EditableCombo>(list.master), entries);
+// The list as the store keeps it into the master, and the master's entries into the other
+// boxes.
+void loadList(TfrmMain* form, CertificateStore& store, const LookupList& list) {
+    if (const std::optional<QStringList> entries = store.readList(list.stored, form->certificate()))
+        setEntries(form->fieldAs<EditableCombo>(list.master), *entries);
     copyMasterEntries(form, list);
 }
 
-void loadFromDatabase(TfrmMain* form, const LookupList& list) {
-    QStringList entries;
-    bool any = false;
-    {
-        const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText(list.selectTemplate), form->certificate());
-        while (query->next()) {
-            any = true;
-            entries << query->value(0).toString();
-        }
-    }
-    // No rows: the lists keep what they have.
-    if (any) setEntries(form->fieldAs<EditableCombo>(list.master), entries);
-    copyMasterEntries(form, list);
-}
-
-void saveToRegistry(TfrmMain* form, const LookupList& list, EditableCombo* box, int key,
-                    bool dropDownOpen) {
-    QStringList entries = entriesOf(box);
+// Enter adds the box's text to the list, Delete with the drop-down open removes the entry
+// highlighted; the list is then read again from the store.
+void changeList(TfrmMain* form, CertificateStore& store, const LookupList& list, EditableCombo* box,
+                int key, bool dropDownOpen) {
+    const QStringList entries = entriesOf(box);
     if (isEnter(key)) {
-        entries << box->text();
-        entries = sortedWithoutDuplicates(entries);
+        store.addToList(list.stored, entries, box->text(), form->certificate());
     } else if (key == Qt::Key_Delete && dropDownOpen) {
         const int highlighted = highlightedEntry(box);
         if (highlighted < 0) return;
-        entries.removeAt(highlighted);
+        const auto showEntry = [form, box, highlighted] {
+            box->setText(box->itemText(highlighted));
+            return form->certificate();
+        };
+        if (!store.removeFromList(list.stored, entries, highlighted, showEntry)) return;
     } else {
         return;
     }
-    setEntries(box, entries);
-    {
-        RegistryIni reg;
-        reg.writeString(kListsSection, list.registryValue, joinStoredLines(entriesOf(box)));
-    }
-    loadFromRegistry(form, list);
-}
-
-void saveToDatabase(TfrmMain* form, const LookupList& list, EditableCombo* box, int key,
-                    bool dropDownOpen) {
-    if (isEnter(key)) {
-        ExecTemplateWrite(list.insertTemplate, form->certificate());
-    } else if (key == Qt::Key_Delete && dropDownOpen && list.deleteTemplate >= 0) {
-        // The template names the entry through the box's placeholder, that is by the text the
-        // box shows: the highlighted entry becomes that text, as keyboard highlighting does on
-        // the desktop, so that the entry the user chose is the one deleted.
-        const int highlighted = highlightedEntry(box);
-        if (highlighted < 0) return;
-        box->setText(box->itemText(highlighted));
-        ExecTemplateWrite(list.deleteTemplate, form->certificate());
-    } else {
-        return;
-    }
-    loadFromDatabase(form, list);
+    loadList(form, store, list);
 }
 
 // The register target of a doctors' or posts' pick button: the list entered last when it is
@@ -210,91 +162,87 @@ QString TfrmMain::registerTargetList() const {
 // --- Key handlers --------------------------------------------------------------------------------
 
 void TfrmMain::cbxWorkFreeDoctorKeyUp(EditableCombo* box, int key, bool dropDownOpen) {
-    if (SaveType == 0) SaveDoctorsToRegistry(box, key, dropDownOpen);
-    if (SaveType == 1) SaveDoctorsToDataBase(box, key, dropDownOpen);
+    changeList(this, store(), doctorsList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::cbxWorkFreeDoctorPostKeyUp(EditableCombo* box, int key, bool dropDownOpen) {
-    if (SaveType == 0) SaveDoctorPostsToRegistry(box, key, dropDownOpen);
-    if (SaveType == 1) SaveDoctorPostsToDataBase(box, key, dropDownOpen);
+    changeList(this, store(), postsList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::cbxPatientWorkPlaceNameKeyUp(EditableCombo* box, int key, bool dropDownOpen) {
-    if (SaveType == 0) SaveEmployersToRegistry(box, key, dropDownOpen);
-    if (SaveType == 1) SaveEmployersToDataBase(box, key, dropDownOpen);
+    changeList(this, store(), employersList(), box, key, dropDownOpen);
 }
 
+// The Part's entry points of each store, whichever store is in use.
+
 void TfrmMain::SaveDoctorsToRegistry(EditableCombo* box, int key, bool dropDownOpen) {
-    saveToRegistry(this, doctorsList(), box, key, dropDownOpen);
+    CertificateFileStore files;
+    changeList(this, files, doctorsList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::SaveDoctorPostsToRegistry(EditableCombo* box, int key, bool dropDownOpen) {
-    saveToRegistry(this, postsList(), box, key, dropDownOpen);
+    CertificateFileStore files;
+    changeList(this, files, postsList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::SaveEmployersToRegistry(EditableCombo* box, int key, bool dropDownOpen) {
-    saveToRegistry(this, employersList(), box, key, dropDownOpen);
+    CertificateFileStore files;
+    changeList(this, files, employersList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::SaveDoctorsToDataBase(EditableCombo* box, int key, bool dropDownOpen) {
-    saveToDatabase(this, doctorsList(), box, key, dropDownOpen);
+    CertificateRegisterStore rows(nullptr);
+    changeList(this, rows, doctorsList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::SaveDoctorPostsToDataBase(EditableCombo* box, int key, bool dropDownOpen) {
-    saveToDatabase(this, postsList(), box, key, dropDownOpen);
+    CertificateRegisterStore rows(nullptr);
+    changeList(this, rows, postsList(), box, key, dropDownOpen);
 }
 
 void TfrmMain::SaveEmployersToDataBase(EditableCombo* box, int key, bool dropDownOpen) {
-    saveToDatabase(this, employersList(), box, key, dropDownOpen);
+    CertificateRegisterStore rows(nullptr);
+    changeList(this, rows, employersList(), box, key, dropDownOpen);
 }
 
-// --- Loaders -------------------------------------------------------------------------------------
-
 void TfrmMain::LoadNamesFromRegistry() {
-    loadFromRegistry(this, doctorsList());
+    CertificateFileStore files;
+    loadList(this, files, doctorsList());
 }
 
 void TfrmMain::LoadNamesFromDatabase() {
-    loadFromDatabase(this, doctorsList());
+    CertificateRegisterStore rows(nullptr);
+    loadList(this, rows, doctorsList());
 }
 
 void TfrmMain::LoadPositionsFromRegistry() {
-    loadFromRegistry(this, postsList());
+    CertificateFileStore files;
+    loadList(this, files, postsList());
 }
 
 void TfrmMain::LoadPositionsFromDatabase() {
-    loadFromDatabase(this, postsList());
+    CertificateRegisterStore rows(nullptr);
+    loadList(this, rows, postsList());
 }
 
 void TfrmMain::LoadEmployersFromRegistry() {
-    loadFromRegistry(this, employersList());
+    CertificateFileStore files;
+    loadList(this, files, employersList());
 }
 
 void TfrmMain::LoadEmployersFromDatabase() {
-    loadFromDatabase(this, employersList());
+    CertificateRegisterStore rows(nullptr);
+    loadList(this, rows, employersList());
 }
 
 void TfrmMain::LoadLookupLists() {
-    const int type = SaveType;
-    auto load = [](const std::function<void()>& fn) {
+    // A list that fails to load keeps its entries; the next one loads all the same.
+    for (const LookupList* list : {&doctorsList(), &postsList(), &employersList()}) {
         try {
-            fn();
+            loadList(this, store(), *list);
         } catch (...) {
-            // The list keeps its entries; the next one loads all the same.
         }
-    };
-    load([&] {
-        if (type == 0) LoadNamesFromRegistry();
-        if (type == 1) LoadNamesFromDatabase();
-    });
-    load([&] {
-        if (type == 0) LoadPositionsFromRegistry();
-        if (type == 1) LoadPositionsFromDatabase();
-    });
-    load([&] {
-        if (type == 0) LoadEmployersFromRegistry();
-        if (type == 1) LoadEmployersFromDatabase();
-    });
+    }
 }
 
 // --- Pick buttons --------------------------------------------------------------------------------

@@ -14,11 +14,11 @@
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
-    PrintPreview(FillBlank(certificate(), FillType));
+    PrintPreview(FillBlank(certificate(), dataSettings().FillType));
     // The preview's own print button may have checked the certificate meanwhile: the marks
     // show the findings of the most recent check.
     SetWarningOff();
-    if (LogicalErrorsFound) SetWarningOn(LogicalErrorList.get());
+    warningsOn(checkedFindings_);
 }
 
 void TfrmMain::PrintPreview(const TBlankFields& blank) {
@@ -30,7 +30,11 @@ void TfrmMain::PrintPreview(const TBlankFields& blank) {
     preview->setBlank(blank, !NoRequisitesFlag);
     // Printing from the preview checks the certificate first; the marks come after the window.
     preview->setPrintHandler([this, blank] {
-        if (LogicalCheck(blank, certificate())) PrintWithDialog(blank);
+        // A check stopped by a field that holds no date leaves no findings of an earlier run.
+        checkedFindings_.clear();
+        const LogicalCheckResult check = LogicalCheck(blank, certificate(), dataSettings().FillType);
+        checkedFindings_ = check.findings.controlNames();
+        if (check.mayPrint) PrintWithDialog(blank);
     });
     preview->ShowModal();
 }

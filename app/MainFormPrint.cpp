@@ -12,9 +12,11 @@
 void TfrmMain::btnPrintClick() {
     if (!entriesAreValid()) return;
     const Certificate shown = certificate();
-    const TBlankFields blank = FillBlank(shown, FillType);
+    const TBlankFields blank = FillBlank(shown, dataSettings().FillType);
     SetWarningOff();
-    const bool mayPrint = LogicalCheck(blank, shown);
-    SetWarningOn(LogicalErrorList.get());
-    if (mayPrint) PrintWithDialog(blank);
+    checkedFindings_.clear();
+    const LogicalCheckResult check = LogicalCheck(blank, shown, dataSettings().FillType);
+    checkedFindings_ = check.findings.controlNames();
+    SetWarningOn(&check.findings);
+    if (check.mayPrint) PrintWithDialog(blank);
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "CertificateRules.h"
+#include "CertificateStore.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
 #include "LocaleFormats.h"
@@ -168,7 +169,7 @@ void TfrmMain::applyLoadedCertificateRules() {
 // --- Tabs by fill type -------------------------------------------------------------------------
 
 void TfrmMain::ActivateTabs() {
-    const int type = FillType;
+    const int type = dataSettings().FillType;
     const int current = pageControl_->currentIndex();
     const bool medical = type == 0 || type == 2;
     const bool employer = type == 1 || type == 2;
@@ -182,9 +183,9 @@ void TfrmMain::ActivateTabs() {
         pageControl_->setCurrentIndex(int(FieldTab::Employer));
     else
         pageControl_->setCurrentIndex(current);  // hiding every tab changes no page
-    // The settings window calls this after saving: "Обновить" replaces a register row and has
-    // nothing to do while certificates are kept in files.
-    btnUpdate->setEnabled(SaveType == 1);
+    // The settings window calls this after saving: "Обновить" replaces a stored certificate,
+    // which only the register can.
+    btnUpdate->setEnabled(store().updates());
 }
 
 void TfrmMain::cyclePages(bool forward) {

@@ -2,16 +2,18 @@
 
 #include "AppWindows.h"
 
-// The windows of the running program.
+class Application;
+
+// The running program, made by createApplicationWindows.
+Application& application();
+// The windows of the running program (none before createApplicationWindows).
 AppWindows& appWindows();
 
-// Sets the application title and creates the ten windows in their fixed order: the main
-// window first, then the settings window (which loads the settings), the data module, the
-// information window, the preview, the password prompt, the support window, the database
-// configuration window (which connects), the register window and the query check window.
-// The main window is not shown here.
+// Makes the running program (Application): the settings loaded, the ten windows created in
+// their fixed order. The main window is not shown here.
 void createApplicationWindows();
-// Frees every window (at program end, and between tests).
+// Ends the running program's object and frees every window (at program end, and between
+// tests).
 void destroyApplicationWindows();
 
 // Loads Qt's Russian translation so that standard buttons read "Да", "Нет", "Отмена", "OK".

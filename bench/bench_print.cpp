@@ -16,6 +16,7 @@
 #include "MainForm.h"
 #include "PrintDriver.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Prompts.h"
 #include "RecordingCanvas.h"
 #include "StartUp.h"
@@ -52,7 +53,7 @@ struct Program {
         setPrompter(&yes);
         createApplicationWindows();
         LoadSettings();
-        FillType = 2;
+        useFillType(2);
         PrintSettings.TestBoxWidth = 210;
         PrintSettings.TestBoxHeight = 297;
     }

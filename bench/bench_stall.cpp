@@ -53,6 +53,7 @@
 #include "MatchingList.h"
 #include "ParamSet.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "QueryTemplates.h"
 #include "RegisterModel.h"
 #include "RegisterTable.h"
@@ -338,7 +339,7 @@ void saveHangingServer(benchmark::State& state, Backend& b) {
     QSqlQuery q(db);
     q.exec(QStringLiteral("CREATE TABLE bench_stall_saved (number VARCHAR(20))"));
     TfrmMain* main = appWindows().main;
-    SaveType = 1;  // the register in the database
+    useSaveType(1);  // the register in the database
     setTemplateLines(tplInsertQuendral,
                      {QStringLiteral("INSERT INTO bench_stall_saved VALUES ('{ЛН_ЭтотНомер}')")});
     main->setFieldText(QStringLiteral("edListNumber"), QStringLiteral("123456789012"));

@@ -5,14 +5,10 @@
 #include "FieldCatalogue.h"
 #include "Functions.h"
 #include "LocaleFormats.h"
-#include "PrintSettings.h"
 #include "Prompts.h"
 #include "TextUtils.h"
 
 #include <QRegularExpression>
-
-std::unique_ptr<TLogicalErrorList> LogicalErrorList;
-bool LogicalErrorsFound = false;
 
 void TLogicalErrorList::add(const QString& message, const QString& controlName) {
     lines_.emplace_back(message, std::make_unique<TLogicalErrors>(controlName));
@@ -72,7 +68,8 @@ QString logicalErrorsText(const QStringList& messages) {
     return text;
 }
 
-TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& certificate) {
+TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& certificate,
+                                  int fillType) {
     TLogicalErrorList list;
     auto rule = [&list](bool holds, const char* control, const QString& message) {
         if (holds) list.add(message, QLatin1String(control));
@@ -171,7 +168,7 @@ TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& 
         for (const FieldDef& def : FieldCatalogue::fields()) {
             if (def.maxLength <= 0) continue;
             const bool employer = def.tab == FieldTab::Employer;
-            if ((employer && FillType == 0) || (!employer && FillType == 1)) continue;
+            if ((employer && fillType == 0) || (!employer && fillType == 1)) continue;
             const int length = int(certificate.text(def.name).size());
             if (length > def.maxLength)
                 list.add(QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
@@ -186,13 +183,13 @@ TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& 
     return list;
 }
 
-bool LogicalCheck(const TBlankFields& blank, const Certificate& certificate) {
-    // A check stopped by a field that holds no date leaves no findings of an earlier run.
-    LogicalErrorsFound = false;
-    LogicalErrorList = std::make_unique<TLogicalErrorList>();
-    *LogicalErrorList = LogicalFindings(blank, certificate);
-    LogicalErrorsFound = LogicalErrorList->count() > 0;
-    if (!LogicalErrorsFound) return true;
-    return showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(LogicalErrorList->messages()),
-                       MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
+LogicalCheckResult LogicalCheck(const TBlankFields& blank, const Certificate& certificate,
+                                int fillType) {
+    LogicalCheckResult result;
+    result.findings = LogicalFindings(blank, certificate, fillType);
+    if (result.findings.count() == 0) return result;
+    result.mayPrint =
+        showMessage(QStringLiteral("Ошибка!"), logicalErrorsText(result.findings.messages()),
+                    MsgIcon::Error, mbYes | mbNo, mbNo) == mbYes;
+    return result;
 }

@@ -29,22 +29,27 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<TLogicalErrors>>> lines_;
 };
 
-// The findings of the most recent run (nullptr before the first) and whether it found any.
-extern std::unique_ptr<TLogicalErrorList> LogicalErrorList;
-extern bool LogicalErrorsFound;
-
 class Certificate;
 class TBlankFields;
 
 // The findings of the rules over the blank as filled from the certificate, and over the
-// certificate's own values (their length), in the order of the rules; nothing is asked. A date
-// field that holds no date stops the check with UserError.
-TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& certificate);
+// certificate's own values (their length, for the parts of the blank the fill type fills), in
+// the order of the rules; nothing is asked. A date field that holds no date stops the check
+// with UserError.
+TLogicalErrorList LogicalFindings(const TBlankFields& blank, const Certificate& certificate,
+                                  int fillType);
 
-// Runs the rules and keeps their findings. With findings it asks "Все равно печатать?" (caption
-// "Ошибка!", Yes and No, No the default). True when printing may go on. A date field that holds
-// no date stops the check with UserError.
-bool LogicalCheck(const TBlankFields& blank, const Certificate& certificate);
+// What one check found, and whether printing may go on.
+struct LogicalCheckResult {
+    TLogicalErrorList findings;
+    bool mayPrint = true;
+};
+
+// Runs the rules. With findings it asks "Все равно печатать?" (caption "Ошибка!", Yes and No,
+// No the default); printing may go on without findings or on Yes. A date field that holds no
+// date stops the check with UserError.
+LogicalCheckResult LogicalCheck(const TBlankFields& blank, const Certificate& certificate,
+                                int fillType);
 
 // The text of the question for a list of messages.
 QString logicalErrorsText(const QStringList& messages);

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The connection settings of the database link, kept in the settings store under DB\Config
-// (the same section also holds SaveType and FillType of the print settings, which are not
-// touched here).
+// (the same section also holds SaveType and FillType, the data settings of
+// settings/PrintSettings.h, which are not touched here).
 struct DbConfig {
     QString localSqlPath;      // LocalSQLPath: folder of the local database tables
     QString localDriver;       // LocalDriver: "Paradox" or "DBASE"

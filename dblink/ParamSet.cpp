@@ -109,16 +109,16 @@ int dropDownWidth(const QComboBox* box) {
     return widest + 24;
 }
 
-TfrmParamSet::TfrmParamSet(QWidget* parent) : QDialog(parent) {
+TfrmParamSet::TfrmParamSet(const DatabaseStart& start, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmParamSet"));
     setWindowTitle(QStringLiteral("Настройка запросов к БД и соответствия данных"));
     noteWindowCreated(QStringLiteral("TfrmParamSet"));
-    FormCreate();
+    FormCreate(start);
 }
 
 // --- Building the window ------------------------------------------------------------------------
 
-void TfrmParamSet::FormCreate() {
+void TfrmParamSet::FormCreate(const DatabaseStart& start) {
     setFixedSize(664, 476);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -150,12 +150,13 @@ void TfrmParamSet::FormCreate() {
     connect(popupMenu, &PlaceholderMenu::itemChosen, this,
             [this](const QString& text) { runGuarded([this, text] { PopupClick(text); }); });
 
-    // The shared connection is made once, here, and the configured connection is opened; the
-    // matching list and the templates are loaded also when that fails.
-    createSharedConnection();
-    runGuarded([this] { ReadConfig(); });
-    runGuarded([this] { setMatchRows(loadMatchingList()); });
-    runGuarded([this] { LoadQueries(); });
+    // The link as the program started it: the configuration, how connecting came out, the
+    // matching list and the templates of the template table.
+    showConfig(start.config);
+    showConnected(start.tried, start.connected);
+    setMatchRows(start.matchRows);
+    for (int i = 0; i < kTemplateCount; ++i)
+        editors_.at(i)->setPlainText(linesOfText(templateText(i)).join(QLatin1Char('\n')));
     treeQuery->setCurrentItem(treeQuery->topLevelItem(0));
     QueryPageControl->setCurrentIndex(0);
     for (QPlainTextEdit* editor : editors_)
@@ -603,8 +604,7 @@ void TfrmParamSet::setStatus(QLabel* label, bool ok) {
     }
 }
 
-void TfrmParamSet::ReadConfig() {
-    const DbConfig c = readDbConfig();
+void TfrmParamSet::showConfig(const DbConfig& c) {
     edSQLDBDir->setText(c.localSqlPath);
     cbxDriver->setCurrentIndex(-1);
     setComboText(cbxDriver, c.localDriver);
@@ -628,34 +628,24 @@ void TfrmParamSet::ReadConfig() {
     edConfigFile->setText(c.configFileLocation);
     cbxSaveConfigTypeChange();
     EnableConnectClick();
+}
 
-    if (rbTryToConnectBDE->isChecked()) {
-        setStatus(lbBDEConnection, true);
-        try {
-            if (edSQLDBDir->text().trimmed().isEmpty())
-                raiseError(QStringLiteral("Не задан каталог для локальных баз данных!"));
-            OpenBDE();
-        } catch (...) {
-            setStatus(lbBDEConnection, false);
-            throw;
-        }
-    }
-    if (rbTryToConnectADO->isChecked()) {
-        setStatus(lbADOConnection, true);
-        try {
-            SharedConnection& connection = createSharedConnection();
-            connection.close();
-            if (connectionString_.trimmed().isEmpty())
-                raiseError(QStringLiteral("Не задана строка соединения с сервером!"));
-            connection.setConnectionString(connectionString_.trimmed());
-            connection.setDefaultDatabase(QString());
-            connection.open();
-            ConnectToServer();
-        } catch (...) {
-            setStatus(lbADOConnection, false);
-            updateConfigState();
-            throw;
-        }
+void TfrmParamSet::showConnected(ConnectWay tried, bool connected) {
+    if (tried == ConnectWay::Bde) setStatus(lbBDEConnection, connected);
+    if (tried == ConnectWay::Ado) setStatus(lbADOConnection, connected);
+}
+
+void TfrmParamSet::ReadConfig() {
+    const DbConfig c = readDbConfig();
+    showConfig(c);
+    const ConnectWay way = connectWayOf(c);
+    showConnected(way, true);
+    try {
+        connectAsConfigured(c);
+    } catch (...) {
+        showConnected(way, false);
+        updateConfigState();
+        throw;
     }
     updateConfigState();
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <functional>
 
+#include "DatabaseStart.h"
 #include "MatchingList.h"
 
 class QButtonGroup;
@@ -26,7 +27,8 @@ class QTreeWidgetItem;
 class TfrmParamSet : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmParamSet(QWidget* parent = nullptr);
+    // The window shows the database link as the program started it.
+    explicit TfrmParamSet(const DatabaseStart& start, QWidget* parent = nullptr);
 
     // The certificate the query check and the field-name lookup fill templates from (the
     // certificate of the main window); an empty one when not given.
@@ -35,8 +37,9 @@ public:
     std::function<QStringList(const QString& fieldName)> shownItems;
 
     // --- Tab "Настройка баз данных"
-    // Reads the connection settings into the window and runs the connection sequence; raises
-    // the error of a chosen connection that fails (its status label turned red first).
+    // Reads the connection settings into the window and connects as they say
+    // (connectAsConfigured); raises the error of a chosen connection that fails (its status
+    // label turned red first).
     void ReadConfig();
     // Writes the window's connection settings to the store.
     void SaveConfig();
@@ -153,8 +156,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(const DatabaseStart& start);
     void FormShow();
+    // The connection settings into the controls of the tab "Настройка баз данных".
+    void showConfig(const DbConfig& config);
+    // The status label of the way tried: green when connected, red when not.
+    void showConnected(ConnectWay tried, bool connected);
     QWidget* buildDatabaseTab();
     QWidget* buildQueriesTab();
     QWidget* buildMatchingTab();

@@ -102,13 +102,14 @@ int roundPx(double v) {
 
 }  // namespace
 
-TfrmConfig::TfrmConfig(QWidget* parent) : QDialog(parent) {
+TfrmConfig::TfrmConfig(const LoadedSettings& loaded, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Настройка параметров..."));
     noteWindowCreated(QStringLiteral("TfrmConfig"));
     buildControls();
-    // The settings are in effect from the creation of this window on.
-    FormCreate();
+    loaded_ = loaded;
+    calibrationSource_ = loaded.calibration;
+    FillControls();
 }
 
 void TfrmConfig::buildControls() {
@@ -323,17 +324,15 @@ void TfrmConfig::buildControls() {
     connect(edPassword, &QLineEdit::textChanged, this, guarded([this] { edPasswordChange(); }));
 }
 
-void TfrmConfig::FormCreate() {
-    // The stored printer is selected, and its calibration put into effect, when the printer is
-    // first used: showing this window does it (FormShow), as printing and the preview do.
-    loadSettingsSelectingPrinterWhenUsed();
+void TfrmConfig::showLoaded(const LoadedSettings& loaded) {
+    loaded_ = loaded;
+    calibrationSource_ = loaded.calibration;
     FillControls();
+    if (loadedHandler_) loadedHandler_(loaded.data);
 }
 
 void TfrmConfig::FormShow() {
-    LoadSettings();
-    loadCalibration();
-    FillControls();
+    showLoaded(loadSettingsInEffect());
     showLoadNotices();
 }
 
@@ -372,21 +371,14 @@ void TfrmConfig::FillControls() {
     cbNoLastLinePrint->setChecked(PrintSettings.NoLastLinePrint);
     cbNoCutOffCouponPrint->setChecked(PrintSettings.NoCutOffCouponPrint);
     cbNoCutOffCouponPrintClick();
-    cbxSaveType->setCurrentIndex(SaveType);
-    cbxFillType->setCurrentIndex(FillType);
+    cbxSaveType->setCurrentIndex(loaded_.data.SaveType);
+    cbxFillType->setCurrentIndex(loaded_.data.FillType);
     // The printer's lines wait for the printer: the window is filled again when it is shown.
     if (!systemPrinter().selectionPending()) {
         showPrinter();
         showCalibrationSource(false);
     }
     ShowFontProperties();
-}
-
-void TfrmConfig::loadCalibration() {
-    SystemPrinter& sp = systemPrinter();
-    // A stored printer the system lacks keeps the stored values until a printer is chosen.
-    calibrationSource_ = sp.missingPrinter().isEmpty() ? applyCalibrationFor(sp.target())
-                                                       : CalibrationSource::Settings;
 }
 
 void TfrmConfig::showCalibration() {
@@ -621,9 +613,7 @@ void TfrmConfig::btnSaveClick() {
         return;
 
     SaveSettings();
-    LoadSettings();
-    loadCalibration();
-    FillControls();
+    showLoaded(loadSettingsInEffect());
     if (savedHandler_) savedHandler_();
     accept();
 }

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "PrintSettings.h"
+#include "LoadedSettings.h"
 
 class FieldEdit;
 class MillimetreEdit;
@@ -19,7 +19,8 @@ class QPushButton;
 class TfrmConfig : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmConfig(QWidget* parent = nullptr);
+    // The window shows the settings as the program loaded them.
+    explicit TfrmConfig(const LoadedSettings& loaded, QWidget* parent = nullptr);
 
     // The database configuration window that "Настройка БД" opens. Without one, the window
     // named "frmParamSet" among the program's windows is taken.
@@ -27,6 +28,11 @@ public:
     // Runs after a successful save, once the new settings are loaded: the main window arranges
     // its tabs for the fill type.
     void setSavedHandler(std::function<void()> handler) { savedHandler_ = std::move(handler); }
+    // Runs after every load of the window (when it is shown, after a save) with the data
+    // settings read: the program keeps them and chooses where certificates are stored.
+    void setLoadedHandler(std::function<void(const DataSettings&)> handler) {
+        loadedHandler_ = std::move(handler);
+    }
     // How the window reaches the printer: the printer choice of the blank (false when the user
     // cancels it) and the calibration test page on the printer chosen, its captions in the style
     // of the given font.
@@ -36,14 +42,15 @@ public:
     };
     void setPrinting(Printing printing) { printing_ = std::move(printing); }
 
-    // The settings loaded (the stored printer selected when the printer is first used), then
-    // FillControls; FormShow: LoadSettings, then FillControls; showing the window also says, once,
-    // which stored values were out of range and read as their defaults (loadNoticesText).
-    void FormCreate();
+    // The settings loaded anew (loadSettingsInEffect), then FillControls; showing the window also
+    // says, once, which stored values were out of range and read as their defaults
+    // (loadNoticesText).
     void FormShow();
     static QString loadNoticesText(const QStringList& notices);
-    // The settings in memory into the controls.
+    // The settings in memory, and the data settings of the latest load, into the controls.
     void FillControls();
+    // The data settings of the latest load, as the window shows them.
+    const DataSettings& loadedData() const { return loaded_.data; }
     // The controls into the settings store (the printer and the print font as they stand).
     void SaveSettings();
     // The print font in pnlFont (its description written in the font itself) and its colour
@@ -110,9 +117,8 @@ private:
     // After a printer was chosen: the printer panel, and the printer's own calibration in the
     // six edits when one is stored for it (the choice put it into effect already).
     void printerChosen();
-    // After a load: the calibration of the selected destination in memory (its own saved one,
-    // the values of PrinterSettings, or the printable area its driver reports).
-    void loadCalibration();
+    // A load of the settings into the window: kept, shown, and handed to the loaded handler.
+    void showLoaded(const LoadedSettings& loaded);
     void showCalibrationSource(bool justApplied);
     // The six millimetre values in memory into their edits.
     void showCalibration();
@@ -123,10 +129,12 @@ private:
 
     // Where the six values shown come from, and the values as shown: OK stores a calibration
     // only when the user changed them.
+    LoadedSettings loaded_;
     CalibrationSource calibrationSource_ = CalibrationSource::None;
     QList<double> shownCalibration_;
     QDialog* databaseWindow_ = nullptr;
     std::function<void()> savedHandler_;
+    std::function<void(const DataSettings&)> loadedHandler_;
     Printing printing_;
     QString pendingPassword_;
     void showLoadNotices();

@@ -9,8 +9,6 @@
 
 TPrintSettings PrintSettings;
 QString ForbiddenSymbols;
-quint8 SaveType = 0;
-quint8 FillType = 0;
 TOrganisationRequisites OrganisationRequisites;
 
 namespace {
@@ -114,7 +112,7 @@ QString forbiddenSymbols() {
 }
 }  // namespace SettingsDefaults
 
-void loadStoredSettings() {
+DataSettings loadStoredSettings() {
     RegistryIni ini;
     TPrintSettings& s = PrintSettings;
     g_notices.clear();
@@ -184,8 +182,9 @@ void loadStoredSettings() {
     ForbiddenSymbols = ini.readString(kOrgSection, QStringLiteral("ForbiddenSymbols"),
                                       SettingsDefaults::forbiddenSymbols());
 
-    SaveType = quint8(itemIndex(ini, QStringLiteral("SaveType"), saveTypeItems()));
-    FillType = quint8(itemIndex(ini, QStringLiteral("FillType"), fillTypeItems()));
+    DataSettings data;
+    data.SaveType = quint8(itemIndex(ini, QStringLiteral("SaveType"), saveTypeItems()));
+    data.FillType = quint8(itemIndex(ini, QStringLiteral("FillType"), fillTypeItems()));
 
     BuildForbiddenSet(ForbiddenSymbols);
 
@@ -195,6 +194,7 @@ void loadStoredSettings() {
                          "умолчанию (строка оставлена в файле настроек до сохранения этого "
                          "значения)")
                          .arg(line);
+    return data;
 }
 
 bool cardPrefixUsable(const QString& prefix) {
@@ -205,9 +205,10 @@ bool cardPrefixUsable(const QString& prefix) {
     return true;
 }
 
-void loadPrintSettings() {
-    loadStoredSettings();
+DataSettings loadPrintSettings() {
+    const DataSettings data = loadStoredSettings();
     setNoCutOffCouponPrint(PrintSettings.NoCutOffCouponPrint);
+    return data;
 }
 
 void setNoCutOffCouponPrint(bool on) {

@@ -6,8 +6,9 @@
 
 #include "PrintTarget.h"
 
-// The settings in memory: one record and three globals, read directly by every subsystem, and
-// their storage in the settings store (RegistryIni) under Software\Quendral.
+// The settings in memory: the print record and two globals, read directly by the settings,
+// the renderer and the batch tool; the data settings, which every load returns; and their
+// storage in the settings store (RegistryIni) under Software\Quendral.
 
 // The set of forbidden characters by their byte in code page 1251.
 using TForbiddenSet = std::bitset<256>;
@@ -30,10 +31,19 @@ struct TPrintSettings {
 extern TPrintSettings PrintSettings;
 // The forbidden characters as typed, separated by spaces.
 extern QString ForbiddenSymbols;
-// 0 "1. Файл на диске", 1 "2. База данных".
-extern quint8 SaveType;
-// 0 "1. Только ЛН", 1 "2. Только работодатель", 2 "3. ЛН + работодатель".
-extern quint8 FillType;
+
+// Where certificates and lookup lists are kept and which parts of the blank are filled, as
+// the latest load read them (section DB\Config). The program holds them in its application
+// object and hands them to what reads them.
+struct DataSettings {
+    // 0 "1. Файл на диске", 1 "2. База данных".
+    quint8 SaveType = 0;
+    // 0 "1. Только ЛН", 1 "2. Только работодатель", 2 "3. ЛН + работодатель".
+    quint8 FillType = 0;
+    bool operator==(const DataSettings& o) const {
+        return SaveType == o.SaveType && FillType == o.FillType;
+    }
+};
 
 // The organisation's requisites in memory: the load puts the stored requisites here, cut to 38,
 // 38 and 15 characters. A certificate carries them to the blank it is printed on; filling a
@@ -69,9 +79,9 @@ constexpr int CardPrefixMaxLength = 15;
 bool cardPrefixUsable(const QString& prefix);
 
 // Reads every setting of the record, the globals, the organisation's requisites, the stored
-// printer and the print font from the store. A value that is missing or cannot be read in its
-// kind reads as its default.
-void loadStoredSettings();
+// printer and the print font from the store, and returns the data settings. A value that is
+// missing or cannot be read in its kind reads as its default.
+DataSettings loadStoredSettings();
 // The printer the store names (PrinterName, and PrinterIndex for a store without a name), as
 // loadStoredSettings read it.
 struct StoredPrinter {
@@ -82,17 +92,19 @@ const StoredPrinter& storedPrinter();
 // loadStoredSettings, then the stored printer selected on the printer object of the program
 // (settings/PrinterSettings.cpp, with the windows): found by its stored name first; a stored
 // name the system lacks becomes systemPrinter().missingPrinter() (the default printer is
-// selected meanwhile), and only without a stored name does PrinterIndex choose.
-void LoadSettings();
+// selected meanwhile), and only without a stored name does PrinterIndex choose. Returns the
+// data settings read.
+DataSettings LoadSettings();
 // loadStoredSettings, with the stored printer selected (as LoadSettings does) and the calibration
 // of the selected destination put into effect (applyCalibrationFor, unless the stored printer is
 // missing) only when the printer object is first used: for the start of the program, which
-// needs no printer until the user prints, previews or opens the settings window.
-void loadSettingsSelectingPrinterWhenUsed();
+// needs no printer until the user prints, previews or opens the settings window. Returns the
+// data settings read.
+DataSettings loadSettingsSelectingPrinterWhenUsed();
 
 // The settings as the settings window leaves them in memory once it has loaded and shown them
 // (no printer selected): loadStoredSettings, with "no coupon" taking the last line along.
-void loadPrintSettings();
+DataSettings loadPrintSettings();
 // "Не печатать отрезной талон": on, it leaves the last line off as well.
 void setNoCutOffCouponPrint(bool on);
 // One of the organisation's requisites ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as the

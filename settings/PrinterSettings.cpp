@@ -23,19 +23,21 @@ void selectStoredPrinter() {
 
 }  // namespace
 
-void LoadSettings() {
-    loadStoredSettings();
+DataSettings LoadSettings() {
+    const DataSettings data = loadStoredSettings();
     selectStoredPrinter();
+    return data;
 }
 
-void loadSettingsSelectingPrinterWhenUsed() {
-    loadStoredSettings();
+DataSettings loadSettingsSelectingPrinterWhenUsed() {
+    const DataSettings data = loadStoredSettings();
     systemPrinter().selectWhenFirstUsed([] {
         selectStoredPrinter();
         SystemPrinter& printer = systemPrinter();
         // A stored printer the system lacks keeps the stored values until a printer is chosen.
         if (printer.missingPrinter().isEmpty()) applyCalibrationFor(printer.target());
     });
+    return data;
 }
 
 void SaveSettings(const SettingsWindowValues& values) {

@@ -79,11 +79,10 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
         say(QStringLiteral("не напечатан: файл не прочитан"));
         return Outcome::Unreadable;
     }
-    const TBlankFields blank = FillBlank(shown, FillType);
-    const bool passed = LogicalCheck(blank, shown);
-    if (LogicalErrorList)
-        for (const QString& m : LogicalErrorList->messages()) say(m);
-    if (!passed) {
+    const TBlankFields blank = FillBlank(shown, options_.fillType);
+    const LogicalCheckResult check = LogicalCheck(blank, shown, options_.fillType);
+    for (const QString& m : check.findings.messages()) say(m);
+    if (!check.mayPrint) {
         say(
             QStringLiteral("не напечатан: ошибки логической проверки (напечатать несмотря на "
                            "них: --force)"));

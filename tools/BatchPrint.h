@@ -28,6 +28,7 @@ public:
     struct Options {
         bool force = false;  // print certificates with findings of the check or off the area
         bool grid = false;   // print the grid (and the frame) when the settings have it on
+        int fillType = 0;    // the parts of the blank filled, as the settings say
     };
     // `expected`: the number of files to come, for the job's title (one file: "Печать ЛН - "
     // and the patient's names). `report` gets one line per finding, each naming its file.

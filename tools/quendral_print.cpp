@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     const bool ran = runGuarded([&] {
         // The user's settings as the settings window loads them. Stored settings of no use,
         // read as their defaults, are named once, as the settings window names them.
-        loadPrintSettings();
+        const DataSettings data = loadPrintSettings();
         for (const QString& notice : settingsLoadNotices())
             printErr(QStringLiteral("Настройки: ") + notice);
 
@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
         BatchPrint::Options options;
         options.force = force;
         options.grid = grid;
+        options.fillType = data.FillType;
         BatchPrint batch(target, options, int(files.size()), printErr);
         for (const QString& file : files) {
             const BatchPrint::Outcome outcome = batch.add(file);

@@ -7,6 +7,7 @@
 #include "FieldCatalogue.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
@@ -79,7 +80,7 @@ private slots:
         QCOMPARE(systemPrinter().font().size, 11);
         QVERIFY(PrintSettings.PrintGrid);
         QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));  // the unclosed quote: the rest
-        QCOMPARE(int(FillType), 0);                               // the section never arrived
+        QCOMPARE(int(dataInEffect().FillType), 0);                // the section never arrived
         QVERIFY(appWindows().main->isVisible());
         QCOMPARE(appWindows().main->pageControl()->count(), kTabCount);
     }
@@ -96,8 +97,8 @@ private slots:
         QCOMPARE(PrintSettings.mmCellWidth, 4.0);
         QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
         QCOMPARE(ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
-        QCOMPARE(int(SaveType), 0);
-        QCOMPARE(int(FillType), 0);
+        QCOMPARE(int(dataInEffect().SaveType), 0);
+        QCOMPARE(int(dataInEffect().FillType), 0);
         QVERIFY(appWindows().main->isVisible());
     }
 
@@ -129,8 +130,8 @@ private slots:
         // The values of no use are named for the settings window to say.
         QCOMPARE(settingsLoadNotices().size(), 4);  // TestBoxWidth, FontSize, FillType, SaveType
         QVERIFY(!PrintSettings.PrintGrid);
-        QCOMPARE(int(FillType), 0);
-        QCOMPARE(int(SaveType), 0);
+        QCOMPARE(int(dataInEffect().FillType), 0);
+        QCOMPARE(int(dataInEffect().SaveType), 0);
         QVERIFY(appWindows().main->isVisible());
         // Every tab of the medical part is shown for the default fill type.
         QVERIFY(appWindows().main->pageControl()->isTabVisible(int(FieldTab::Patient)));
@@ -161,11 +162,11 @@ private slots:
         clearSettingsStore();
         writeStore("[MedOrgSettings]\nMedOrgName=\"ГБУЗ\"\n" + line +
                    "LpuOGRN=\"1027700000000\"\n[DB\\Config]\nFillType=int:2\n");
-        LoadSettings();
+        const DataSettings data = LoadSettings();
         QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
         QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
         QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("1027700000000"));
-        QCOMPARE(int(FillType), 2);
+        QCOMPARE(int(data.FillType), 2);
         QCOMPARE(settingsLoadNotices().size(), 1);
         QVERIFY2(settingsLoadNotices().first().startsWith(named),
                  qPrintable(settingsLoadNotices().first()));
@@ -189,7 +190,7 @@ private slots:
         // The automatic connection fails with its own message; the program goes on.
         QCOMPARE(messages.size(), 1);
         QVERIFY(appWindows().main->isVisible());
-        QCOMPARE(int(FillType), 2);
+        QCOMPARE(int(dataInEffect().FillType), 2);
     }
 };
 

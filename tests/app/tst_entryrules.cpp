@@ -74,7 +74,7 @@ private slots:
         m()->windowHandle()->requestActivate();
         QApplication::setActiveWindow(m());
         QVERIFY(QTest::qWaitForWindowActive(m()));
-        FillType = 0;
+        useFillType(0);
         m()->ActivateTabs();
         m()->btnReset->click();
     }
@@ -249,7 +249,7 @@ private slots:
     // Number edits refuse letters as typed, read "," and "." as the decimal separator, and never
     // turn a wrong entry into 0.
     void numbersAreReadOrRefused() {
-        FillType = 2;
+        useFillType(2);
         m()->ActivateTabs();
         type("edMeanEarnings", QStringLiteral("12abc"));
         QCOMPARE(m()->fieldText("edMeanEarnings"), QStringLiteral("12"));
@@ -561,21 +561,21 @@ private slots:
 
     void fillTypeDecidesTheTabs() {
         QTabWidget* pc = m()->pageControl();
-        FillType = 1;
+        useFillType(1);
         m()->ActivateTabs();
         for (int t = 0; t < 5; ++t) QVERIFY(!pc->isTabVisible(t));
         QVERIFY(pc->isTabVisible(5));
         QCOMPARE(pc->currentIndex(), 5);
-        FillType = 2;
+        useFillType(2);
         m()->ActivateTabs();
         for (int t = 0; t < 6; ++t) QVERIFY(pc->isTabVisible(t));
         QCOMPARE(pc->currentIndex(), 0);
-        FillType = 0;
+        useFillType(0);
         m()->ActivateTabs();
         QVERIFY(!pc->isTabVisible(5));
         QCOMPARE(pc->currentIndex(), 0);
         pc->setCurrentIndex(3);
-        FillType = 7;  // out of range: every tab hidden, the page stays
+        useFillType(7);  // out of range: every tab hidden, the page stays
         m()->ActivateTabs();
         for (int t = 0; t < 6; ++t) QVERIFY(!pc->isTabVisible(t));
         QCOMPARE(pc->currentIndex(), 3);
@@ -588,7 +588,7 @@ private slots:
             key(Qt::Key_Tab, Qt::ControlModifier);
             QCOMPARE(pc->currentIndex(), expected);
         }
-        FillType = 2;
+        useFillType(2);
         m()->ActivateTabs();
         pc->setCurrentIndex(4);
         key(Qt::Key_Tab, Qt::ControlModifier);
@@ -686,7 +686,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, back);
-        FillType = fillType;
+        useFillType(fillType);
         m()->ActivateTabs();
         if (!filled.isEmpty()) m()->setFieldText(filled, QStringLiteral("ПЕТРОВ"));
         QTabWidget* pc = m()->pageControl();
@@ -727,7 +727,7 @@ private slots:
         QCOMPARE(m()->pageControl()->currentIndex(), 0);
         QVERIFY(focusIsOn(m()->fieldWidget("edListNumber")));
         // The employer's fill type starts on the employer's page.
-        FillType = 1;
+        useFillType(1);
         m()->ActivateTabs();
         QTest::mouseClick(m()->btnReset, Qt::LeftButton);
         QCOMPARE(m()->pageControl()->currentIndex(), 5);
@@ -750,7 +750,7 @@ private slots:
     }
 
     void enteringAListMakesItTheRegisterTarget() {
-        FillType = 2;
+        useFillType(2);
         m()->ActivateTabs();
         focusField("cbxWorkFree_2_Doctor_1");
         QCOMPARE(m()->RegisterTarget,

@@ -92,13 +92,13 @@ private slots:
     void cleanupTestCase() {
         destroyApplicationWindows();
         destroySharedConnection();
-        SaveType = 0;
+        useSaveType(0);
     }
     void init() {
         m()->windowHandle()->requestActivate();
         QApplication::setActiveWindow(m());
         QVERIFY(QTest::qWaitForWindowActive(m()));
-        SaveType = 0;
+        useSaveType(0);
         m()->btnReset->click();
     }
 
@@ -205,13 +205,13 @@ private slots:
     }
 
     void updateFollowsTheStorageType() {
-        SaveType = 0;
+        useSaveType(0);
         m()->ActivateTabs();
         QVERIFY(!m()->btnUpdate->isEnabled());
-        SaveType = 1;
+        useSaveType(1);
         m()->ActivateTabs();
         QVERIFY(m()->btnUpdate->isEnabled());
-        SaveType = 0;
+        useSaveType(0);
         m()->ActivateTabs();
     }
 
@@ -250,13 +250,13 @@ private slots:
         setTemplate(tplInsertEmployer,
                     "INSERT INTO " + employers + " VALUES ({МестоРаботы_Название})");
         setTemplate(tplDeleteEmployer, "DELETE FROM " + employers);
-        SaveType = 1;
+        useSaveType(1);
 
         // Posts' select gives no rows: the boxes keep what they had.
         RegistryIni().writeString("MedOrgSettings", "DoctorPositions", "ОКУЛИСТ\r\n");
-        SaveType = 0;
+        useSaveType(0);
         m()->LoadLookupLists();
-        SaveType = 1;
+        useSaveType(1);
         m()->LoadLookupLists();
         for (const QString& name : kDoctorBoxes)
             QCOMPARE(entries(name), (QStringList{"АНДРЕЕВ", "ПЕТРОВ"}));
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(entries("cbxWorkFree_1_Doctor_1"), (QStringList{"БОРИСОВ", "ПЕТРОВ"}));
 
         for (const QString& t : {doctors, posts, employers}) admin.exec("DROP TABLE " + t);
-        SaveType = 0;
+        useSaveType(0);
     }
 
     void pickButtonsFillOnlyTheirTarget() {
@@ -349,7 +349,7 @@ private slots:
 
         // After "Реестр ЛН" the target is the whole window; a doctor picked then goes to the
         // master list and the certificate stays.
-        SaveType = 1;
+        useSaveType(1);
         setTemplate(tplSelectView, "SELECT name FROM people WHERE 1 = 0");
         prompts.modalHandlers << [](QDialog* d) { static_cast<TfrmDBGrid*>(d)->btnClose->click(); };
         m()->btnLoad->click();
@@ -391,7 +391,7 @@ private slots:
         prompts.modalHandlers << [](QDialog* d) { static_cast<TfrmDBGrid*>(d)->btnClose->click(); };
         m()->btnEmployerDB->click();
         QCOMPARE(m()->fieldText("cbxPatientWorkPlaceName"), QStringLiteral("ЗАВОД"));
-        SaveType = 0;
+        useSaveType(0);
     }
 
     // The storage switched to the database in the settings window: saving them reads the lists
@@ -425,10 +425,10 @@ private slots:
             config->btnSave->click();
         };
         m()->btnConfig->click();
-        QCOMPARE(int(SaveType), 1);
+        QCOMPARE(int(dataInEffect().SaveType), 1);
         for (const QString& name : kDoctorBoxes) QCOMPARE(entries(name), QStringList{"ИЗ БАЗЫ"});
         admin.exec("DROP TABLE " + doctors);
-        SaveType = 0;
+        useSaveType(0);
     }
 
     void unreachableDatabaseAtStartGivesEmptyLists() {
@@ -438,14 +438,14 @@ private slots:
         createSharedConnection().close();
         ScriptedPrompter prompts;
         createApplicationWindows();
-        QCOMPARE(int(SaveType), 1);
+        QCOMPARE(int(dataInEffect().SaveType), 1);
         m()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m()));
         QVERIFY(prompts.messages.isEmpty());
         for (const QString& name : kDoctorBoxes) QVERIFY(entries(name).isEmpty());
         QVERIFY(entries("cbxEmployer").isEmpty());
         QVERIFY(m()->btnUpdate->isEnabled());
-        SaveType = 0;
+        useSaveType(0);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "FieldWidgets.h"
 #include "MainForm.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "ScriptedPrompter.h"
 #include "StartUp.h"
 #include "TestMain.h"
@@ -839,7 +840,7 @@ private slots:
         QWidget* b = find(to);
         QVERIFY(a && b);
         // "Обновить" takes part in the order where it can act: with the register database.
-        SaveType = 1;
+        useSaveType(1);
         main()->ActivateTabs();
         for (int t = 0; t < main()->pageControl()->count(); ++t)
             if (main()->pageControl()->widget(t)->isAncestorOf(a))
@@ -848,7 +849,7 @@ private slots:
         QVERIFY(focusIsOn(a));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(focusIsOn(b), qPrintable(QApplication::focusWidget()->objectName()));
-        SaveType = 0;
+        useSaveType(0);
         main()->ActivateTabs();
         main()->pageControl()->setCurrentIndex(0);
     }

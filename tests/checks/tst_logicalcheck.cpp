@@ -111,12 +111,23 @@ const QStringList kControls = {
 
 using Change = std::function<void(Certificate&)>;
 
+// The findings of the latest check run through runCheck, and the fill type it runs with.
+LogicalCheckResult lastCheck;
+int checkedFillType = 0;
+
+bool runCheck(const TBlankFields& blank, const Certificate& certificate) {
+    lastCheck = LogicalCheckResult();
+    lastCheck = LogicalCheck(blank, certificate, checkedFillType);
+    return lastCheck.mayPrint;
+}
+
 QList<int> firedRules() {
     QList<int> rules;
-    for (int i = 0; i < LogicalErrorList->count(); ++i) {
-        const int rule = kMessages.indexOf(LogicalErrorList->message(i));
+    const TLogicalErrorList& found = lastCheck.findings;
+    for (int i = 0; i < found.count(); ++i) {
+        const int rule = kMessages.indexOf(found.message(i));
         rules.append(rule);
-        if (rule > 0 && kControls.at(rule) != LogicalErrorList->object(i)->ControlName)
+        if (rule > 0 && kControls.at(rule) != found.object(i)->ControlName)
             rules.append(-rule);  // a wrong control shows as a negative number
     }
     return rules;
@@ -135,7 +146,7 @@ class TestLogicalCheck : public QObject {
     QList<int> check(const Certificate& filled, ScriptedPrompter& prompter) {
         FillMedicalPart(blank, filled);
         prompter.messageAnswers = {mbNo};
-        LogicalCheck(blank, form.certificate());
+        runCheck(blank, form.certificate());
         return firedRules();
     }
 
@@ -149,10 +160,9 @@ private slots:
     void completeCertificatePassesSilently() {
         ScriptedPrompter prompter;
         blank = full::blank();
-        QVERIFY(LogicalCheck(blank, form.certificate()));
+        QVERIFY(runCheck(blank, form.certificate()));
         QVERIFY(prompter.messages.isEmpty());
-        QCOMPARE(LogicalErrorList->count(), 0);
-        QVERIFY(!LogicalErrorsFound);
+        QCOMPARE(lastCheck.findings.count(), 0);
     }
 
     void emptyCertificateNamesSixFieldsInOrder() {
@@ -160,10 +170,10 @@ private slots:
         form.listType = 0;
         blank = TBlankFields();
         prompter.messageAnswers = {mbNo};
-        QVERIFY(!LogicalCheck(blank, form.certificate()));
-        QVERIFY(LogicalErrorsFound);
+        QVERIFY(!runCheck(blank, form.certificate()));
+        QVERIFY(lastCheck.findings.count() > 0);
         QCOMPARE(firedRules(), (QList<int>{1, 2, 3, 4, 5, 16}));
-        QCOMPARE(LogicalErrorList->controlNames(),
+        QCOMPARE(lastCheck.findings.controlNames(),
                  (QStringList{"edPatientName", "edPatientSurName", "edHistoryNumber",
                               "dtPatientBirthDay", "dtGivingDate", "cbxDoctor_Name"}));
         QCOMPARE(prompter.messages.size(), 1);
@@ -184,14 +194,14 @@ private slots:
 
         // "Yes" lets the print go on; the findings stay.
         prompter.messageAnswers = {mbYes};
-        QVERIFY(LogicalCheck(blank, form.certificate()));
-        QVERIFY(LogicalErrorsFound);
-        QCOMPARE(LogicalErrorList->count(), 6);
+        QVERIFY(runCheck(blank, form.certificate()));
+        QVERIFY(lastCheck.findings.count() > 0);
+        QCOMPARE(lastCheck.findings.count(), 6);
 
         // The findings alone: the same, in the same order, and nothing is asked.
-        const TLogicalErrorList findings = LogicalFindings(blank, form.certificate());
-        QCOMPARE(findings.messages(), LogicalErrorList->messages());
-        QCOMPARE(findings.controlNames(), LogicalErrorList->controlNames());
+        const TLogicalErrorList findings = LogicalFindings(blank, form.certificate(), checkedFillType);
+        QCOMPARE(findings.messages(), lastCheck.findings.messages());
+        QCOMPARE(findings.controlNames(), lastCheck.findings.controlNames());
         QCOMPARE(prompter.messages.size(), 2);
     }
 
@@ -295,7 +305,7 @@ private slots:
         Certificate c = full::certificate();
         change(c);
         QCOMPARE(check(c, prompter), rules);
-        QCOMPARE(LogicalErrorsFound, !rules.isEmpty());
+        QCOMPARE(lastCheck.findings.count() > 0, !rules.isEmpty());
         QCOMPARE(prompter.messages.size(), rules.isEmpty() ? 0 : 1);
     }
 
@@ -349,7 +359,7 @@ private slots:
         prompter.messageAnswers = {mbNo};
         bool passed = false;
         try {
-            passed = LogicalCheck(blank, form.certificate());
+            passed = runCheck(blank, form.certificate());
         } catch (const UserError& e) {
             QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
             QFAIL(qPrintable(e.message()));
@@ -396,31 +406,31 @@ private slots:
         QVERIFY(!caption.isEmpty());
         ScriptedPrompter prompter;
         blank = full::blank();
-        const quint8 fillType = FillType;
-        FillType = 2;
+        const int fillType = checkedFillType;
+        checkedFillType = 2;
         form.texts[name] = QString(limit, QLatin1Char('1'));
-        QVERIFY(LogicalCheck(blank, form.certificate()));
+        QVERIFY(runCheck(blank, form.certificate()));
         form.texts[name] = name == "edSNILS" ? QStringLiteral("123-456-789 01")
                                              : QString(limit + 1, QLatin1Char('1'));
         const int length = int(form.texts[name].size());
         prompter.messageAnswers = {mbNo};
-        QVERIFY(!LogicalCheck(blank, form.certificate()));
-        QCOMPARE(LogicalErrorList->messages(),
+        QVERIFY(!runCheck(blank, form.certificate()));
+        QCOMPARE(lastCheck.findings.messages(),
                  QStringList{QStringLiteral("- Слишком длинное значение в поле \"%1\": %2 знаков, "
                                             "допустимо не более %3")
                                  .arg(caption)
                                  .arg(length)
                                  .arg(limit)});
-        QCOMPARE(LogicalErrorList->controlNames(), QStringList{name});
+        QCOMPARE(lastCheck.findings.controlNames(), QStringList{name});
         // Only the printed part of the blank counts.
         const bool employer = FieldCatalogue::find(name)->tab == FieldTab::Employer;
-        FillType = employer ? 0 : 1;
+        checkedFillType = employer ? 0 : 1;
         if (!employer) ClearMedicalPart(blank);  // the employer-only print leaves it blank
         prompter.messageAnswers = {mbNo};
-        LogicalCheck(blank, form.certificate());
-        FillType = fillType;
+        runCheck(blank, form.certificate());
+        checkedFillType = fillType;
         form.texts.clear();
-        for (const QString& m : LogicalErrorList->messages())
+        for (const QString& m : lastCheck.findings.messages())
             QVERIFY2(!m.startsWith(QStringLiteral("- Слишком длинное")), qPrintable(m));
     }
 
@@ -431,7 +441,7 @@ private slots:
         FillMedicalPart(blank, c);
         QCOMPARE(blank[BF::HospitalFrom], QStringLiteral("31 02 2026"));
         try {
-            LogicalCheck(blank, form.certificate());
+            runCheck(blank, form.certificate());
             QFAIL("the check went on over a date that is none");
         } catch (const UserError& e) {
             QCOMPARE(e.message(), QStringLiteral("\"31 02 2026\" не является правильной датой"));

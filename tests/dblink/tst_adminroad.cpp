@@ -86,10 +86,10 @@ private slots:
     void cleanupTestCase() {
         destroyApplicationWindows();
         destroySharedConnection();
-        SaveType = 0;
+        useSaveType(0);
     }
     void init() {
-        SaveType = 1;
+        useSaveType(1);
         main()->ActivateTabs();
         main()->ResetFields();
     }

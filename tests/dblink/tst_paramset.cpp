@@ -28,6 +28,7 @@
 #include "PlaceholderMenu.h"
 #include "Placeholders.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "QueryTemplates.h"
 #include "Registry.h"
 #include "ScriptedPrompter.h"
@@ -609,7 +610,7 @@ private slots:
         const QString file = testTempDir() + "/first.sqlite";
         setTemplate(tplSelectView, QString());  // every template stored empty
         ScriptedPrompter prompts;
-        SaveType = 1;
+        useSaveType(1);
         showWindow(prompts, [&](TfrmParamSet* d) {
             QCOMPARE(d->lbConfigState->text(),
                      QStringLiteral("Настройка не завершена: база данных не подключена; пусты "
@@ -651,7 +652,7 @@ private slots:
         QVERIFY(prompts.messages.last().text.startsWith(
             QStringLiteral("Настройка базы данных не завершена: шаблон «Чтение списка ЛН» пуст.")));
         QVERIFY(!prompts.modalWindows.contains("frmDBGrid"));
-        SaveType = 0;
+        useSaveType(0);
     }
 
     void cancelAsksAndKeepsNothingUnsaved_data() {

@@ -27,6 +27,7 @@
 #include "MainForm.h"
 #include "ParamSet.h"
 #include "PrintSettings.h"
+#include "ProgramWindows.h"
 #include "ReadyRegister.h"
 #include "RegisterModel.h"
 #include "Registry.h"
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(readDbConfig().connectionString, window()->connectionText());
 
         // A fully filled certificate is saved ...
-        SaveType = 1;
+        useSaveType(1);
         TfrmMain* form = appWindows().main;
         main()->ResetFields();
         fillPlaceholderFields(form);
@@ -405,7 +406,7 @@ private slots:
         ExecAdoQuery(templateText(tplDeleteQuendral), shownCertificate());
         QCOMPARE(countRows(admin, "SELECT COUNT(*) FROM quendral_register"), 1);
 
-        SaveType = 0;
+        useSaveType(0);
         createSharedConnection().close();
         dropRegister(admin);
     }

@@ -240,11 +240,10 @@ private slots:
         clearSettingsStore();
         systemPrinter().reset();
         LoadSettings();
-        FillType = 2;
+        useFillType(2);
         mainWindow()->ResetFields();
         mainWindow()->SetWarningOff();
-        LogicalErrorList.reset();
-        LogicalErrorsFound = false;
+        mainWindow()->forgetCheck();
     }
 
     void windowAndControls() {
@@ -597,7 +596,7 @@ private slots:
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages.first().caption, QStringLiteral("Ошибка!"));
         // After the window: the findings of that check are marked.
-        QVERIFY(LogicalErrorsFound);
+        QVERIFY(!mainWindow()->checkedFindings().isEmpty());
         QVERIFY(markedControls().contains(QStringLiteral("edPatientSurName")));
     }
 
@@ -627,7 +626,7 @@ private slots:
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join('|')));
         QCOMPARE(prompts.printerDialogs, 1);
         QVERIFY(QFileInfo(pdf).size() > 1000);
-        QVERIFY(!LogicalErrorsFound);
+        QVERIFY(mainWindow()->checkedFindings().isEmpty());
         QVERIFY(markedControls().isEmpty());
     }
 

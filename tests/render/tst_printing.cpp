@@ -190,7 +190,7 @@ private slots:
         systemPrinter().reset();
         LoadSettings();
         calibrate();
-        FillType = 2;
+        useFillType(2);
         setPrinterCanvasTap(nullptr);
         preview.clear();
         fillWindow();
@@ -203,8 +203,8 @@ private slots:
             bool employer;
         } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
         for (const auto& c : cases) {
-            FillType = quint8(c.fillType);
-            const TBlankFields blank = FillBlank(mainWindow()->certificate(), FillType);
+            useFillType(quint8(c.fillType));
+            const TBlankFields blank = FillBlank(mainWindow()->certificate(), c.fillType);
             preview.clear();
             renderPreview(blank);
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
@@ -217,7 +217,7 @@ private slots:
         QTest::mouseClick(mainWindow()->cbNoRequisites, Qt::LeftButton, {},
                           QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
         QVERIFY(mainWindow()->NoRequisitesFlag);
-        renderPreview(FillBlank(mainWindow()->certificate(), FillType));
+        renderPreview(FillBlank(mainWindow()->certificate(), 2));
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
         QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));
@@ -236,7 +236,7 @@ private slots:
         if (fresh) {
             clearSettingsStore();
             LoadSettings();
-            FillType = 2;
+            useFillType(2);
             QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
         }
         ScriptedPrompter prompter;
@@ -286,7 +286,7 @@ private slots:
 
     void emptyCertificateAnsweredNoPrintsNothingAndMarks() {
         ScriptedPrompter prompter;
-        FillType = 0;
+        useFillType(0);
         mainWindow()->ResetFields();
         const QString pdf = pdfPath("refused.pdf");
         QFile::remove(pdf);

@@ -16,6 +16,7 @@
 
 #include "AppInfo.h"
 #include "CertificateFile.h"
+#include "Commands.h"
 #include "Config.h"
 #include "FieldWidgets.h"
 #include "MainForm.h"
@@ -478,7 +479,7 @@ private slots:
         RegistryIni ini;
         QCOMPARE(ini.readString("MedOrgSettings", "CardPrefix", QString()), QStringLiteral("Б"));
         QVERIFY(!ini.valueExists("PrinterSettings", "mmCellWidth"));
-        QCOMPARE(FillType, quint8(0));
+        QCOMPARE(dataInEffect().FillType, quint8(0));
         // The requisites typed stay in the edits until the next opening: printing reads them.
         QCOMPARE(mainWindow()->organisationText(QStringLiteral("{ЛПУ_Название}")),
                  QStringLiteral("ГКБ  №1"));
@@ -617,8 +618,8 @@ private slots:
             QCOMPARE(c->edMedOrgName->text(), QStringLiteral("ГКБ №1"));
         });
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(FillType, quint8(1));
-        QCOMPARE(SaveType, quint8(1));
+        QCOMPARE(dataInEffect().FillType, quint8(1));
+        QCOMPARE(dataInEffect().SaveType, quint8(1));
         QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("К"));
         QTabWidget* pages = mainWindow()->pageControl();
         QVERIFY(!pages->isTabVisible(int(FieldTab::Patient)));
@@ -632,6 +633,34 @@ private slots:
         });
         QVERIFY(pages->isTabVisible(int(FieldTab::Patient)));
         QVERIFY(!pages->isTabVisible(int(FieldTab::Employer)));
+    }
+
+    // "OK" with another storage switches where "Сохранить" writes at once, both ways: into the
+    // register (here without a database: refused with its message, no file dialog), then into
+    // a text file again.
+    void savingSwitchesWhereTheCertificateIsSaved() {
+        ScriptedPrompter prompts;
+        const auto storeIn = [&](int saveType) {
+            withSettings(prompts, [saveType](TfrmConfig* c) {
+                typeRequisites(c);
+                c->cbxSaveType->setCurrentIndex(saveType);
+                c->btnSave->click();
+            });
+            prompts.messages.clear();
+            prompts.fileDialogs.clear();
+            mainWindow()->btnSave->click();
+        };
+        storeIn(1);
+        QCOMPARE(dataInEffect().SaveType, quint8(1));
+        QVERIFY(prompts.fileDialogs.isEmpty());
+        QCOMPARE(prompts.messageTexts(), QStringList{notConnectedMessage()});
+        QVERIFY(mainWindow()->btnUpdate->isEnabled());
+        storeIn(0);
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(prompts.fileDialogs.size(), 1);
+        QCOMPARE(prompts.fileDialogs.first().caption,
+                 QStringLiteral("Сохранить листок нетрудоспособности"));
+        QVERIFY(!mainWindow()->btnUpdate->isEnabled());
     }
 
     void databaseButtonOpensTheDatabaseWindow() {

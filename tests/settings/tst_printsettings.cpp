@@ -37,8 +37,6 @@ void scrambleMemory() {
     PrintSettings.CardPrefix = QStringLiteral("Z");
     PrintSettings.ForbiddenSet.set();
     ForbiddenSymbols = QStringLiteral("x");
-    SaveType = 1;
-    FillType = 2;
     OrganisationRequisites = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     PrintFontState& f = systemPrinter().font();
     f.name = QStringLiteral("Courier New");
@@ -100,7 +98,7 @@ private slots:
 
     void firstStartGivesEveryDefault() {
         scrambleMemory();
-        LoadSettings();
+        const DataSettings data = LoadSettings();
         const TPrintSettings& s = PrintSettings;
         QCOMPARE(s.PrintArea_LeftMargin, 0.0);
         QCOMPARE(s.PrintArea_TopMargin, 0.0);
@@ -115,8 +113,8 @@ private slots:
         QCOMPARE(int(s.ForbiddenSet.count()), 13);
         for (const QChar c : QStringLiteral("\"';:?!-\\+<>.,")) QVERIFY(isForbidden(c));
         QVERIFY(!isForbidden(QLatin1Char(' ')));
-        QCOMPARE(int(SaveType), 0);
-        QCOMPARE(int(FillType), 0);
+        QCOMPARE(int(data.SaveType), 0);
+        QCOMPARE(int(data.FillType), 0);
         QCOMPARE(OrganisationRequisites.MedOrgName, QString());
         QCOMPARE(OrganisationRequisites.MedOrgAddress, QString());
         QCOMPARE(OrganisationRequisites.LpuOGRN, QString());
@@ -143,7 +141,7 @@ private slots:
         SaveSettings(v);
 
         scrambleMemory();
-        LoadSettings();
+        const DataSettings data = LoadSettings();
         const TPrintSettings& s = PrintSettings;
         QCOMPARE(bits(s.PrintArea_LeftMargin), bits(v.PrintArea_LeftMargin));
         QCOMPARE(bits(s.PrintArea_TopMargin), bits(v.PrintArea_TopMargin));
@@ -161,8 +159,8 @@ private slots:
         QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("1025900000001"));
         QCOMPARE(s.CardPrefix, QStringLiteral("АМБ-"));
         QCOMPARE(ForbiddenSymbols, QStringLiteral("№ ( )"));
-        QCOMPARE(int(SaveType), 1);
-        QCOMPARE(int(FillType), 2);
+        QCOMPARE(int(data.SaveType), 1);
+        QCOMPARE(int(data.FillType), 2);
         const PrintFontState& g = systemPrinter().font();
         QCOMPARE(g.name, QStringLiteral("Courier New"));
         QCOMPARE(g.size, 11);
@@ -332,7 +330,7 @@ private slots:
         ini.writeFloat(P, QStringLiteral("FontColor"), 2.5);
         ini.writeString(D, QStringLiteral("SaveType"), QStringLiteral("база"));
         ini.writeInteger(D, QStringLiteral("FillType"), 258);
-        LoadSettings();
+        const DataSettings data = LoadSettings();
         QCOMPARE(PrintSettings.PrintArea_LeftMargin, 0.0);
         QCOMPARE(PrintSettings.PrintArea_TopMargin, 0.0);
         QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
@@ -346,8 +344,8 @@ private slots:
         QCOMPARE(f.size, 9);
         QCOMPARE(f.charset, 1);
         QCOMPARE(f.color, 0);
-        QCOMPARE(int(SaveType), 0);
-        QCOMPARE(int(FillType), 0);
+        QCOMPARE(int(data.SaveType), 0);
+        QCOMPARE(int(data.FillType), 0);
         // Each replaced value is named with what was stored and what is used instead.
         QCOMPARE(settingsLoadNotices(),
                  (QStringList{
@@ -380,9 +378,9 @@ private slots:
         ini.writeFloat(P, QStringLiteral("TestBoxHeight"), 285);
         ini.writeInteger(P, QStringLiteral("FontSize"), 11);
         ini.writeString(O, QStringLiteral("CardPrefix"), QStringLiteral("Б"));
-        LoadSettings();
-        QCOMPARE(int(FillType), 0);
-        QCOMPARE(int(SaveType), 1);
+        const DataSettings data = LoadSettings();
+        QCOMPARE(int(data.FillType), 0);
+        QCOMPARE(int(data.SaveType), 1);
         QCOMPARE(PrintSettings.PrintArea_LeftMargin, 4.5);
         QCOMPARE(PrintSettings.TestBoxHeight, 285.0);
         QCOMPARE(systemPrinter().font().size, 11);
@@ -390,8 +388,8 @@ private slots:
         QCOMPARE(settingsLoadNotices(),
                  QStringList{notice("DB\\Config", "FillType", "3", "0 (\"1. Только ЛН\")")});
         ini.writeInteger(D, QStringLiteral("FillType"), 2);
-        LoadSettings();
-        QCOMPARE(int(FillType), 2);
+        const DataSettings again = LoadSettings();
+        QCOMPARE(int(again.FillType), 2);
         QVERIFY(settingsLoadNotices().isEmpty());
     }
 

@@ -96,7 +96,7 @@ private slots:
     void cleanupTestCase() { destroyApplicationWindows(); }
     void init() {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        SaveType = 0;
+        useSaveType(0);
         m()->btnReset->click();
     }
 

@@ -178,10 +178,10 @@ private slots:
     void cleanupTestCase() {
         destroyApplicationWindows();
         destroySharedConnection();
-        SaveType = 0;
+        useSaveType(0);
     }
     void init() {
-        SaveType = 1;
+        useSaveType(1);
         main()->ActivateTabs();
     }
 
@@ -340,16 +340,16 @@ private slots:
     }
 
     void updateDoesNothingInFileMode() {
-        SaveType = 0;
+        useSaveType(0);
         main()->ActivateTabs();
         QVERIFY(!main()->btnUpdate->isEnabled());
-        SaveType = 1;
+        useSaveType(1);
         main()->ActivateTabs();
         QVERIFY(main()->btnUpdate->isEnabled());
         // Called all the same in file mode, it asks and runs nothing (there is no connection
         // either, so running anything would show an error).
         createSharedConnection().close();
-        SaveType = 0;
+        useSaveType(0);
         ScriptedPrompter prompts;
         prompts.messageAnswers << mbYes;
         main()->btnUpdateClick();

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "Application.h"
 #include "MainForm.h"
 #include "StartUp.h"
 #include "TestEnvironment.h"
@@ -13,4 +14,24 @@ inline bool showProgramAtFirstStart() {
     createApplicationWindows();
     appWindows().main->show();
     return QTest::qWaitForWindowExposed(appWindows().main);
+}
+
+// The data settings in effect in the running program.
+inline const DataSettings& dataInEffect() {
+    return application().storage().settings();
+}
+
+// The running program as after a load of the settings that read this save type (or fill
+// type), the other value kept. Without a running program nothing is in effect: nothing to do.
+inline void useSaveType(int saveType) {
+    if (!appWindows().main) return;
+    DataSettings data = dataInEffect();
+    data.SaveType = quint8(saveType);
+    application().storage().use(data);
+}
+inline void useFillType(int fillType) {
+    if (!appWindows().main) return;
+    DataSettings data = dataInEffect();
+    data.FillType = quint8(fillType);
+    application().storage().use(data);
 }
