@@ -4,15 +4,17 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <memory>
 
 #include "Application.h"
 
 const char* const kInitialApplicationTitle = "Quendral 1.0 (печать ЛН по приказу 347-н)";
 
 namespace {
-std::unique_ptr<Application>& runningApplication() {
-    static std::unique_ptr<Application> application;
+// A plain pointer, not a static owner: the windows must go before the QApplication they live
+// in, so destroyApplicationWindows ends them; a process that ends without it leaves them to the
+// system instead of destroying widgets after their application at exit.
+Application*& runningApplication() {
+    static Application* application = nullptr;
     return application;
 }
 }  // namespace
@@ -28,12 +30,13 @@ AppWindows& appWindows() {
 }
 
 void createApplicationWindows() {
-    runningApplication().reset();
-    runningApplication() = std::make_unique<Application>();
+    destroyApplicationWindows();
+    runningApplication() = new Application();
 }
 
 void destroyApplicationWindows() {
-    runningApplication().reset();
+    delete runningApplication();
+    runningApplication() = nullptr;
 }
 
 bool installRussianTranslation() {
