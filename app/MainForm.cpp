@@ -22,6 +22,7 @@
 #include "About.h"
 #include "AppInfo.h"
 #include "CertificateRules.h"
+#include "CertificateStore.h"
 #include "Config.h"
 #include "Errors.h"
 #include "FieldWidgets.h"
@@ -1057,4 +1058,12 @@ void TfrmMain::btnHelpClick() {
 
 void TfrmMain::btnCloseClick() {
     close();
+}
+
+const DataSettings& TfrmMain::dataSettings() const {
+    return storage_.settings();
+}
+
+CertificateStore& TfrmMain::store() const {
+    return storage_.store();
 }

@@ -27,11 +27,3 @@ void TfrmMain::connectActions() {
     connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
     connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
 }
-
-const DataSettings& TfrmMain::dataSettings() const {
-    return storage_.settings();
-}
-
-CertificateStore& TfrmMain::store() const {
-    return storage_.store();
-}
