@@ -84,15 +84,6 @@ void setComboText(QComboBox* box, const QString& text) {
     }
 }
 
-// The engines the ready-made register is offered for: driver and menu item.
-QList<QPair<QString, QString>> readyRegisterEngines() {
-    return {{QStringLiteral("QSQLITE"), QStringLiteral("SQLite: новый файл базы данных...")},
-            {QStringLiteral("QPSQL"), QStringLiteral("PostgreSQL...")},
-            {QStringLiteral("QMYSQL"), QStringLiteral("MariaDB/MySQL...")},
-            {QStringLiteral("QIBASE"), QStringLiteral("Firebird 3...")},
-            {QStringLiteral("QODBC"), QStringLiteral("Источник данных ODBC...")}};
-}
-
 QStringList editorLines(const QPlainTextEdit* editor) {
     const QString text = editor->toPlainText();
     if (text.isEmpty()) return {};
@@ -107,13 +98,6 @@ int dropDownWidth(const QComboBox* box) {
     for (int i = 0; i < box->count(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
     return widest + 24;
-}
-
-TfrmParamSet::TfrmParamSet(const DatabaseStart& start, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmParamSet"));
-    setWindowTitle(QStringLiteral("Настройка запросов к БД и соответствия данных"));
-    noteWindowCreated(QStringLiteral("TfrmParamSet"));
-    FormCreate(start);
 }
 
 // --- Building the window ------------------------------------------------------------------------
@@ -281,15 +265,6 @@ QWidget* TfrmParamSet::buildDatabaseTab() {
     btnReadyRegister->setObjectName(QStringLiteral("btnReadyRegister"));
     btnReadyRegister->setText(QStringLiteral("Создать готовый реестр ЛН"));
     btnReadyRegister->setPopupMode(QToolButton::InstantPopup);
-    auto* readyMenu = new QMenu(btnReadyRegister);
-    readyMenu->setObjectName(QStringLiteral("popReadyRegister"));
-    for (const auto& [driver, caption] : readyRegisterEngines()) {
-        QAction* action = readyMenu->addAction(caption);
-        action->setObjectName(QStringLiteral("itemReadyRegister") + driver);
-        connect(action, &QAction::triggered, this,
-                guarded([this, driver = driver] { btnReadyRegisterClick(driver); }));
-    }
-    btnReadyRegister->setMenu(readyMenu);
     layout->addWidget(btnReadyRegister, 4, 1, Qt::AlignRight);
     layout->addWidget(cbSpecDateTimeFormat, 5, 0, 1, 2);
     layout->addWidget(label(QStringLiteral("Сохранение и чтение настроек"), page), 6, 0);

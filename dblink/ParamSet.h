@@ -59,6 +59,8 @@ public:
     // when they are all there), then replaces the templates and the matching list, saves them
     // with the connection settings and connects; nothing of the user's changes before that.
     void btnReadyRegisterClick(const QString& driver);
+    // The menu of btnReadyRegister: one action per engine.
+    void buildReadyRegisterMenu();
 
     // --- Tab "Запросы..."
     void LoadQueries();

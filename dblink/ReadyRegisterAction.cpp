@@ -1,12 +1,16 @@
-// The database configuration window's ready-made register: one action per engine.
+// The database configuration window put together: its controls (ParamSet.cpp), then the menu of
+// the ready-made register, one action per engine, and what each action does.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
+#include "AppInfo.h"
 #include "Connection.h"
 #include "ConnectionDialog.h"
 #include "Errors.h"
@@ -19,6 +23,15 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Готовый реестр ЛН");
+
+// The engines the ready-made register is offered for: driver and menu item.
+QList<QPair<QString, QString>> readyRegisterEngines() {
+    return {{QStringLiteral("QSQLITE"), QStringLiteral("SQLite: новый файл базы данных...")},
+            {QStringLiteral("QPSQL"), QStringLiteral("PostgreSQL...")},
+            {QStringLiteral("QMYSQL"), QStringLiteral("MariaDB/MySQL...")},
+            {QStringLiteral("QIBASE"), QStringLiteral("Firebird 3...")},
+            {QStringLiteral("QODBC"), QStringLiteral("Источник данных ODBC...")}};
+}
 
 // The current string of the window when it speaks to this driver; else the driver alone.
 QString stringForDriver(const QString& current, const QString& driver) {
@@ -33,6 +46,26 @@ QString stringForDriver(const QString& current, const QString& driver) {
 }
 
 }  // namespace
+
+TfrmParamSet::TfrmParamSet(const DatabaseStart& start, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmParamSet"));
+    setWindowTitle(QStringLiteral("Настройка запросов к БД и соответствия данных"));
+    noteWindowCreated(QStringLiteral("TfrmParamSet"));
+    FormCreate(start);
+    buildReadyRegisterMenu();
+}
+
+void TfrmParamSet::buildReadyRegisterMenu() {
+    auto* readyMenu = new QMenu(btnReadyRegister);
+    readyMenu->setObjectName(QStringLiteral("popReadyRegister"));
+    for (const auto& [driver, caption] : readyRegisterEngines()) {
+        QAction* action = readyMenu->addAction(caption);
+        action->setObjectName(QStringLiteral("itemReadyRegister") + driver);
+        connect(action, &QAction::triggered, this,
+                guarded([this, driver = driver] { btnReadyRegisterClick(driver); }));
+    }
+    btnReadyRegister->setMenu(readyMenu);
+}
 
 void TfrmParamSet::btnReadyRegisterClick(const QString& driver) {
     bool haveTemplates = !matchRows().isEmpty();

@@ -15,8 +15,6 @@
 
 namespace {
 
-RecordingCanvas* g_tap = nullptr;
-
 // The printer's page as every print job starts it: the print font, a black pen, the frame
 // around the printable area when asked, a solid white brush.
 void startPrinterPage(Canvas& canvas, const BlankGeometry& geometry, bool frame) {
@@ -88,10 +86,3 @@ QString gridQuestionText() {
         "Отменить печать - кнопка \"Отмена\"");
 }
 
-void setPrinterCanvasTap(RecordingCanvas* tap) {
-    g_tap = tap;
-}
-
-RecordingCanvas* printerCanvasTap() {
-    return g_tap;
-}

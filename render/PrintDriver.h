@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "BlankRenderer.h"
+#include "PrintJob.h"
 
 class BlankPrintJob;
 class Certificate;
@@ -62,9 +63,3 @@ QString printJobTitle(const TBlankFields& fields);
 // The text of the question asked before printing with the technological grid.
 QString gridQuestionText();
 
-// Lets a test watch the printer: while set, every call that goes to the printer's page passes
-// through this recording canvas (which forwards it to the real page). nullptr: none.
-void setPrinterCanvasTap(RecordingCanvas* tap);
-// The recording canvas set by setPrinterCanvasTap; every print job of the program (the test
-// page too) passes its drawing through it.
-RecordingCanvas* printerCanvasTap();

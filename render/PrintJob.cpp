@@ -18,7 +18,6 @@
 #include "Errors.h"
 #include "FileWrite.h"
 #include "LocaleFormats.h"
-#include "PrintDriver.h"
 #include "PrintSettings.h"
 #include "PrintSpooler.h"
 #include "RecordingCanvas.h"
@@ -426,4 +425,16 @@ QString outsideCharactersText(const OutsideCharacters& o, const PrintTarget& tar
 
 QString outsideCharactersQuestion(const OutsideCharacters& o, const PrintTarget& target) {
     return outsideCharactersText(o, target) + QStringLiteral("\r\n\r\nВсе равно печатать?");
+}
+
+namespace {
+RecordingCanvas* g_tap = nullptr;
+}  // namespace
+
+void setPrinterCanvasTap(RecordingCanvas* tap) {
+    g_tap = tap;
+}
+
+RecordingCanvas* printerCanvasTap() {
+    return g_tap;
 }

@@ -102,3 +102,12 @@ private:
 QString outsideCharactersText(const OutsideCharacters& outside, const PrintTarget& target);
 // The question asked before printing them: that text and "Все равно печатать?".
 QString outsideCharactersQuestion(const OutsideCharacters& outside, const PrintTarget& target);
+
+class RecordingCanvas;
+
+// Lets a test watch the printer: while set, every call that goes to the printer's page passes
+// through this recording canvas (which forwards it to the real page). nullptr: none.
+void setPrinterCanvasTap(RecordingCanvas* tap);
+// The recording canvas set by setPrinterCanvasTap; every print job of the program (the test
+// page too) passes its drawing through it.
+RecordingCanvas* printerCanvasTap();
