@@ -1,13 +1,9 @@
 #include "LoadedSettings.h"
 
-#include "SystemPrinter.h"
-
 LoadedSettings loadSettingsInEffect() {
     LoadedSettings loaded;
     loaded.data = LoadSettings();
-    SystemPrinter& printer = systemPrinter();
-    loaded.calibration = printer.missingPrinter().isEmpty() ? applyCalibrationFor(printer.target())
-                                                            : CalibrationSource::Settings;
+    loaded.calibration = applySelectedPrinterCalibration();
     return loaded;
 }
 

@@ -160,6 +160,10 @@ CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings
                                  PrinterCalibration* calibration);
 // Puts calibrationFor(target) into PrintSettings (in memory only).
 CalibrationSource applyCalibrationFor(const PrintTarget& target);
+// The calibration of the printer the program has selected put into effect (applyCalibrationFor);
+// a stored printer the system lacks keeps the stored values (CalibrationSource::Settings).
+// settings/PrinterSettings.cpp, with the windows.
+CalibrationSource applySelectedPrinterCalibration();
 
 // What the settings window writes, taken from its controls.
 struct SettingsWindowValues {

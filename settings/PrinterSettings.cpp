@@ -23,6 +23,13 @@ void selectStoredPrinter() {
 
 }  // namespace
 
+CalibrationSource applySelectedPrinterCalibration() {
+    SystemPrinter& printer = systemPrinter();
+    // A stored printer the system lacks keeps the stored values until a printer is chosen.
+    if (!printer.missingPrinter().isEmpty()) return CalibrationSource::Settings;
+    return applyCalibrationFor(printer.target());
+}
+
 DataSettings LoadSettings() {
     const DataSettings data = loadStoredSettings();
     selectStoredPrinter();
@@ -33,9 +40,7 @@ DataSettings loadSettingsSelectingPrinterWhenUsed() {
     const DataSettings data = loadStoredSettings();
     systemPrinter().selectWhenFirstUsed([] {
         selectStoredPrinter();
-        SystemPrinter& printer = systemPrinter();
-        // A stored printer the system lacks keeps the stored values until a printer is chosen.
-        if (printer.missingPrinter().isEmpty()) applyCalibrationFor(printer.target());
+        applySelectedPrinterCalibration();
     });
     return data;
 }
