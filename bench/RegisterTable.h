@@ -14,6 +14,14 @@
 
 constexpr int kRegisterTableColumns = 20;
 
+// The program's command time-out again on PostgreSQL's session (MariaDB's tables are made on a
+// connection of their own).
+inline void restoreTimeout(QSqlQuery& q, const QString& driver) {
+    if (driver == QLatin1String("QPSQL"))
+        q.exec(QStringLiteral("SET statement_timeout = %1")
+                   .arg(SharedConnection::kCommandTimeoutSec * 1000));
+}
+
 inline bool fillRegisterTable(QSqlDatabase& db, const QString& table, int rows, bool keep,
                               QString* error) {
     const QString driver = db.driverName();
@@ -27,7 +35,16 @@ inline bool fillRegisterTable(QSqlDatabase& db, const QString& table, int rows, 
     }
     if (driver == QLatin1String("QPSQL")) q.exec(QStringLiteral("SET statement_timeout = 0"));
     if (db.tables().contains(table, Qt::CaseInsensitive)) {
-        if (keep) return true;
+        // Kept only when it is the table this code makes: every row, the last one's surname.
+        if (keep && q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next() &&
+            q.value(0).toLongLong() == rows &&
+            q.exec(QStringLiteral("SELECT surname FROM %1 WHERE id = %2").arg(table).arg(rows)) &&
+            q.next() && q.value(0).toString() == QStringLiteral("ЯКОВЛЕВ") && !q.next()) {
+            q.finish();
+            restoreTimeout(q, driver);
+            return true;
+        }
+        q.finish();
         q.exec("DROP TABLE " + table);
     }
     // The row number (a variable of Firebird's block is written with a colon in a statement).
@@ -70,15 +87,14 @@ inline bool fillRegisterTable(QSqlDatabase& db, const QString& table, int rows, 
         return false;
     }
     if (pg) q.exec("ANALYZE " + table);
-    if (driver == QLatin1String("QPSQL"))
-        q.exec(QStringLiteral("SET statement_timeout = %1")
-                   .arg(SharedConnection::kCommandTimeoutSec * 1000));
+    restoreTimeout(q, driver);
     return true;
 }
 
-// A register table of the size (kept as it is when `keep` and it exists): a key, a surname (the
-// last one "ЯКОВЛЕВ", the only one starting with "ЯК"), an issue date and further text columns,
-// made by the database itself.
+// A register table of the size (when `keep`, a table of that name with every row and the last
+// row's surname is kept as it is): a key, a surname (the last one "ЯКОВЛЕВ", the only one
+// starting with "ЯК"), an issue date and further text columns, made by the database itself.
+// The benchmark programs share it: its name is registerTableName(rows).
 inline bool makeRegisterTable(QSqlDatabase& shared, const QString& table, int rows, bool keep,
                               QString* error) {
     QSqlDatabase db = shared;
@@ -114,9 +130,16 @@ struct Backend {
     QString error;
 };
 
-inline QTemporaryDir& sqliteDir() {
+inline QString registerTableName(int rows) {
+    return QStringLiteral("bench_register_%1").arg(rows);
+}
+
+// The folder of the SQLite register: QUENDRAL_BENCH_DATA when set (scripts/bench.sh gives every
+// program of a run the same one, so that its tables are made once), else a folder of the process.
+inline QString sqliteDir() {
     static QTemporaryDir dir;
-    return dir;
+    const QString shared = qEnvironmentVariable("QUENDRAL_BENCH_DATA");
+    return shared.isEmpty() ? dir.path() : shared;
 }
 
 // SQLite in a folder of its own, and every server named by the tests' variables
@@ -124,7 +147,7 @@ inline QTemporaryDir& sqliteDir() {
 inline QList<Backend*> registerBackends() {
     static Backend sqlite{
         QStringLiteral("sqlite"),
-        QStringLiteral("Driver=QSQLITE;Database=%1/register.sqlite").arg(sqliteDir().path())};
+        QStringLiteral("Driver=QSQLITE;Database=%1/register.sqlite").arg(sqliteDir())};
     static std::map<std::string, Backend> servers;
     QList<Backend*> backends{&sqlite};
     const char* named[][2] = {{"postgres", "QUENDRAL_TEST_PG"},

@@ -51,14 +51,16 @@ int largeRows() {
 }
 
 QString tableFor(int rows) {
-    return QStringLiteral("bench_register_%1").arg(rows);
+    return registerTableName(rows);
 }
 
 QString listTemplate(int rows) {
     return QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(tableFor(rows));
 }
 
-// Connects the shared connection to the backend, making its tables the first time.
+// Connects the shared connection to the backend, making its tables the first time (a table
+// made before in the same run, by another program or for another engine on the same database,
+// is kept).
 bool prepare(Backend& b) {
     static bool windows = false;
     if (!windows) {
@@ -82,7 +84,7 @@ bool prepare(Backend& b) {
     if (!b.ready) {
         QSqlDatabase db = sharedConnection()->database();
         for (int rows : {kSmall, largeRows()})
-            if (!makeRegisterTable(db, tableFor(rows), rows, false, &b.error)) return false;
+            if (!makeRegisterTable(db, tableFor(rows), rows, true, &b.error)) return false;
         b.ready = true;
     }
     clearMatchingList();

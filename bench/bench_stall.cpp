@@ -1,17 +1,21 @@
 // The longest the interface thread stops running its event loop while the program waits on a
 // database: a timer of the interface thread ticks every few milliseconds, and each figure
 // reports the longest gap between two ticks (counter stall_ms; the floor is 200 ms) during
-//  - StallConnectUnresolvable: connecting to a host name that cannot be resolved;
-//  - StallConnectSilent: connecting to an address that takes the connection and never answers;
+//  - StallConnect/<engine>: connecting to the engine;
+//  - StallConnectUnresolvable/<engine>: connecting to a host name that cannot be resolved
+//    (each server engine's driver but ODBC's, whose data source names its server);
+//  - StallConnectSilent/<engine>: connecting to an address that takes the connection and never
+//    answers (the same engines);
 //  - StallRegisterOpen/<engine>: opening the register window on a million rows;
 //  - StallRegisterSettle/<engine>: the reading settling after the first screen (PostgreSQL's
 //    commit of the cursor's transaction, the other engines' reading of the rest);
 //  - StallRegisterLastRow/<engine>: moving to the last row;
 //  - StallRegisterSearch/<engine>: finding the last row by a surname prefix;
 //  - StallRegisterScroll/<engine>: the scroll bar dragged to places over every row, each painted;
+//  - StallSave/<engine>: "Сохранить" of a certificate into the register;
 //  - StallSaveHangingServer/<engine>: "Сохранить" while the server process is stopped (its
 //    socket open), ended by "Отмена" in the progress window (PostgreSQL, also behind ODBC:
-//    the session's process; Firebird: the server's one process);
+//    the session's process; Firebird and MariaDB: the server's one process);
 //  - StallReadyRegister/<engine>: the configuration window making the ready register's tables.
 // The time of a figure is the whole operation. SQLite always; each server engine whose
 // variable names a server (QUENDRAL_TEST_PG, _MYSQL, _IBASE, _ODBC; scripts/bench.sh starts
@@ -69,7 +73,7 @@ int largeRows() {
 }
 
 const QString& table() {
-    static const QString name = QStringLiteral("bench_stall_%1").arg(largeRows());
+    static const QString name = registerTableName(largeRows());
     return name;
 }
 
@@ -277,18 +281,32 @@ qint64 connectGap(const QString& connection, QString* said) {
     return probe.maxGapMs();
 }
 
-void connectUnresolvable(benchmark::State& state) {
+// The engine's connection string sent to another host and port.
+QString elsewhere(const Backend& b, const QString& host, int port) {
+    ConnectionParams params = parseConnectionString(b.connection);
+    params.host = host;
+    params.port = port;
+    return buildConnectionString(params);
+}
+
+void connectEngine(benchmark::State& state, Backend& b) {
+    qint64 gap = 0;
+    QString said;
+    for (auto _ : state) gap = connectGap(b.connection, &said);
+    if (!said.isEmpty()) return state.SkipWithError(qPrintable(said));
+    report(state, gap, b.name + QStringLiteral(": connecting"));
+}
+
+void connectUnresolvable(benchmark::State& state, Backend& b) {
     qint64 gap = 0;
     QString said;
     for (auto _ : state)
-        gap = connectGap(QStringLiteral("Driver=QPSQL;Host=quendral-no-such-host.invalid;"
-                                        "Database=reg;User=u;Password=p"),
-                         &said);
+        gap = connectGap(elsewhere(b, QStringLiteral("quendral-no-such-host.invalid"), 0), &said);
     if (said.isEmpty()) return state.SkipWithError("connected to a host that does not exist");
-    report(state, gap, QStringLiteral("connecting to an unresolvable host"));
+    report(state, gap, b.name + QStringLiteral(": connecting to an unresolvable host"));
 }
 
-void connectSilent(benchmark::State& state) {
+void connectSilent(benchmark::State& state, Backend& b) {
     // A socket that listens and never accepts: the system takes the connection, nothing
     // answers.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -305,13 +323,10 @@ void connectSilent(benchmark::State& state) {
     qint64 gap = 0;
     QString said;
     for (auto _ : state)
-        gap = connectGap(QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=%1;Database=reg;"
-                                        "User=u;Password=p")
-                             .arg(ntohs(address.sin_port)),
-                         &said);
+        gap = connectGap(elsewhere(b, QStringLiteral("127.0.0.1"), ntohs(address.sin_port)), &said);
     ::close(fd);
     if (said.isEmpty()) return state.SkipWithError("connected to a silent address");
-    report(state, gap, QStringLiteral("connecting to an address that never answers"));
+    report(state, gap, b.name + QStringLiteral(": connecting to an address that never answers"));
 }
 
 // The process serving the program's session: PostgreSQL's backend (also behind ODBC), the
@@ -324,6 +339,16 @@ pid_t sessionProcess(const Backend& b, QString* error) {
         return pid_t(file.readAll().trimmed().toLongLong());
     }
     QSqlQuery pid(sharedConnection()->database());
+    if (b.name == QLatin1String("mariadb")) {
+        // The server's pid file, on this machine.
+        if (!pid.exec(QStringLiteral("SELECT @@pid_file")) || !pid.next()) {
+            *error = pid.lastError().text();
+            return 0;
+        }
+        QFile file(pid.value(0).toString());
+        if (!file.open(QIODevice::ReadOnly)) *error = QStringLiteral("no pid file of the server");
+        return pid_t(file.readAll().trimmed().toLongLong());
+    }
     if (!pid.exec(QStringLiteral("SELECT pg_backend_pid()")) || !pid.next()) {
         *error = pid.lastError().text();
         return 0;
@@ -331,18 +356,48 @@ pid_t sessionProcess(const Backend& b, QString* error) {
     return pid_t(pid.value(0).toLongLong());
 }
 
+// The save to the register set up: its table and its insert template; a certificate number.
+void setUpSave() {
+    QSqlQuery(sharedConnection()->database())
+        .exec(QStringLiteral("CREATE TABLE bench_stall_saved (number VARCHAR(20))"));
+    useSaveType(1);  // the register in the database
+    setTemplateLines(tplInsertQuendral,
+                     {QStringLiteral("INSERT INTO bench_stall_saved VALUES ('{ЛН_ЭтотНомер}')")});
+    appWindows().main->setFieldText(QStringLiteral("edListNumber"), QStringLiteral("123456789012"));
+}
+
+qint64 savedRows() {
+    QSqlQuery q(sharedConnection()->database());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM bench_stall_saved")) && q.next()
+               ? q.value(0).toLongLong()
+               : -1;
+}
+
+// "Сохранить" of a certificate into the register; the row must be there after it.
+void save(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    setUpSave();
+    const qint64 before = savedRows();
+    qint64 gap = 0;
+    QString said;
+    for (auto _ : state) {
+        ScriptedPrompter prompts;
+        StallProbe probe;
+        appWindows().main->btnSave->click();
+        gap = probe.maxGapMs();
+        said = prompts.messageTexts().join(QStringLiteral(" | "));
+    }
+    if (savedRows() != before + qint64(state.iterations()))
+        return state.SkipWithError(qPrintable(QStringLiteral("the row was not saved: ") + said));
+    report(state, gap, b.name + QStringLiteral(": saving"));
+}
+
 // "Сохранить" while the server process of the program's session is stopped; "Отмена" in the
 // progress window. Whatever the program does, the process goes on after 30 s.
 void saveHangingServer(benchmark::State& state, Backend& b) {
     if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
-    QSqlDatabase db = sharedConnection()->database();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("CREATE TABLE bench_stall_saved (number VARCHAR(20))"));
+    setUpSave();
     TfrmMain* main = appWindows().main;
-    useSaveType(1);  // the register in the database
-    setTemplateLines(tplInsertQuendral,
-                     {QStringLiteral("INSERT INTO bench_stall_saved VALUES ('{ЛН_ЭтотНомер}')")});
-    main->setFieldText(QStringLiteral("edListNumber"), QStringLiteral("123456789012"));
     qint64 gap = 0;
     QString said;
     int progressWindows = 0;
@@ -425,9 +480,15 @@ void registerFigures() {
     auto add = [](const std::string& name, std::function<void(benchmark::State&)> f) {
         benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kMillisecond)->Iterations(1);
     };
-    add("StallConnectUnresolvable", connectUnresolvable);
-    add("StallConnectSilent", connectSilent);
     const QList<Backend*> backends = registerBackends();
+    for (Backend* b : backends) {
+        const std::string n = b->name.toStdString();
+        add("StallConnect/" + n, [b](auto& s) { connectEngine(s, *b); });
+        if (n != "sqlite" && n != "odbc") {
+            add("StallConnectUnresolvable/" + n, [b](auto& s) { connectUnresolvable(s, *b); });
+            add("StallConnectSilent/" + n, [b](auto& s) { connectSilent(s, *b); });
+        }
+    }
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();
         add("StallRegisterOpen/" + n, [b](auto& s) { registerOpen(s, *b); });
@@ -438,8 +499,9 @@ void registerFigures() {
     }
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();
+        add("StallSave/" + n, [b](auto& s) { save(s, *b); });
         if (n != "sqlite") add("StallReadyRegister/" + n, [b](auto& s) { readyRegister(s, *b); });
-        if (n == "postgres" || n == "firebird" || n == "odbc")
+        if (n != "sqlite")
             add("StallSaveHangingServer/" + n, [b](auto& s) { saveHangingServer(s, *b); });
     }
 }

@@ -1,23 +1,71 @@
 #!/usr/bin/env python3
-"""Prints each benchmark figure against its floor: "X" is compared with "X/floor".
+"""Prints every benchmark figure against its floor and the limit it is held to, says plainly
+whether it is met, and exits 0 only when every figure with a limit met it.
 
-A figure reporting the counter stall_ms (the longest gap of the interface thread's event loop)
-is printed once more against the fixed floor of 200 ms, the most a window may stall. The peak
-memory of scrolling a register (counter peak_MiB) is printed against 150 MiB and against the
-same on the small register plus 10 %.
+    bench_ratios.py [--rows N] [--engines e1,e2,...] [--partial] [--program-failed TEXT]...
+                    result.json...
 
-A figure or floor that failed (SkipWithError) is printed as failed with its reason; counters a
-figure reports (peak memory, rows, pages per second) are printed beside it. Never ends in a
-traceback on what a benchmark wrote: a file that cannot be read is named and skipped.
+--partial (a run of some figures only): a figure of which neither it nor its floor was measured
+is left out instead of failed.
+
+A figure "X" is compared with "X/floor", measured in the same run. The limits:
+  - the register (bench_register), for each engine at N rows:
+      opening (first screen)          <= 1.2 x the same on 1,000 rows
+      peak memory scrolling every row <= 150 MiB, and <= 1.10 x the same on 1,000 rows
+      jump to the last row            <= 1.0 x the engine's own client reading every row
+      search of the last row          <= 1.5 x the engine's own client reading the column
+    and one line that is no limit: the client reading every column of every row divided by its
+    reading of the searched column, the least any search that reads every row once, in the
+    register's one order and with all its columns, can be against the search's floor;
+  - the stall probe (bench_stall, counter stall_ms): each operation's longest gap of the
+    interface thread's event loop <= 200 ms;
+  - start-up to the main window (bench_startup) <= 2 x a bare Qt window;
+  - every other figure (print, preview) is printed against its floor without a limit.
+
+A figure or floor that failed (SkipWithError), or that an expected engine lacks, is printed as
+failed with its reason and counts as not met. Never ends in a traceback on what a benchmark
+wrote: the figures of a file a dying program left unfinished are still read, and a file that
+cannot be read at all is named.
 """
 import json
+import math
+import os
 import re
 import sys
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Google Benchmark appends the run's options to a figure's name ("/iterations:2",
 # "/repeats:3", "/real_time", "/min_time:1.000"): the figure is the name without them.
-OPTION = re.compile(r"/(iterations|repeats|min_time|min_warmup_time|threads):[^/]*$|/(real_time|manual_time)$")
+OPTION = re.compile(
+    r"/(iterations|repeats|min_time|min_warmup_time|threads):[^/]*$|/(real_time|manual_time)$")
+
+OPEN_LIMIT = 1.2
+PEAK_LIMIT_MIB = 150.0
+GROWTH_LIMIT = 1.10
+LAST_ROW_LIMIT = 1.0
+SEARCH_LIMIT = 1.5
+STALL_LIMIT_MS = 200.0
+STARTUP_LIMIT = 2.0
+SMALL_ROWS = 1000
+
+# The engines in the order they are printed, with the variable that names each server.
+ENGINES = [("sqlite", None), ("postgres", "QUENDRAL_TEST_PG"), ("mariadb", "QUENDRAL_TEST_MYSQL"),
+           ("firebird", "QUENDRAL_TEST_IBASE"), ("odbc", "QUENDRAL_TEST_ODBC")]
+# The stall probe's operations: figure prefix, text, the engines it is measured on.
+SERVERS = {"postgres", "mariadb", "firebird", "odbc"}
+STALLS = [
+    ("StallConnect", "connecting", None),
+    ("StallConnectUnresolvable", "connecting to an unresolvable host", {"postgres", "mariadb", "firebird"}),
+    ("StallConnectSilent", "connecting to an address that never answers", {"postgres", "mariadb", "firebird"}),
+    ("StallRegisterOpen", "opening the register", None),
+    ("StallRegisterSettle", "settling the reading", None),
+    ("StallRegisterLastRow", "moving to the last row", None),
+    ("StallRegisterSearch", "searching", None),
+    ("StallRegisterScroll", "scrolling", None),
+    ("StallSave", "saving", None),
+    ("StallSaveHangingServer", "saving to a server that hangs", SERVERS),
+    ("StallReadyRegister", "making the ready register", SERVERS),
+]
 
 
 def base_name(name):
@@ -28,116 +76,315 @@ def base_name(name):
         name = stripped
 
 
-figures = {}  # name -> {"time": seconds or None, "error": text or None, "counters": {...}}
-unreadable = []
-for path in sys.argv[1:]:
+def runs_of(text):
+    """The runs of a result file; of an unfinished file (a program that died), those written."""
     try:
-        with open(path) as f:
-            data = json.load(f)
-    except (OSError, ValueError) as e:
-        unreadable.append(f"{path}: {e}")
-        continue
-    for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate":
-            continue
-        name = base_name(b.get("name", "?"))
-        entry = figures.setdefault(name, {"time": None, "error": None, "counters": {}})
-        if b.get("error_occurred"):
-            entry["error"] = b.get("error_message") or "ошибка без описания"
-            continue
+        return json.loads(text).get("benchmarks", []), None
+    except ValueError as e:
+        error = e
+    start = text.find('"benchmarks"')
+    start = text.find("[", start) + 1 if start >= 0 else 0
+    if start <= 0:
+        return [], f"unreadable: {error}"
+    runs, decoder = [], json.JSONDecoder()
+    while True:
+        while start < len(text) and text[start] in " \t\r\n,":
+            start += 1
         try:
-            t = float(b["real_time"]) * UNITS.get(b.get("time_unit", "ns"), 1e-9)
-        except (KeyError, TypeError, ValueError):
-            entry["error"] = "нет времени в результате"
-            continue
-        # Of repeated runs of a figure the fastest counts.
-        entry["time"] = t if entry["time"] is None else min(entry["time"], t)
-        for key, value in b.items():
-            if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "max_gap_ms", "stall_ms",
-                       "cpu_ms"):
-                entry["counters"][key] = value
+            run, start = decoder.raw_decode(text, start)
+        except ValueError:
+            break
+        if isinstance(run, dict):
+            runs.append(run)
+    return runs, f"unfinished ({len(runs)} figure(s) read)"
 
 
-def shown(entry):
+def number(value):
+    try:
+        value = float(value)
+    except (TypeError, ValueError):
+        return None
+    return value if math.isfinite(value) else None
+
+
+class Figures:
+    def __init__(self):
+        self.entries = {}  # name -> {"time": seconds or None, "error": text, "counters": {}}
+        self.notes = []
+
+    def read(self, path):
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError as e:
+            self.notes.append(f"unreadable result {path}: {e}")
+            return
+        runs, problem = runs_of(text)
+        if problem and problem.startswith("unreadable"):
+            self.notes.append(f"{problem.split(':')[0]} result {path}:{problem.split(':', 1)[1]}")
+        elif problem:
+            self.notes.append(f"result {path}: {problem}")
+        for b in runs:
+            if not isinstance(b, dict) or b.get("run_type") == "aggregate":
+                continue
+            name = base_name(str(b.get("name", "?")))
+            entry = self.entries.setdefault(name, {"time": None, "error": None, "counters": {}})
+            if b.get("error_occurred"):
+                entry["error"] = b.get("error_message") or "failed without a reason"
+                continue
+            t = number(b.get("real_time"))
+            if t is None:
+                entry["error"] = "no time in the result"
+                continue
+            t *= UNITS.get(b.get("time_unit", "ns"), 1e-9)
+            # Of repeated runs of a figure the fastest counts.
+            entry["time"] = t if entry["time"] is None else min(entry["time"], t)
+            for key, value in b.items():
+                if key in ("peak_MiB", "rows_read", "rows_seen", "pages/s", "stall_ms", "cpu_ms"):
+                    if number(value) is not None:
+                        entry["counters"][key] = number(value)
+
+    def get(self, name):
+        return self.entries.get(name)
+
+
+def ms(seconds):
+    return "-" if seconds is None else f"{seconds * 1e3:.1f} ms"
+
+
+class Report:
+    COLUMNS = f"{'':10} {'figure':44} {'value':>13} {'floor':>13} {'ratio':>7} {'limit':>13}  verdict"
+
+    def __init__(self, partial):
+        self.partial = partial
+        self.met = 0
+        self.not_met = 0
+        self.failed = 0
+        self.informative = 0
+
+    def line(self, engine, what, value="-", floor="-", ratio="-", limit="-", verdict=""):
+        print(f"{engine:10} {what:44} {value:>13} {floor:>13} {ratio:>7} {limit:>13}  {verdict}")
+
+    def fail(self, engine, what, reason, limit):
+        self.failed += 1
+        self.line(engine, what, "FAILED", "-", "-", limit, "NOT met: failed")
+        print(f"{'':10}     reason: {reason}")
+
+    def verdict(self, ok):
+        if ok:
+            self.met += 1
+            return "met"
+        self.not_met += 1
+        return "NOT met"
+
+    def ratio(self, engine, what, figure, floor, limit, figures, floor_text=None):
+        """Time of `figure` against time of `floor`, held to `limit` (None: informative)."""
+        limit_text = f"<= {limit:.2f}x" if limit is not None else "none"
+        f, fl = figures.get(figure), figures.get(floor)
+        if self.partial and f is None and fl is None:
+            return None
+        for name, e, role in ((figure, f, "figure"), (floor, fl, "floor")):
+            if e is None:
+                return self.fail(engine, what, f"{role} {name} was not measured", limit_text)
+            if e["error"]:
+                return self.fail(engine, what, f"{role} {name}: {e['error']}", limit_text)
+            if e["time"] is None:
+                return self.fail(engine, what, f"{role} {name}: no time", limit_text)
+        if fl["time"] <= 0:
+            return self.fail(engine, what, f"floor {floor} took no measurable time", limit_text)
+        r = f["time"] / fl["time"]
+        if limit is None:
+            self.informative += 1
+            verdict = "(no limit)"
+        else:
+            verdict = self.verdict(r <= limit)
+        self.line(engine, what, ms(f["time"]), floor_text or ms(fl["time"]), f"{r:.2f}",
+                  limit_text, verdict)
+        return f, fl
+
+
+def measured(figures, *names):
+    """Whether some of the names was measured (for --partial)."""
+    return any(n in figures.entries for n in names)
+
+
+def scroll_peak(figures, name, role):
+    """The peak memory (MiB) a scrolling figure reported, or None and the reason."""
+    entry = figures.get(name)
     if entry is None:
-        return "-"
+        return None, f"{role} {name} was not measured"
     if entry["error"]:
-        return "FAILED"
-    if entry["time"] is None:
-        return "-"
-    return f"{entry['time'] * 1e3:.3f}ms"
+        return None, f"{role} {name}: {entry['error']}"
+    peak = entry["counters"].get("peak_MiB")
+    if peak is None or peak <= 0:
+        return None, f"{role} {name}: no peak memory"
+    return peak, None
 
 
-print(f"{'figure':64} {'time':>14} {'floor':>14} {'ratio':>8}  counters")
-failed = 0
-for name in sorted(figures):
-    if name.endswith("/floor"):
-        continue
-    entry = figures[name]
-    floor = figures.get(name + "/floor")
-    ratio = "-"
-    if entry["error"] or (floor and floor["error"]):
-        ratio = "FAILED"
-    elif entry["time"] is not None and floor and floor["time"]:
-        ratio = f"{entry['time'] / floor['time']:.2f}"
-    elif floor and floor["time"] == 0:
-        ratio = "n/a"
-    counters = " ".join(f"{k}={v:.1f}" if isinstance(v, float) else f"{k}={v}"
-                        for k, v in sorted(entry["counters"].items()))
-    print(f"{name:64} {shown(entry):>14} {shown(floor):>14} {ratio:>8}  {counters}")
-    for what, e in (("figure", entry), ("floor", floor)):
-        if e and e["error"]:
-            failed += 1
-            print(f"    {what} failed: {e['error']}")
-for name in sorted(figures):
-    # A floor without its figure is still printed, so that nothing measured is hidden.
-    if name.endswith("/floor") and name[: -len("/floor")] not in figures:
-        print(f"{name:64} {'-':>14} {shown(figures[name]):>14} {'-':>8}")
-for line in unreadable:
-    print(f"unreadable result: {line}")
-if failed or unreadable:
-    print(f"{failed} figure(s) failed, {len(unreadable)} result file(s) unreadable")
+def engines_expected(figures, named):
+    seen = set()
+    for name in figures.entries:
+        parts = name.split("/")
+        if len(parts) >= 2 and (parts[0].startswith("Register") or parts[0].startswith("Stall")):
+            seen.add(parts[1])
+    expected = [e for e, _ in ENGINES if e in seen or e in named]
+    return expected + sorted(seen - set(expected))
 
-STALL_FLOOR_MS = 200.0
-stalls = sorted(name for name, e in figures.items()
-                if "stall_ms" in e["counters"] or (e["error"] and name.startswith("Stall")))
-if stalls:
-    print()
-    print(f"{'stall of the interface thread':64} {'stall':>14} {'floor':>14} {'ratio':>8}")
-    for name in stalls:
-        e = figures[name]
-        if e["error"]:
-            print(f"{name:64} {'FAILED':>14} {STALL_FLOOR_MS:>12.0f}ms {'FAILED':>8}")
-            print(f"    figure failed: {e['error']}")
+
+def main(argv):
+    rows, named, failed_programs, paths, partial = None, None, [], [], False
+    i = 0
+    while i < len(argv):
+        if argv[i] == "--partial":
+            partial = True
+            i += 1
             continue
-        try:
-            stall = float(e["counters"]["stall_ms"])
-        except (TypeError, ValueError):
-            print(f"{name:64} {'-':>14} {STALL_FLOOR_MS:>12.0f}ms {'-':>8}")
+        if argv[i] in ("--rows", "--engines", "--program-failed") and i + 1 < len(argv):
+            if argv[i] == "--rows":
+                rows = argv[i + 1]
+            elif argv[i] == "--engines":
+                named = [e for e in argv[i + 1].split(",") if e]
+            else:
+                failed_programs.append(argv[i + 1])
+            i += 2
             continue
-        verdict = "" if stall <= STALL_FLOOR_MS else "  OVER THE FLOOR"
-        print(f"{name:64} {stall:>12.0f}ms {STALL_FLOOR_MS:>12.0f}ms "
-              f"{stall / STALL_FLOOR_MS:>8.2f}{verdict}")
+        paths.append(argv[i])
+        i += 1
+    if named is None:
+        named = [e for e, var in ENGINES if var is None or os.environ.get(var)]
+    rows = rows or os.environ.get("QUENDRAL_BENCH_ROWS") or "1000000"
 
-PEAK_LIMIT_MIB = 150.0
-GROWTH_LIMIT = 1.10
-scrolls = sorted(name for name, e in figures.items()
-                 if "peak_MiB" in e["counters"] and not name.endswith("/floor"))
-if scrolls:
+    figures = Figures()
+    for path in paths:
+        figures.read(path)
+    report = Report(partial)
+    engines = engines_expected(figures, named)
+    shown = set()
+
+    print(f"The register at {rows} rows, each engine (small register: {SMALL_ROWS} rows)")
+    print(Report.COLUMNS)
+    for e in engines:
+        report.ratio(e, "opening (first screen) vs 1,000 rows", f"RegisterOpen/{e}",
+                              f"RegisterOpen/{e}/floor", OPEN_LIMIT, figures)
+        # Peak memory while scrolling every row: against 150 MiB and the small register + 10 %.
+        peak, peak_reason = scroll_peak(figures, f"RegisterScroll/{e}", "figure")
+        small_peak, small_reason = scroll_peak(figures, f"RegisterScroll/{e}/floor", "floor")
+        peak_limit, growth_limit = f"<= {PEAK_LIMIT_MIB:.0f} MiB", f"<= {GROWTH_LIMIT:.2f}x"
+        if partial and not measured(figures, f"RegisterScroll/{e}", f"RegisterScroll/{e}/floor"):
+            pass
+        elif peak is None:
+            report.fail(e, "peak memory scrolling every row", peak_reason, peak_limit)
+            report.fail(e, "peak memory growth vs 1,000 rows", peak_reason, growth_limit)
+        else:
+            report.line(e, "peak memory scrolling every row", f"{peak:.1f} MiB", "-", "-",
+                        peak_limit, report.verdict(peak <= PEAK_LIMIT_MIB))
+            if small_peak is None:
+                report.fail(e, "peak memory growth vs 1,000 rows", small_reason, growth_limit)
+            else:
+                report.line(e, "peak memory growth vs 1,000 rows", f"{peak:.1f} MiB",
+                            f"{small_peak:.1f} MiB", f"{peak / small_peak:.2f}", growth_limit,
+                            report.verdict(peak <= small_peak * GROWTH_LIMIT))
+        report.ratio(e, "jump to the last row vs client, every row", f"RegisterLastRow/{e}",
+                     f"RegisterLastRow/{e}/floor", LAST_ROW_LIMIT, figures)
+        searched = report.ratio(e, "search of the last row vs client, column",
+                                f"RegisterSearchLastRow/{e}", f"RegisterSearchLastRow/{e}/floor",
+                                SEARCH_LIMIT, figures)
+        if searched:
+            cpu = searched[0]["counters"].get("cpu_ms")
+            floor_cpu = searched[1]["counters"].get("cpu_ms")
+            if cpu is not None and floor_cpu is not None:
+                print(f"{'':10}     processor time of the program: search {cpu:.0f} ms, "
+                      f"its floor {floor_cpu:.0f} ms")
+        # Informative: the client reading every column against reading the searched column.
+        every, column = figures.get(f"RegisterLastRow/{e}/floor"), figures.get(f"RegisterSearchLastRow/{e}/floor")
+        what = "info: client every column / searched column"
+        if partial and not (every or column):
+            pass
+        elif every and column and not every["error"] and not column["error"] \
+                and every["time"] and column["time"]:
+            report.line(e, what, ms(every["time"]), ms(column["time"]),
+                        f"{every['time'] / column['time']:.2f}", "none", "(no limit: the least a "
+                        "one-order search reading every column can be against its floor)")
+        else:
+            report.line(e, what, "-", "-", "-", "none", "(not measured: a floor failed)")
+        shown.update({f"RegisterOpen/{e}", f"RegisterOpen/{e}/floor", f"RegisterScroll/{e}",
+                      f"RegisterScroll/{e}/floor", f"RegisterLastRow/{e}",
+                      f"RegisterLastRow/{e}/floor", f"RegisterSearchLastRow/{e}",
+                      f"RegisterSearchLastRow/{e}/floor"})
+
     print()
-    print(f"{'peak memory while scrolling':64} {'peak':>14} {'small':>14} {'growth':>8}")
-    for name in scrolls:
-        peak = float(figures[name]["counters"]["peak_MiB"])
-        small = figures.get(name + "/floor")
-        small_peak = None
-        if small and not small["error"] and "peak_MiB" in small["counters"]:
-            small_peak = float(small["counters"]["peak_MiB"])
-        growth = f"{peak / small_peak:.2f}" if small_peak else "-"
-        verdicts = []
-        if peak > PEAK_LIMIT_MIB:
-            verdicts.append(f"OVER {PEAK_LIMIT_MIB:.0f} MiB")
-        if small_peak and peak > small_peak * GROWTH_LIMIT:
-            verdicts.append("GROWS OVER 10 %")
-        small_text = f"{small_peak:.1f}MiB" if small_peak else "-"
-        print(f"{name:64} {peak:>11.1f}MiB {small_text:>14} {growth:>8}"
-              + ("  " + ", ".join(verdicts) if verdicts else ""))
+    print(f"Stall probe: the longest gap of the interface thread's event loop, each engine "
+          f"(limit {STALL_LIMIT_MS:.0f} ms)")
+    print(Report.COLUMNS)
+    limit_text = f"<= {STALL_LIMIT_MS:.0f} ms"
+    for e in engines:
+        for prefix, what, only in STALLS:
+            if only is not None and e not in only:
+                continue
+            name = f"{prefix}/{e}"
+            shown.add(name)
+            entry = figures.get(name)
+            if entry is None and partial:
+                continue
+            if entry is None:
+                report.fail(e, what, f"{name} was not measured", limit_text)
+            elif entry["error"]:
+                report.fail(e, what, f"{name}: {entry['error']}", limit_text)
+            elif entry["counters"].get("stall_ms") is None:
+                report.fail(e, what, f"{name}: no stall_ms counter", limit_text)
+            else:
+                stall = entry["counters"]["stall_ms"]
+                report.line(e, what, f"{stall:.0f} ms", "-", f"{stall / STALL_LIMIT_MS:.2f}",
+                            limit_text, report.verdict(stall <= STALL_LIMIT_MS)
+                            + f" (operation took {ms(entry['time'])})")
+    # A stall figure of a name not listed above (a probe added later) is still held to 200 ms.
+    for name in sorted(n for n, en in figures.entries.items()
+                       if n not in shown and ("stall_ms" in en["counters"] or n.startswith("Stall"))):
+        shown.add(name)
+        entry = figures.get(name)
+        if entry["error"]:
+            report.fail("", name, entry["error"], limit_text)
+        elif entry["counters"].get("stall_ms") is None:
+            report.fail("", name, "no stall_ms counter", limit_text)
+        else:
+            stall = entry["counters"]["stall_ms"]
+            report.line("", name, f"{stall:.0f} ms", "-", f"{stall / STALL_LIMIT_MS:.2f}",
+                        limit_text, report.verdict(stall <= STALL_LIMIT_MS))
+
+    print()
+    print("Start-up, printing, preview and every other figure against its floor")
+    print(Report.COLUMNS)
+    others = sorted(n for n in figures.entries if n not in shown and not n.endswith("/floor"))
+    for name in others:
+        limit = STARTUP_LIMIT if name.startswith("start-up") else None
+        report.ratio("", name, name, name + "/floor", limit, figures)
+        counters = figures.get(name)["counters"]
+        if "pages/s" in counters:
+            floor = figures.get(name + "/floor")
+            floor_rate = floor["counters"].get("pages/s") if floor else None
+            print(f"{'':10}     pages per second: {counters['pages/s']:.1f}"
+                  + (f", floor {floor_rate:.1f}" if floor_rate is not None else ""))
+        shown.update({name, name + "/floor"})
+    for name in sorted(n for n in figures.entries if n not in shown):
+        # A floor without its figure is still printed, so that nothing measured is hidden.
+        report.fail("", name[: -len("/floor")], f"only its floor was measured ({ms(figures.get(name)['time'])})", "-")
+
+    print()
+    for note in figures.notes:
+        print(f"note: {note}")
+    for program in failed_programs:
+        print(f"benchmark program failed: {program}")
+    problems = report.not_met + report.failed + len(failed_programs) \
+        + sum(1 for n in figures.notes if n.startswith("unreadable"))
+    print(f"{report.met} figure(s) met their limit, {report.not_met} NOT met, {report.failed} "
+          f"failed, {report.informative} without a limit; {len(failed_programs)} program(s) failed")
+    print("every figure met its limit" if problems == 0 else "NOT every figure met its limit")
+    return 0 if problems == 0 else 1
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except Exception as e:  # the report's own fault: said in one line, never a traceback
+        print(f"bench_ratios.py could not finish the report: {type(e).__name__}: {e}")
+        sys.exit(2)
