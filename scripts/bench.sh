@@ -15,7 +15,7 @@ build="${QUENDRAL_BENCH_BUILD_DIR:-build-bench}"
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || exit 1
-cmake --build "$build" -j"$(nproc)" --target quendral_benchmarks || exit 1
+nice cmake --build "$build" -j"$(nproc)" --target quendral_benchmarks || exit 1
 export QT_QPA_PLATFORM=offscreen
 export QUENDRAL_BENCH_ROWS="${QUENDRAL_BENCH_ROWS:-1000000}"
 # The register benchmarks measure every server engine as well: private servers unless named.
