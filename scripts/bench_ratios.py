@@ -11,7 +11,7 @@ is left out instead of failed.
 A figure "X" is compared with "X/floor", measured in the same run. The limits:
   - the register (bench_register), for each engine at N rows:
       opening (first screen)          <= 1.2 x the same on 1,000 rows
-      peak memory scrolling every row <= 150 MiB, and <= 1.10 x the same on 1,000 rows
+      peak memory scrolling every row <= 150 MB (10^6 bytes), and <= 1.10 x the same on 1,000 rows
       jump to the last row            <= 1.0 x the engine's own client reading every row
       search of the last row          <= 1.5 x the engine's own client reading the column
     and one line that is no limit: the client reading every column of every row divided by its
@@ -40,7 +40,8 @@ OPTION = re.compile(
     r"/(iterations|repeats|min_time|min_warmup_time|threads):[^/]*$|/(real_time|manual_time)$")
 
 OPEN_LIMIT = 1.2
-PEAK_LIMIT_MIB = 150.0
+PEAK_LIMIT_MB = 150.0
+MB_PER_MIB = 1.048576
 GROWTH_LIMIT = 1.10
 LAST_ROW_LIMIT = 1.0
 SEARCH_LIMIT = 1.5
@@ -209,7 +210,7 @@ def measured(figures, *names):
 
 
 def scroll_peak(figures, name, role):
-    """The peak memory (MiB) a scrolling figure reported, or None and the reason."""
+    """The peak memory (MB) a scrolling figure reported (in MiB), or None and the reason."""
     entry = figures.get(name)
     if entry is None:
         return None, f"{role} {name} was not measured"
@@ -218,7 +219,7 @@ def scroll_peak(figures, name, role):
     peak = entry["counters"].get("peak_MiB")
     if peak is None or peak <= 0:
         return None, f"{role} {name}: no peak memory"
-    return peak, None
+    return peak * MB_PER_MIB, None
 
 
 def engines_expected(figures, named):
@@ -266,23 +267,23 @@ def main(argv):
     for e in engines:
         report.ratio(e, "opening (first screen) vs 1,000 rows", f"RegisterOpen/{e}",
                               f"RegisterOpen/{e}/floor", OPEN_LIMIT, figures)
-        # Peak memory while scrolling every row: against 150 MiB and the small register + 10 %.
+        # Peak memory while scrolling every row: against 150 MB and the small register + 10 %.
         peak, peak_reason = scroll_peak(figures, f"RegisterScroll/{e}", "figure")
         small_peak, small_reason = scroll_peak(figures, f"RegisterScroll/{e}/floor", "floor")
-        peak_limit, growth_limit = f"<= {PEAK_LIMIT_MIB:.0f} MiB", f"<= {GROWTH_LIMIT:.2f}x"
+        peak_limit, growth_limit = f"<= {PEAK_LIMIT_MB:.0f} MB", f"<= {GROWTH_LIMIT:.2f}x"
         if partial and not measured(figures, f"RegisterScroll/{e}", f"RegisterScroll/{e}/floor"):
             pass
         elif peak is None:
             report.fail(e, "peak memory scrolling every row", peak_reason, peak_limit)
             report.fail(e, "peak memory growth vs 1,000 rows", peak_reason, growth_limit)
         else:
-            report.line(e, "peak memory scrolling every row", f"{peak:.1f} MiB", "-", "-",
-                        peak_limit, report.verdict(peak <= PEAK_LIMIT_MIB))
+            report.line(e, "peak memory scrolling every row", f"{peak:.1f} MB", "-", "-",
+                        peak_limit, report.verdict(peak <= PEAK_LIMIT_MB))
             if small_peak is None:
                 report.fail(e, "peak memory growth vs 1,000 rows", small_reason, growth_limit)
             else:
-                report.line(e, "peak memory growth vs 1,000 rows", f"{peak:.1f} MiB",
-                            f"{small_peak:.1f} MiB", f"{peak / small_peak:.2f}", growth_limit,
+                report.line(e, "peak memory growth vs 1,000 rows", f"{peak:.1f} MB",
+                            f"{small_peak:.1f} MB", f"{peak / small_peak:.2f}", growth_limit,
                             report.verdict(peak <= small_peak * GROWTH_LIMIT))
         report.ratio(e, "jump to the last row vs client, every row", f"RegisterLastRow/{e}",
                      f"RegisterLastRow/{e}/floor", LAST_ROW_LIMIT, figures)
