@@ -10,12 +10,14 @@
 # tables are made once per run and shared by the programs (SQLite's in one folder of the run).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
-./scripts/deps.sh || exit 1
+# Only the report goes to the standard output: installing, building and the programs' own
+# output go to the standard error.
+./scripts/deps.sh >&2 || exit 1
 build="${QUENDRAL_BENCH_BUILD_DIR:-build-bench}"
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null || exit 1
-nice cmake --build "$build" -j"$(nproc)" --target quendral_benchmarks || exit 1
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >&2 || exit 1
+nice cmake --build "$build" -j"$(nproc)" --target quendral_benchmarks >&2 || exit 1
 export QT_QPA_PLATFORM=offscreen
 export QUENDRAL_BENCH_ROWS="${QUENDRAL_BENCH_ROWS:-1000000}"
 # The register benchmarks measure every server engine as well: private servers unless named.

@@ -68,6 +68,10 @@ STALLS = [
     ("StallReadyRegister", "making the ready register", SERVERS),
 ]
 
+# The figures of bench_startup, bench_print and bench_preview.
+OTHERS = ["start-up to the main window", "1000 certificates printed to one PDF", "preview opened",
+          "zoom change at 100%"]
+
 
 def base_name(name):
     while True:
@@ -119,6 +123,10 @@ class Figures:
                 text = f.read()
         except OSError as e:
             self.notes.append(f"unreadable result {path}: {e}")
+            return
+        if not text.strip():
+            # A program none of whose figures ran (a filter) writes nothing.
+            self.notes.append(f"result {path}: empty, no figure ran")
             return
         runs, problem = runs_of(text)
         if problem and problem.startswith("unreadable"):
@@ -355,11 +363,13 @@ def main(argv):
     print()
     print("Start-up, printing, preview and every other figure against its floor")
     print(Report.COLUMNS)
-    others = sorted(n for n in figures.entries if n not in shown and not n.endswith("/floor"))
-    for name in others:
+    others = {n for n in figures.entries if n not in shown and not n.endswith("/floor")}
+    if not partial:
+        others |= set(OTHERS)
+    for name in sorted(others):
         limit = STARTUP_LIMIT if name.startswith("start-up") else None
         report.ratio("", name, name, name + "/floor", limit, figures)
-        counters = figures.get(name)["counters"]
+        counters = (figures.get(name) or {"counters": {}})["counters"]
         if "pages/s" in counters:
             floor = figures.get(name + "/floor")
             floor_rate = floor["counters"].get("pages/s") if floor else None
