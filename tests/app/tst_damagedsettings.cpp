@@ -162,10 +162,11 @@ private slots:
         clearSettingsStore();
         writeStore("[MedOrgSettings]\nMedOrgName=\"ГБУЗ\"\n" + line +
                    "LpuOGRN=\"1027700000000\"\n[DB\\Config]\nFillType=int:2\n");
-        const DataSettings data = LoadSettings(settingsInEffect());
-        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("А"));
-        QCOMPARE(settingsInEffect().OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
-        QCOMPARE(settingsInEffect().OrganisationRequisites.LpuOGRN, QStringLiteral("1027700000000"));
+        ProgramSettings loaded;
+        const DataSettings data = LoadSettings(loaded);
+        QCOMPARE(loaded.PrintSettings.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(loaded.OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
+        QCOMPARE(loaded.OrganisationRequisites.LpuOGRN, QStringLiteral("1027700000000"));
         QCOMPARE(int(data.FillType), 2);
         QCOMPARE(settingsLoadNotices().size(), 1);
         QVERIFY2(settingsLoadNotices().first().startsWith(named),
@@ -178,9 +179,9 @@ private slots:
         RegistryIni().writeString("MedOrgSettings", "MedOrgAddress", QStringLiteral("УЛ. ЛЕНИНА"));
         QVERIFY(storeContents().contains(line));
         RegistryIni().writeString("MedOrgSettings", "CardPrefix", QStringLiteral("Б"));
-        LoadSettings(settingsInEffect());
-        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("Б"));
-        QCOMPARE(settingsInEffect().OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
+        LoadSettings(loaded);
+        QCOMPARE(loaded.PrintSettings.CardPrefix, QStringLiteral("Б"));
+        QCOMPARE(loaded.OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
     }
 
     void anUnreachableDatabaseStillOpensTheWindow() {
