@@ -4,8 +4,8 @@
 #include "CertificateStore.h"
 
 // The running program: it loads the settings and keeps them in effect, keeps the data settings
-// in effect with the certificate store they choose, creates the windows in their fixed order and hands each one
-// what it works with. The windows live until the object is destroyed.
+// in effect with the certificate store they choose, creates the windows in their fixed order and
+// hands each one what it works with. The windows live until the object is destroyed.
 class Application {
 public:
     // Sets the application title and creates the ten windows in their fixed order: the main

@@ -56,8 +56,7 @@ void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const TPrintS
 
 OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields& fields,
                                    const TPrintSettings& settings) {
-    return BlankPageOutside(job, fields,
-                            filledBlankJob(fields, job.geometry(settings), settings));
+    return BlankPageOutside(job, fields, filledBlankJob(fields, job.geometry(settings), settings));
 }
 
 TBlankFields FillBlank(const Certificate& certificate, int fillType,

@@ -413,7 +413,8 @@ void TfrmConfig::printerChosen() {
     showPrinter();
     // The choice put the destination's calibration into effect: the edits show it.
     PrinterCalibration inEffect;
-    calibrationSource_ = calibrationFor(systemPrinter().target(), settings_.PrintSettings, &inEffect);
+    calibrationSource_ =
+        calibrationFor(systemPrinter().target(), settings_.PrintSettings, &inEffect);
     showCalibration();
     showCalibrationSource(calibrationSource_ == CalibrationSource::Saved);
 }

@@ -177,7 +177,7 @@ DataSettings loadStoredSettings(ProgramSettings& settings) {
         s.CardPrefix = SettingsDefaults::cardPrefix();
     }
     settings.ForbiddenSymbols = ini.readString(kOrgSection, QStringLiteral("ForbiddenSymbols"),
-                                      SettingsDefaults::forbiddenSymbols());
+                                               SettingsDefaults::forbiddenSymbols());
 
     DataSettings data;
     data.SaveType = quint8(itemIndex(ini, QStringLiteral("SaveType"), saveTypeItems()));
@@ -216,8 +216,7 @@ void setNoCutOffCouponPrint(TPrintSettings& settings, bool on) {
 QString organisationRequisite(const TOrganisationRequisites& requisites,
                               const QString& placeholder) {
     const QList<OrganisationField>& fields = FieldCatalogue::organisationFields();
-    const QString values[] = {requisites.MedOrgName, requisites.MedOrgAddress,
-                              requisites.LpuOGRN};
+    const QString values[] = {requisites.MedOrgName, requisites.MedOrgAddress, requisites.LpuOGRN};
     for (const OrganisationField& o : fields) {
         if (o.placeholder != placeholder) continue;
         for (int i = 0; i < 3; ++i)

@@ -67,8 +67,8 @@ Certificate BatchPrint::certificateOfFile(const QString& file, const ProgramSett
     for (const QString& m : messages)
         showMessage(QStringLiteral("Ошибка!"), m, MsgIcon::Error, mbOk, mbOk);
     for (const OrganisationField& o : FieldCatalogue::organisationFields())
-        shown.setOrganisation(o.placeholder,
-                              organisationRequisite(settings.OrganisationRequisites, o.placeholder));
+        shown.setOrganisation(
+            o.placeholder, organisationRequisite(settings.OrganisationRequisites, o.placeholder));
     return shown;
 }
 

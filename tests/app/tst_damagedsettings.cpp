@@ -79,7 +79,8 @@ private slots:
         QCOMPARE(systemPrinter().font().name, QStringLiteral("Courier New"));
         QCOMPARE(systemPrinter().font().size, 11);
         QVERIFY(settingsInEffect().PrintSettings.PrintGrid);
-        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("Б"));  // the unclosed quote: the rest
+        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix,
+                 QStringLiteral("Б"));                            // the unclosed quote: the rest
         QCOMPARE(int(dataInEffect().FillType), 0);                // the section never arrived
         QVERIFY(appWindows().main->isVisible());
         QCOMPARE(appWindows().main->pageControl()->count(), kTabCount);
@@ -96,7 +97,8 @@ private slots:
         QCOMPARE(settingsInEffect().PrintSettings.TestBoxHeight, 289.0);
         QCOMPARE(settingsInEffect().PrintSettings.mmCellWidth, 4.0);
         QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("А"));
-        QCOMPARE(settingsInEffect().ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
+        QCOMPARE(settingsInEffect().ForbiddenSymbols,
+                 QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
         QCOMPARE(int(dataInEffect().SaveType), 0);
         QCOMPARE(int(dataInEffect().FillType), 0);
         QVERIFY(appWindows().main->isVisible());

@@ -17,7 +17,6 @@ namespace {
 // The settings in memory that the tests load, change and hand to what they test.
 ProgramSettings settings;
 
-
 // The certificate as the check sees it: the list type and the texts of a few fields.
 struct FakeForm {
     int listType = 3;

@@ -17,7 +17,6 @@ namespace {
 // The settings in memory that the tests load, change and hand to what they test.
 ProgramSettings settings;
 
-
 using Call = RecordingCanvas::Call;
 
 // The printer prints into a PDF file of A4 at 72 dots per inch with no margins: its printable
@@ -100,13 +99,14 @@ class TestBlankCells : public QObject {
     void onPrinter() {
         onPreview = false;
         const PrintTarget target = systemPrinter().target();
-        printerGeometry =
-            BlankGeometry::printer(target.pageWidthPx(), target.pageHeightPx(), settings.PrintSettings);
+        printerGeometry = BlankGeometry::printer(target.pageWidthPx(), target.pageHeightPx(),
+                                                 settings.PrintSettings);
     }
     // The geometry drawn in; the preview's under the settings as they stand.
     BlankGeometry geometry() const {
-        return onPreview ? BlankGeometry::preview(previewWidth, previewHeight, settings.PrintSettings)
-                         : printerGeometry;
+        return onPreview
+                   ? BlankGeometry::preview(previewWidth, previewHeight, settings.PrintSettings)
+                   : printerGeometry;
     }
     TBlankFields fields;  // the blank's fields, empty before each test
     void draw(const QString& text, double yMm, double xMm) {

@@ -23,7 +23,8 @@ class TestLayouts : public QObject {
 
     // The blank on a preview image of 2100 x 2970 pixels, the parts as the settings say.
     static BlankJob previewJob() {
-        return BlankJob::of(BlankGeometry::preview(2100, 2970, settings.PrintSettings), settings.PrintSettings, true);
+        return BlankJob::of(BlankGeometry::preview(2100, 2970, settings.PrintSettings),
+                            settings.PrintSettings, true);
     }
 
     void render(const BlankJob& job = previewJob()) {
@@ -63,9 +64,9 @@ private slots:
         settings.PrintSettings.TestBoxWidth = 210;
         settings.PrintSettings.TestBoxHeight = 297;
         canvas.clear();
-        RenderBlank(
-            filled, canvas,
-            BlankJob::of(BlankGeometry::printer(2100, 2970, settings.PrintSettings), settings.PrintSettings, true));
+        RenderBlank(filled, canvas,
+                    BlankJob::of(BlankGeometry::printer(2100, 2970, settings.PrintSettings),
+                                 settings.PrintSettings, true));
         const QList<RecordingCanvas::Call> onPrinter = canvas.callsOf(RecordingCanvas::Call::Text);
         QCOMPARE(onPrinter.size(), onPreview.size());
         for (int i = 0; i < onPrinter.size(); ++i) {

@@ -152,7 +152,9 @@ class TestPrinting : public QObject {
     // The main window's blank as the preview draws it, on an image of 2100 x 2970 pixels.
     void renderPreview(const TBlankFields& blank) {
         RenderBlank(blank, preview,
-                    filledBlankJob(blank, BlankGeometry::preview(2100, 2970, settingsInEffect().PrintSettings), settingsInEffect().PrintSettings));
+                    filledBlankJob(
+                        blank, BlankGeometry::preview(2100, 2970, settingsInEffect().PrintSettings),
+                        settingsInEffect().PrintSettings));
     }
     TestSpooler spooler;
     QString fullA4, uneven, genLetter;  // queues of the private print server, when there is one
@@ -204,7 +206,8 @@ private slots:
         } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
         for (const auto& c : cases) {
             useFillType(quint8(c.fillType));
-            const TBlankFields blank = FillBlank(mainWindow()->certificate(), c.fillType, settingsInEffect().PrintSettings);
+            const TBlankFields blank = FillBlank(mainWindow()->certificate(), c.fillType,
+                                                 settingsInEffect().PrintSettings);
             preview.clear();
             renderPreview(blank);
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +

@@ -1056,7 +1056,8 @@ private slots:
         QVERIFY(!systemPrinter().selectionPending());
         if (installed) QCOMPARE(systemPrinter().printerName(), name);
         // A printer the system lacks keeps the stored values until a printer is chosen.
-        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, installed ? 199.75 : SettingsDefaults::TestBoxWidth);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth,
+                 installed ? 199.75 : SettingsDefaults::TestBoxWidth);
     }
 
     // Picking a printer puts its own stored calibration into the edits, and says so.
@@ -1088,7 +1089,8 @@ private slots:
             QVERIFY(c->pnlPrinter->text().startsWith(b + " ("));
             c->btnCancel->click();
         });
-        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, 199.75);  // in effect until the next load
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth,
+                 199.75);  // in effect until the next load
     }
 
     // The calibration road: the test page to a queue, the frame measured in what the spooler

@@ -17,7 +17,6 @@ namespace {
 // The settings in memory that the tests load, change and hand to what they test.
 ProgramSettings settings;
 
-
 quint64 bits(double d) {
     quint64 b = 0;
     std::memcpy(&b, &d, sizeof b);
@@ -36,12 +35,13 @@ void scrambleMemory() {
     settings.PrintSettings.TestBoxWidth = 14;
     settings.PrintSettings.mmCellWidth = 15;
     settings.PrintSettings.mmCellHeight = 16;
-    settings.PrintSettings.PrintGrid = settings.PrintSettings.NoMarksPrint = settings.PrintSettings.NoLastLinePrint =
-        settings.PrintSettings.NoCutOffCouponPrint = true;
+    settings.PrintSettings.PrintGrid = settings.PrintSettings.NoMarksPrint =
+        settings.PrintSettings.NoLastLinePrint = settings.PrintSettings.NoCutOffCouponPrint = true;
     settings.PrintSettings.CardPrefix = QStringLiteral("Z");
     settings.PrintSettings.ForbiddenSet.set();
     settings.ForbiddenSymbols = QStringLiteral("x");
-    settings.OrganisationRequisites = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    settings.OrganisationRequisites = {QStringLiteral("a"), QStringLiteral("b"),
+                                       QStringLiteral("c")};
     PrintFontState& f = systemPrinter().font();
     f.name = QStringLiteral("Courier New");
     f.size = 20;
@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(s.CardPrefix.at(0).unicode(), ushort(0x0410));  // Cyrillic, not Latin A
         QCOMPARE(settings.ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
         QCOMPARE(int(s.ForbiddenSet.count()), 13);
-        for (const QChar c : QStringLiteral("\"';:?!-\\+<>.,")) QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, c));
+        for (const QChar c : QStringLiteral("\"';:?!-\\+<>.,"))
+            QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, c));
         QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char(' ')));
         QCOMPARE(int(data.SaveType), 0);
         QCOMPARE(int(data.FillType), 0);
@@ -159,7 +160,8 @@ private slots:
         QVERIFY(s.NoCutOffCouponPrint);
         QCOMPARE(settings.OrganisationRequisites.MedOrgName,
                  QStringLiteral("ГБУЗ \"Городская больница №1\""));
-        QCOMPARE(settings.OrganisationRequisites.MedOrgAddress, QStringLiteral("г. Пермь, ул. Ленина, 1"));
+        QCOMPARE(settings.OrganisationRequisites.MedOrgAddress,
+                 QStringLiteral("г. Пермь, ул. Ленина, 1"));
         QCOMPARE(settings.OrganisationRequisites.LpuOGRN, QStringLiteral("1025900000001"));
         QCOMPARE(s.CardPrefix, QStringLiteral("АМБ-"));
         QCOMPARE(settings.ForbiddenSymbols, QStringLiteral("№ ( )"));
@@ -231,8 +233,10 @@ private slots:
         // requisites of the settings as they were loaded.
         Certificate c;
         for (const OrganisationField& o : FieldCatalogue::organisationFields())
-            c.setOrganisation(o.placeholder, organisationRequisite(settings.OrganisationRequisites, o.placeholder));
-        QCOMPARE(FillBlank(c, 2, settings.PrintSettings)[BF::OrgName], QStringLiteral("ГБУЗ ГКБ").leftJustified(38));
+            c.setOrganisation(o.placeholder, organisationRequisite(settings.OrganisationRequisites,
+                                                                   o.placeholder));
+        QCOMPARE(FillBlank(c, 2, settings.PrintSettings)[BF::OrgName],
+                 QStringLiteral("ГБУЗ ГКБ").leftJustified(38));
         c.setOrganisation(QStringLiteral("{ЛПУ_ОГРН}"), QStringLiteral("1-2"));
         FillBlank(c, 0, settings.PrintSettings);
         FillBlank(c, 1, settings.PrintSettings);
@@ -255,7 +259,8 @@ private slots:
         QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char('(')));
         QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, QChar(0x2116)));
         TBlankFields blank;
-        PutField(blank, BF::Surname, QStringLiteral("(№1)"), false, settings.PrintSettings.ForbiddenSet);
+        PutField(blank, BF::Surname, QStringLiteral("(№1)"), false,
+                 settings.PrintSettings.ForbiddenSet);
         QCOMPARE(blank[BF::Surname], QStringLiteral("( 1").leftJustified(28));
     }
 
