@@ -37,8 +37,6 @@ public:
     // The data settings in effect and the certificate store they chose.
     const DataSettings& dataSettings() const;
     CertificateStore& store() const;
-    // The settings in effect.
-    ProgramSettings& settings() const { return settings_; }
 
     // --- The certificate shown
     // The certificate as the window shows it, with the organisation's requisites of the
