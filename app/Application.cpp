@@ -24,14 +24,14 @@ Application::Application()
       }) {
     setApplicationTitle(QString::fromUtf8(kInitialApplicationTitle));
     AppWindows& w = windows_;
-    w.main = new TfrmMain(storage_);
+    w.main = new TfrmMain(storage_, settings_);
     w.main->setWindows(&w);
 
     // The settings are in effect from here on, before the main window is first shown; the
     // printer waits until it is first used.
-    const LoadedSettings loaded = loadSettingsAtStart();
+    const LoadedSettings loaded = loadSettingsAtStart(settings_);
     storage_.use(loaded.data);
-    w.config = new TfrmConfig(loaded, w.main);
+    w.config = new TfrmConfig(settings_, loaded, w.main);
     w.data = new TfrmData(w.main);
     w.about = new TfrmAbout(w.main);
     w.preview = new TfrmPreview(w.main);
@@ -45,7 +45,8 @@ Application::Application()
         return main->fieldItems(name);
     };
     w.config->setDatabaseWindow(w.paramSet);
-    w.config->setPrinting({ChoosePrinterForBlank, [](const QFont& captionStyle) {
+    w.config->setPrinting({[this] { return ChoosePrinterForBlank(settings_.PrintSettings); },
+                           [](const QFont& captionStyle) {
                                SystemPrinter& printer = systemPrinter();
                                PrintTestPage(printer.target(), printer.font(), captionStyle);
                            }});
@@ -64,6 +65,8 @@ Application::Application()
 }
 
 Application::~Application() {
+    // A printer selection put off at start would put its calibration into these settings.
+    systemPrinter().dropPendingSelection();
     delete windows_.main;  // owns the other windows
     windows_ = AppWindows();
 }

@@ -3,9 +3,9 @@
 #include "AppWindows.h"
 #include "CertificateStore.h"
 
-// The running program: it loads the settings, keeps the data settings in effect with the
-// certificate store they choose, creates the windows in their fixed order and hands each one
-// what it works with. The windows live until the object is destroyed.
+// The running program: it loads the settings and keeps them in effect, keeps the data settings
+// in effect with the certificate store they choose, creates the windows in their fixed order and
+// hands each one what it works with. The windows live until the object is destroyed.
 class Application {
 public:
     // Sets the application title and creates the ten windows in their fixed order: the main
@@ -20,11 +20,15 @@ public:
     Application& operator=(const Application&) = delete;
 
     AppWindows& windows() { return windows_; }
+    // The settings in effect: loaded at start, loaded anew by the settings window, changed by
+    // the printer's choice (its calibration) and the grid question; handed to the windows.
+    ProgramSettings& settings() { return settings_; }
     // The data settings in effect and the store they choose. Every load of the settings window
     // replaces them; the store is chosen again when the save type changed.
     StorageInUse& storage() { return storage_; }
 
 private:
+    ProgramSettings settings_;
     StorageInUse storage_;
     AppWindows windows_;
 };

@@ -20,6 +20,7 @@ class StorageInUse;
 class TLogicalErrorList;
 class TfrmDBGrid;
 struct DataSettings;
+struct ProgramSettings;
 
 // The main window: the certificate record on six tab pages, the print option strip and the
 // button bar. Each field control's objectName is its field name; the window is the record.
@@ -27,8 +28,10 @@ class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     // The window saves and opens certificates through the store in use, and arranges its tabs
-    // and buttons by the data settings in effect, both held by `storage`.
-    explicit TfrmMain(const StorageInUse& storage, QWidget* parent = nullptr);
+    // and buttons by the data settings in effect, both held by `storage`; it fills, checks,
+    // previews and prints the blank with the settings in effect, `settings` (the case-history
+    // prefix, the forbidden characters, the calibration). Both outlive the window.
+    TfrmMain(const StorageInUse& storage, ProgramSettings& settings, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The data settings in effect and the certificate store they chose.
@@ -287,6 +290,7 @@ private:
     QTabWidget* pageControl_ = nullptr;
     QWidget* pages_[kTabCount] = {};
     const StorageInUse& storage_;
+    ProgramSettings& settings_;
     // The controls named by the findings of the latest logical check.
     QStringList checkedFindings_;
     AppWindows alone_;  // the windows of a main window made alone: the register only

@@ -8,8 +8,8 @@
 #include "Errors.h"
 #include "MainForm.h"
 
-TfrmMain::TfrmMain(const StorageInUse& storage, QWidget* parent)
-    : QWidget(parent), storage_(storage) {
+TfrmMain::TfrmMain(const StorageInUse& storage, ProgramSettings& settings, QWidget* parent)
+    : QWidget(parent), storage_(storage), settings_(settings) {
     setObjectName(QStringLiteral("frmMain"));
     noteWindowCreated(QStringLiteral("TfrmMain"));
     FormCreate();

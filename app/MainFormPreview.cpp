@@ -14,7 +14,7 @@
 
 void TfrmMain::btnPreviewClick() {
     if (!entriesAreValid()) return;
-    PrintPreview(FillBlank(certificate(), dataSettings().FillType));
+    PrintPreview(FillBlank(certificate(), dataSettings().FillType, settings_.PrintSettings));
     // The preview's own print button may have checked the certificate meanwhile: the marks
     // show the findings of the most recent check.
     SetWarningOff();
@@ -27,14 +27,14 @@ void TfrmMain::PrintPreview(const TBlankFields& blank) {
     // The preview draws with the calibration of the printer selected: the stored printer is
     // selected now if nothing has used the printer since the start.
     systemPrinter().settle();
-    preview->setBlank(blank, !NoRequisitesFlag);
+    preview->setBlank(blank, !NoRequisitesFlag, settings_.PrintSettings);
     // Printing from the preview checks the certificate first; the marks come after the window.
     preview->setPrintHandler([this, blank] {
         // A check stopped by a field that holds no date leaves no findings of an earlier run.
         checkedFindings_.clear();
         const LogicalCheckResult check = LogicalCheck(blank, certificate(), dataSettings().FillType);
         checkedFindings_ = check.findings.controlNames();
-        if (check.mayPrint) PrintWithDialog(blank);
+        if (check.mayPrint) PrintWithDialog(blank, settings_.PrintSettings);
     });
     preview->ShowModal();
 }

@@ -12,11 +12,12 @@
 void TfrmMain::btnPrintClick() {
     if (!entriesAreValid()) return;
     const Certificate shown = certificate();
-    const TBlankFields blank = FillBlank(shown, dataSettings().FillType);
+    TPrintSettings& settings = settings_.PrintSettings;
+    const TBlankFields blank = FillBlank(shown, dataSettings().FillType, settings);
     SetWarningOff();
     checkedFindings_.clear();
     const LogicalCheckResult check = LogicalCheck(blank, shown, dataSettings().FillType);
     checkedFindings_ = check.findings.controlNames();
     SetWarningOn(&check.findings);
-    if (check.mayPrint) PrintWithDialog(blank);
+    if (check.mayPrint) PrintWithDialog(blank, settings);
 }

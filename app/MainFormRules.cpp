@@ -301,7 +301,7 @@ void TfrmMain::edPatientSecondNameChange() {
 }
 
 void TfrmMain::edHistoryNumberChange() {
-    const QString prefix = PrintSettings.CardPrefix;
+    const QString prefix = settings_.PrintSettings.CardPrefix;
     // Setting the text below changes it again, and so calls this rule from within itself; that
     // call has nothing to do. (A prefix the field would change, such as a small letter, must
     // not prefix the number over and over.)
@@ -504,7 +504,7 @@ void TfrmMain::show(const Certificate& c) {
     SetWarningOff();
     // The rules of entry and load as the model has them; the fields' own rules, run as the
     // values are set, leave such a certificate as it is (and say what is wrong in it).
-    showFields(loadedCertificate(c, PrintSettings.CardPrefix));
+    showFields(loadedCertificate(c, settings_.PrintSettings.CardPrefix));
 }
 
 void TfrmMain::showFields(const Certificate& c) {

@@ -25,14 +25,15 @@ TBlankFields prepare(int viewScale) {
     ini.writeString(QStringLiteral("PrinterSettings"), QStringLiteral("PreviewScanLocation"),
                     QString::fromLocal8Bit(kScanFile));
     ini.writeInteger(QStringLiteral("PrinterSettings"), QStringLiteral("ViewScale"), viewScale);
-    LoadSettings();
-    return full::blank();
+    ProgramSettings settings;
+    LoadSettings(settings);
+    return full::blank(full::certificate(), settings.PrintSettings);
 }
 
 void previewOpened(benchmark::State& state) {
     const TBlankFields blank = prepare(3);
     TfrmPreview window;
-    window.setBlank(blank, true);
+    window.setBlank(blank, true, full::storedPrintSettings());
     for (auto _ : state) {
         window.FormShow();
         benchmark::DoNotOptimize(window.previewImage().constBits());
@@ -55,7 +56,7 @@ void previewOpenedFloor(benchmark::State& state) {
 void zoomChange(benchmark::State& state) {
     const TBlankFields blank = prepare(0);
     TfrmPreview window;
-    window.setBlank(blank, true);
+    window.setBlank(blank, true, full::storedPrintSettings());
     window.FormShow();
     for (auto _ : state) {
         window.UpdateView();

@@ -49,13 +49,14 @@ QStringList dayOfCertificates(const QTemporaryDir& dir) {
 
 struct Program {
     YesPrompter yes;
+    ProgramSettings settings;
     Program() {
         setPrompter(&yes);
         createApplicationWindows();
-        LoadSettings();
+        LoadSettings(settings);
         useFillType(2);
-        PrintSettings.TestBoxWidth = 210;
-        PrintSettings.TestBoxHeight = 297;
+        settings.PrintSettings.TestBoxWidth = 210;
+        settings.PrintSettings.TestBoxHeight = 297;
     }
     ~Program() {
         destroyApplicationWindows();
@@ -69,7 +70,7 @@ void batchPrinted(benchmark::State& state) {
     const QStringList files = dayOfCertificates(dir);
     const PrintTarget target = pdfFileTarget(dir.filePath(QStringLiteral("day.pdf")));
     for (auto _ : state) {
-        BatchPrint batch(target, {}, kPages, [](const QString&) {});
+        BatchPrint batch(target, program.settings, {}, kPages, [](const QString&) {});
         for (const QString& f : files)
             if (batch.add(f) != BatchPrint::Outcome::Printed)
                 state.SkipWithError("the sample was not printed");
@@ -88,7 +89,7 @@ void plainDrawTextFloor(benchmark::State& state) {
     RecordingCanvas tap;
     setPrinterCanvasTap(&tap);
     {
-        BatchPrint probe(target, {}, 1, [](const QString&) {});
+        BatchPrint probe(target, program.settings, {}, 1, [](const QString&) {});
         probe.add(files.first());
         probe.finish();
     }

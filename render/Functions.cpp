@@ -198,7 +198,8 @@ bool FormatBlankDate(const QString& text, QString* result) {
     return true;
 }
 
-void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate) {
+void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate,
+              const TForbiddenSet& forbidden) {
     const int width = blankFieldDef(field).width;
     QString text = value;
     if (isDate) {
@@ -208,7 +209,7 @@ void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate)
     // The blank holds single-byte characters: what the code page lacks becomes "?".
     text = toAnsiText(text);
     for (QChar& c : text)
-        if (isForbidden(c)) c = QLatin1Char(' ');
+        if (isForbidden(forbidden, c)) c = QLatin1Char(' ');
     if (text != kEmptyBlankDate) text = CollapseSpaces(text);
     QString& target = fields[field];
     if (target.size() < width) target = target.leftJustified(width, QLatin1Char(' '));

@@ -3,7 +3,7 @@
 #include <QString>
 
 class Canvas;
-struct TPrintSettings;
+#include "PrintSettings.h"
 
 // The blank: its field store, the preparation of values, the conversion from millimetres to
 // device units and the drawing of characters into cells.
@@ -176,9 +176,10 @@ private:
 // The blank's field store by the name the rest of the program knows it by.
 using BlankFields = TBlankFields;
 
-// Writes a value into a field: the date form when asked for, forbidden characters to spaces,
-// spaces collapsed, cut at the field's width.
-void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate);
+// Writes a value into a field: the date form when asked for, the characters of the forbidden
+// set to spaces, spaces collapsed, cut at the field's width.
+void PutField(TBlankFields& fields, BF field, const QString& value, bool isDate,
+              const TForbiddenSet& forbidden);
 // The form "dd@mm@yyyy" of a date typed as a number of days or in the short date format ("/"
 // and "-" taken as the date separator); false when the text is no date.
 bool FormatBlankDate(const QString& text, QString* result);

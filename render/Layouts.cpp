@@ -24,7 +24,8 @@ QChar groupDigit(int item) {
 }
 
 // One cell filled from the certificate as its declaration says.
-void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate& c) {
+void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate& c,
+              const TForbiddenSet& forbidden) {
     const QString field = sourceName(def.carries);
     switch (def.carries.rule) {
         case CellRule::ItemMark:
@@ -37,10 +38,10 @@ void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate&
         }
         case CellRule::Continuation:
             if (c.item(QStringLiteral("cbxListType")) == def.carries.item)
-                PutField(fields, def.id, c.text(field), false);
+                PutField(fields, def.id, c.text(field), false, forbidden);
             return;
         case CellRule::Requisite:
-            PutField(fields, def.id, c.organisation(field), false);
+            PutField(fields, def.id, c.organisation(field), false, forbidden);
             return;
         case CellRule::Value:
             break;
@@ -48,15 +49,15 @@ void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate&
     switch (def.kind) {
         case BlankKind::Text:
         case BlankKind::Mark:
-            PutField(fields, def.id, c.text(field), false);
+            PutField(fields, def.id, c.text(field), false, forbidden);
             break;
         case BlankKind::Date:
-            PutField(fields, def.id, c.text(field), true);
+            PutField(fields, def.id, c.text(field), true, forbidden);
             break;
         case BlankKind::Number: {
             // Years and months: nothing for 0, else the shortest decimal text of the number.
             const double n = c.number(field);
-            if (n != 0) PutField(fields, def.id, formatGeneral(n), false);
+            if (n != 0) PutField(fields, def.id, formatGeneral(n), false, forbidden);
             break;
         }
         case BlankKind::Amount: {
@@ -72,11 +73,12 @@ void fillCell(TBlankFields& fields, const BlankFieldDef& def, const Certificate&
     }
 }
 
-void fillPart(TBlankFields& fields, BlankPart part, const Certificate& c) {
+void fillPart(TBlankFields& fields, BlankPart part, const Certificate& c,
+              const TForbiddenSet& forbidden) {
     fields.clearPart(part);
     for (int i = 0; i < int(BF::Count); ++i) {
         const BlankFieldDef& def = blankFieldDef(BF(i));
-        if (def.part == part) fillCell(fields, def, c);
+        if (def.part == part) fillCell(fields, def, c, forbidden);
     }
 }
 
@@ -90,11 +92,12 @@ void ClearEmployerPart(TBlankFields& fields) {
     fields.clearPart(BlankPart::Employer);
 }
 
-void FillMedicalPart(TBlankFields& fields, const Certificate& certificate) {
-    fillPart(fields, BlankPart::Medical, certificate);
+void FillMedicalPart(TBlankFields& fields, const Certificate& certificate,
+                     const TPrintSettings& settings) {
+    fillPart(fields, BlankPart::Medical, certificate, settings.ForbiddenSet);
     // The check needs the kind of workplace even where its marks are not printed.
     fields.WorkplaceKind = certificate.item(sourceName(blankFieldDef(BF::MainJobMark).carries));
-    if (PrintSettings.NoMarksPrint)
+    if (settings.NoMarksPrint)
         for (int i = 0; i < int(BF::Count); ++i) {
             const BlankFieldDef& def = blankFieldDef(BF(i));
             if (def.part == BlankPart::Medical && def.kind == BlankKind::Mark)
@@ -102,8 +105,9 @@ void FillMedicalPart(TBlankFields& fields, const Certificate& certificate) {
         }
 }
 
-void FillEmployerPart(TBlankFields& fields, const Certificate& certificate) {
-    fillPart(fields, BlankPart::Employer, certificate);
+void FillEmployerPart(TBlankFields& fields, const Certificate& certificate,
+                      const TPrintSettings& settings) {
+    fillPart(fields, BlankPart::Employer, certificate, settings.ForbiddenSet);
 }
 
 void DrawMedicalRows(const BlankPage& page, bool noRequisites) {

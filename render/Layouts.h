@@ -12,11 +12,13 @@ class Certificate;
 // What each cell carries is declared with the cell (blankFieldDef).
 
 void ClearMedicalPart(TBlankFields& fields);
-// The medical part cleared and filled from the certificate; with NoMarksPrint its marks stay
-// blank.
-void FillMedicalPart(TBlankFields& fields, const Certificate& certificate);
+// The medical part cleared and filled from the certificate, the characters of the settings'
+// forbidden set as spaces; with NoMarksPrint its marks stay blank.
+void FillMedicalPart(TBlankFields& fields, const Certificate& certificate,
+                     const TPrintSettings& settings);
 void ClearEmployerPart(TBlankFields& fields);
-void FillEmployerPart(TBlankFields& fields, const Certificate& certificate);
+void FillEmployerPart(TBlankFields& fields, const Certificate& certificate,
+                      const TPrintSettings& settings);
 
 // One page of the blank being drawn: the canvas, its geometry and the filled blank.
 struct BlankPage {

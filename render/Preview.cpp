@@ -127,9 +127,11 @@ TfrmPreview::~TfrmPreview() {
     finishDrawing();
 }
 
-void TfrmPreview::setBlank(const TBlankFields& fields, bool requisites) {
+void TfrmPreview::setBlank(const TBlankFields& fields, bool requisites,
+                           const TPrintSettings& settings) {
     fields_ = fields;
     requisites_ = requisites;
+    settings_ = settings;
 }
 
 int TfrmPreview::ShowModal() {
@@ -203,7 +205,7 @@ void TfrmPreview::UpdateView() {
         ~Finish() { w->finishDrawing(); }
     } finish{this};
     if (canvas_ && fields_)
-        RenderBlank(*fields_, *canvas_, BlankJob::of(geometry_, PrintSettings, requisites_));
+        RenderBlank(*fields_, *canvas_, BlankJob::of(geometry_, settings_, requisites_));
 }
 
 void TfrmPreview::AlignPreviewImage() {
@@ -228,7 +230,7 @@ void TfrmPreview::AlignPreviewImage() {
     scrollPreview->horizontalScrollBar()->setValue(0);
     scrollPreview->verticalScrollBar()->setValue(0);
 
-    geometry_ = BlankGeometry::preview(width, height, PrintSettings);
+    geometry_ = BlankGeometry::preview(width, height, settings_);
     QImage& image = image_->image;
     image.fill(Qt::white);
     painter_ = std::make_unique<QPainter>(&image);

@@ -38,9 +38,11 @@ public:
     explicit TfrmPreview(QWidget* parent = nullptr);
     ~TfrmPreview() override;
 
-    // The filled blank drawn over the scan (the window keeps its own copy) and whether its
-    // organisation's requisites are printed. Nothing is drawn over the scan while none is set.
-    void setBlank(const TBlankFields& fields, bool requisites);
+    // The filled blank drawn over the scan (the window keeps its own copy), whether its
+    // organisation's requisites are printed, and the settings it is drawn with (cell width,
+    // grid, coupon and last line; a copy is kept). Nothing is drawn over the scan while none is
+    // set.
+    void setBlank(const TBlankFields& fields, bool requisites, const TPrintSettings& settings);
     // The blank set last; nullptr while none is set.
     const TBlankFields* blank() const { return fields_ ? &*fields_ : nullptr; }
     // What "Печатать..." does: the opener checks the certificate and prints it.
@@ -108,5 +110,6 @@ private:
     BlankGeometry geometry_;
     std::optional<TBlankFields> fields_;
     bool requisites_ = true;
+    TPrintSettings settings_;
     std::function<void()> printHandler_;
 };

@@ -27,8 +27,9 @@ void startPrinterPage(Canvas& canvas, const BlankGeometry& geometry, bool frame)
 
 }  // namespace
 
-BlankJob filledBlankJob(const TBlankFields& fields, const BlankGeometry& geometry) {
-    return BlankJob::of(geometry, PrintSettings, fields.Requisites);
+BlankJob filledBlankJob(const TBlankFields& fields, const BlankGeometry& geometry,
+                        const TPrintSettings& settings) {
+    return BlankJob::of(geometry, settings, fields.Requisites);
 }
 
 void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const BlankJob& blank,
@@ -48,18 +49,21 @@ OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields&
         &blank.geometry);
 }
 
-void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, bool frame) {
-    DrawBlankPage(job, fields, filledBlankJob(fields, job.geometry(PrintSettings)), frame);
+void DrawBlankPage(BlankPrintJob& job, const TBlankFields& fields, const TPrintSettings& settings,
+                   bool frame) {
+    DrawBlankPage(job, fields, filledBlankJob(fields, job.geometry(settings), settings), frame);
 }
 
-OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields& fields) {
-    return BlankPageOutside(job, fields, filledBlankJob(fields, job.geometry(PrintSettings)));
+OutsideCharacters BlankPageOutside(const BlankPrintJob& job, const TBlankFields& fields,
+                                   const TPrintSettings& settings) {
+    return BlankPageOutside(job, fields, filledBlankJob(fields, job.geometry(settings), settings));
 }
 
-TBlankFields FillBlank(const Certificate& certificate, int fillType) {
+TBlankFields FillBlank(const Certificate& certificate, int fillType,
+                       const TPrintSettings& settings) {
     TBlankFields fields;
-    if (fillType == 0 || fillType == 2) FillMedicalPart(fields, certificate);
-    if (fillType == 1 || fillType == 2) FillEmployerPart(fields, certificate);
+    if (fillType == 0 || fillType == 2) FillMedicalPart(fields, certificate, settings);
+    if (fillType == 1 || fillType == 2) FillEmployerPart(fields, certificate, settings);
     fields.Requisites = !certificate.noRequisites();
     return fields;
 }

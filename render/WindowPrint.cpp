@@ -15,31 +15,31 @@
 
 namespace {
 
-void renderOnPrinter(const TBlankFields& fields) {
+void renderOnPrinter(const TBlankFields& fields, TPrintSettings& settings) {
     SystemPrinter& sp = systemPrinter();
     const PrintTarget target = sp.target();
     if (!target.isValid()) sp.ensureReachable();
 
     // A frame side of 0 mm (confirmed when saving) leaves no scale to place the blank by.
-    const QString frameProblem = frameSizeProblem(PrintSettings);
+    const QString frameProblem = frameSizeProblem(settings);
     if (!frameProblem.isEmpty()) raiseError(frameProblem);
 
     // The grid question comes before the job begins, so that a cancelled print leaves neither
     // a job nor an emptied file behind.
     bool frame = false;
-    if (PrintSettings.PrintGrid) {
+    if (settings.PrintGrid) {
         const MsgButton answer = showMessage(applicationTitle(), gridQuestionText(),
                                              MsgIcon::Warning, mbYes | mbNo | mbCancel);
         if (answer == mbYes)
             frame = true;
         else if (answer == mbNo)
-            PrintSettings.PrintGrid = false;
+            settings.PrintGrid = false;
         else
             return;
     }
 
     BlankPrintJob job(target, printJobTitle(fields));
-    const BlankJob blank = filledBlankJob(fields, job.geometry(PrintSettings));
+    const BlankJob blank = filledBlankJob(fields, job.geometry(settings), settings);
     DrawBlankPage(job, fields, blank, frame);
     const OutsideCharacters outside = job.outsideCharacters(&blank.geometry);
     if (outside.any() && showMessage(applicationTitle(), outsideCharactersQuestion(outside, target),
@@ -50,7 +50,7 @@ void renderOnPrinter(const TBlankFields& fields) {
 
 }  // namespace
 
-bool ChoosePrinterForBlank() {
+bool ChoosePrinterForBlank(TPrintSettings& settings) {
     SystemPrinter& sp = systemPrinter();
     if (!sp.missingPrinter().isEmpty())
         showMessage(applicationTitle(), missingPrinterText(sp.missingPrinter()), MsgIcon::Warning);
@@ -68,15 +68,15 @@ bool ChoosePrinterForBlank() {
     }
     // The chosen destination's calibration: its own saved one, or where none was saved the
     // printable area it reports (a PDF file: the sheet itself).
-    applyCalibrationFor(sp.target());
+    applyCalibrationFor(settings, sp.target());
     return true;
 }
 
-void PrintWithDialog(const TBlankFields& fields) {
-    if (!ChoosePrinterForBlank()) return;
-    PrintBlank(fields);
+void PrintWithDialog(const TBlankFields& fields, TPrintSettings& settings) {
+    if (!ChoosePrinterForBlank(settings)) return;
+    PrintBlank(fields, settings);
 }
 
-void PrintBlank(const TBlankFields& fields) {
-    renderOnPrinter(fields);
+void PrintBlank(const TBlankFields& fields, TPrintSettings& settings) {
+    renderOnPrinter(fields, settings);
 }

@@ -102,7 +102,8 @@ int roundPx(double v) {
 
 }  // namespace
 
-TfrmConfig::TfrmConfig(const LoadedSettings& loaded, QWidget* parent) : QDialog(parent) {
+TfrmConfig::TfrmConfig(ProgramSettings& settings, const LoadedSettings& loaded, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Настройка параметров..."));
     noteWindowCreated(QStringLiteral("TfrmConfig"));
@@ -332,7 +333,7 @@ void TfrmConfig::showLoaded(const LoadedSettings& loaded) {
 }
 
 void TfrmConfig::FormShow() {
-    showLoaded(loadSettingsInEffect());
+    showLoaded(loadSettingsInEffect(settings_));
     showLoadNotices();
 }
 
@@ -360,16 +361,18 @@ void TfrmConfig::showEvent(QShowEvent* event) {
 
 void TfrmConfig::FillControls() {
     edPassword->setText(kTwelveAsterisks);
-    edPrefix->setText(PrintSettings.CardPrefix);
-    edForbiddenSymbols->setText(ForbiddenSymbols);
+    const TPrintSettings& print = settings_.PrintSettings;
+    const TOrganisationRequisites& requisites = settings_.OrganisationRequisites;
+    edPrefix->setText(print.CardPrefix);
+    edForbiddenSymbols->setText(settings_.ForbiddenSymbols);
     showCalibration();
-    edMedOrgName->setText(OrganisationRequisites.MedOrgName);
-    edMedOrgAddress->setText(OrganisationRequisites.MedOrgAddress);
-    edLpuOGRN->setText(OrganisationRequisites.LpuOGRN);
-    cbPrintGrid->setChecked(PrintSettings.PrintGrid);
-    cbNoMarksPrint->setChecked(PrintSettings.NoMarksPrint);
-    cbNoLastLinePrint->setChecked(PrintSettings.NoLastLinePrint);
-    cbNoCutOffCouponPrint->setChecked(PrintSettings.NoCutOffCouponPrint);
+    edMedOrgName->setText(requisites.MedOrgName);
+    edMedOrgAddress->setText(requisites.MedOrgAddress);
+    edLpuOGRN->setText(requisites.LpuOGRN);
+    cbPrintGrid->setChecked(print.PrintGrid);
+    cbNoMarksPrint->setChecked(print.NoMarksPrint);
+    cbNoLastLinePrint->setChecked(print.NoLastLinePrint);
+    cbNoCutOffCouponPrint->setChecked(print.NoCutOffCouponPrint);
     cbNoCutOffCouponPrintClick();
     cbxSaveType->setCurrentIndex(loaded_.data.SaveType);
     cbxFillType->setCurrentIndex(loaded_.data.FillType);
@@ -382,12 +385,13 @@ void TfrmConfig::FillControls() {
 }
 
 void TfrmConfig::showCalibration() {
-    edPrintArea_LeftMargin->setValue(PrintSettings.PrintArea_LeftMargin);
-    edPrintArea_TopMargin->setValue(PrintSettings.PrintArea_TopMargin);
-    edTestBoxHeight->setValue(PrintSettings.TestBoxHeight);
-    edTestBoxWidth->setValue(PrintSettings.TestBoxWidth);
-    edCellWidth->setValue(PrintSettings.mmCellWidth);
-    edCellHeight->setValue(PrintSettings.mmCellHeight);
+    const TPrintSettings& print = settings_.PrintSettings;
+    edPrintArea_LeftMargin->setValue(print.PrintArea_LeftMargin);
+    edPrintArea_TopMargin->setValue(print.PrintArea_TopMargin);
+    edTestBoxHeight->setValue(print.TestBoxHeight);
+    edTestBoxWidth->setValue(print.TestBoxWidth);
+    edCellWidth->setValue(print.mmCellWidth);
+    edCellHeight->setValue(print.mmCellHeight);
     shownCalibration_.clear();
     for (MillimetreEdit* e : millimetreEdits()) shownCalibration_ << e->value();
 }
@@ -409,7 +413,8 @@ void TfrmConfig::printerChosen() {
     showPrinter();
     // The choice put the destination's calibration into effect: the edits show it.
     PrinterCalibration inEffect;
-    calibrationSource_ = calibrationFor(systemPrinter().target(), PrintSettings, &inEffect);
+    calibrationSource_ =
+        calibrationFor(systemPrinter().target(), settings_.PrintSettings, &inEffect);
     showCalibration();
     showCalibrationSource(calibrationSource_ == CalibrationSource::Saved);
 }
@@ -528,7 +533,7 @@ void TfrmConfig::cbNoCutOffCouponPrintClick() {
     } else {
         cbNoLastLinePrint->setEnabled(true);
     }
-    setNoCutOffCouponPrint(cbNoCutOffCouponPrint->isChecked());
+    // The settings in effect change on "OK" only.
 }
 
 void TfrmConfig::btnDBConfigClick() {
@@ -613,7 +618,7 @@ void TfrmConfig::btnSaveClick() {
         return;
 
     SaveSettings();
-    showLoaded(loadSettingsInEffect());
+    showLoaded(loadSettingsInEffect(settings_));
     if (savedHandler_) savedHandler_();
     accept();
 }

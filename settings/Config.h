@@ -15,12 +15,14 @@ class QPushButton;
 
 // Settings window: calibration, printer and font, print options, the organisation's
 // requisites, forbidden characters, storage and fill types, the settings password. Opening it
-// loads the settings anew; "OK" checks, saves and loads them again; "Отмена" saves nothing.
+// loads the settings anew into the settings in effect; "OK" checks, saves and loads them again;
+// "Отмена" saves nothing, and the controls change nothing in effect before "OK".
 class TfrmConfig : public QDialog {
     Q_OBJECT
 public:
-    // The window shows the settings as the program loaded them.
-    explicit TfrmConfig(const LoadedSettings& loaded, QWidget* parent = nullptr);
+    // The window shows the settings as the program loaded them into `settings`, the settings in
+    // effect, which its loads fill (they must outlive the window).
+    TfrmConfig(ProgramSettings& settings, const LoadedSettings& loaded, QWidget* parent = nullptr);
 
     // The database configuration window that "Настройка БД" opens. Without one, the window
     // named "frmParamSet" among the program's windows is taken.
@@ -47,7 +49,7 @@ public:
     // (loadNoticesText).
     void FormShow();
     static QString loadNoticesText(const QStringList& notices);
-    // The settings in memory, and the data settings of the latest load, into the controls.
+    // The settings in effect, and the data settings of the latest load, into the controls.
     void FillControls();
     // The data settings of the latest load, as the window shows them.
     const DataSettings& loadedData() const { return loaded_.data; }
@@ -120,7 +122,7 @@ private:
     // A load of the settings into the window: kept, shown, and handed to the loaded handler.
     void showLoaded(const LoadedSettings& loaded);
     void showCalibrationSource(bool justApplied);
-    // The six millimetre values in memory into their edits.
+    // The six millimetre values in effect into their edits.
     void showCalibration();
     void showMillimetreProblem();
     QList<MillimetreEdit*> millimetreEdits() const;
@@ -129,6 +131,7 @@ private:
 
     // Where the six values shown come from, and the values as shown: OK stores a calibration
     // only when the user changed them.
+    ProgramSettings& settings_;
     LoadedSettings loaded_;
     CalibrationSource calibrationSource_ = CalibrationSource::None;
     QList<double> shownCalibration_;

@@ -1,14 +1,17 @@
 #include "LoadedSettings.h"
 
-LoadedSettings loadSettingsInEffect() {
+LoadedSettings loadSettingsInEffect(ProgramSettings& settings) {
     LoadedSettings loaded;
-    loaded.data = LoadSettings();
-    loaded.calibration = applySelectedPrinterCalibration();
+    loaded.data = LoadSettings(settings);
+    // "No coupon" takes the last line along, as the settings window shows it.
+    setNoCutOffCouponPrint(settings.PrintSettings, settings.PrintSettings.NoCutOffCouponPrint);
+    loaded.calibration = applySelectedPrinterCalibration(settings.PrintSettings);
     return loaded;
 }
 
-LoadedSettings loadSettingsAtStart() {
+LoadedSettings loadSettingsAtStart(ProgramSettings& settings) {
     LoadedSettings loaded;
-    loaded.data = loadSettingsSelectingPrinterWhenUsed();
+    loaded.data = loadSettingsSelectingPrinterWhenUsed(settings);
+    setNoCutOffCouponPrint(settings.PrintSettings, settings.PrintSettings.NoCutOffCouponPrint);
     return loaded;
 }

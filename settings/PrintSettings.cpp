@@ -7,17 +7,13 @@
 #include "Registry.h"
 #include "TextUtils.h"
 
-TPrintSettings PrintSettings;
-QString ForbiddenSymbols;
-TOrganisationRequisites OrganisationRequisites;
-
 namespace {
 
 const QString kPrinterSection = QStringLiteral("PrinterSettings");
 const QString kOrgSection = QStringLiteral("MedOrgSettings");
 const QString kDbSection = QStringLiteral("DB\\Config");
 
-// The requisites of OrganisationRequisites by their names in the store.
+// The organisation's requisites by their names in the store.
 const char* const kRequisiteNames[] = {"MedOrgName", "MedOrgAddress", "LpuOGRN"};
 
 // What LoadSettings found out of range, for the settings window to say.
@@ -112,9 +108,10 @@ QString forbiddenSymbols() {
 }
 }  // namespace SettingsDefaults
 
-DataSettings loadStoredSettings() {
+DataSettings loadStoredSettings(ProgramSettings& settings) {
     RegistryIni ini;
-    TPrintSettings& s = PrintSettings;
+    TPrintSettings& s = settings.PrintSettings;
+    TOrganisationRequisites& requisites = settings.OrganisationRequisites;
     g_notices.clear();
 
     s.PrintArea_LeftMargin =
@@ -158,13 +155,13 @@ DataSettings loadStoredSettings() {
     font.setStyle(PrintFontState::StrikeOut,
                   ini.readBool(kPrinterSection, QStringLiteral("FontStrikeOut"), false));
 
-    OrganisationRequisites.MedOrgName =
+    requisites.MedOrgName =
         CollapseSpaces(ini.readString(kOrgSection, QStringLiteral("MedOrgName"), QString()))
             .left(38);
-    OrganisationRequisites.MedOrgAddress =
+    requisites.MedOrgAddress =
         CollapseSpaces(ini.readString(kOrgSection, QStringLiteral("MedOrgAddress"), QString()))
             .left(38);
-    OrganisationRequisites.LpuOGRN =
+    requisites.LpuOGRN =
         CollapseSpaces(ini.readString(kOrgSection, QStringLiteral("LpuOGRN"), QString())).left(15);
 
     s.CardPrefix =
@@ -179,14 +176,14 @@ DataSettings loadStoredSettings() {
                          .arg(SettingsDefaults::cardPrefix());
         s.CardPrefix = SettingsDefaults::cardPrefix();
     }
-    ForbiddenSymbols = ini.readString(kOrgSection, QStringLiteral("ForbiddenSymbols"),
-                                      SettingsDefaults::forbiddenSymbols());
+    settings.ForbiddenSymbols = ini.readString(kOrgSection, QStringLiteral("ForbiddenSymbols"),
+                                               SettingsDefaults::forbiddenSymbols());
 
     DataSettings data;
     data.SaveType = quint8(itemIndex(ini, QStringLiteral("SaveType"), saveTypeItems()));
     data.FillType = quint8(itemIndex(ini, QStringLiteral("FillType"), fillTypeItems()));
 
-    BuildForbiddenSet(ForbiddenSymbols);
+    BuildForbiddenSet(s, settings.ForbiddenSymbols);
 
     for (const QString& line : ini.unreadValues())
         g_notices << QStringLiteral(
@@ -205,21 +202,21 @@ bool cardPrefixUsable(const QString& prefix) {
     return true;
 }
 
-DataSettings loadPrintSettings() {
-    const DataSettings data = loadStoredSettings();
-    setNoCutOffCouponPrint(PrintSettings.NoCutOffCouponPrint);
+DataSettings loadPrintSettings(ProgramSettings& settings) {
+    const DataSettings data = loadStoredSettings(settings);
+    setNoCutOffCouponPrint(settings.PrintSettings, settings.PrintSettings.NoCutOffCouponPrint);
     return data;
 }
 
-void setNoCutOffCouponPrint(bool on) {
-    PrintSettings.NoCutOffCouponPrint = on;
-    if (on) PrintSettings.NoLastLinePrint = true;
+void setNoCutOffCouponPrint(TPrintSettings& settings, bool on) {
+    settings.NoCutOffCouponPrint = on;
+    if (on) settings.NoLastLinePrint = true;
 }
 
-QString organisationRequisite(const QString& placeholder) {
+QString organisationRequisite(const TOrganisationRequisites& requisites,
+                              const QString& placeholder) {
     const QList<OrganisationField>& fields = FieldCatalogue::organisationFields();
-    const QString values[] = {OrganisationRequisites.MedOrgName,
-                              OrganisationRequisites.MedOrgAddress, OrganisationRequisites.LpuOGRN};
+    const QString values[] = {requisites.MedOrgName, requisites.MedOrgAddress, requisites.LpuOGRN};
     for (const OrganisationField& o : fields) {
         if (o.placeholder != placeholder) continue;
         for (int i = 0; i < 3; ++i)
@@ -348,36 +345,36 @@ void writePrinterCalibration(const QString& printer, const PrinterCalibration& c
 
 namespace {
 // The calibration printing uses from now on.
-void putCalibrationInEffect(const PrinterCalibration& c) {
-    PrintSettings.PrintArea_LeftMargin = c.PrintArea_LeftMargin;
-    PrintSettings.PrintArea_TopMargin = c.PrintArea_TopMargin;
-    PrintSettings.TestBoxHeight = c.TestBoxHeight;
-    PrintSettings.TestBoxWidth = c.TestBoxWidth;
-    PrintSettings.mmCellWidth = c.CellWidth;
-    PrintSettings.mmCellHeight = c.CellHeight;
+void putCalibrationInEffect(TPrintSettings& s, const PrinterCalibration& c) {
+    s.PrintArea_LeftMargin = c.PrintArea_LeftMargin;
+    s.PrintArea_TopMargin = c.PrintArea_TopMargin;
+    s.TestBoxHeight = c.TestBoxHeight;
+    s.TestBoxWidth = c.TestBoxWidth;
+    s.mmCellWidth = c.CellWidth;
+    s.mmCellHeight = c.CellHeight;
 }
 }  // namespace
 
-bool applyPrinterCalibration(const QString& printer) {
+bool applyPrinterCalibration(TPrintSettings& settings, const QString& printer) {
     PrinterCalibration c;
     if (!readPrinterCalibration(printer, &c)) return false;
-    putCalibrationInEffect(c);
+    putCalibrationInEffect(settings, c);
     return true;
 }
 
-void BuildForbiddenSet(const QString& symbols) {
-    PrintSettings.ForbiddenSet.reset();
+void BuildForbiddenSet(TPrintSettings& settings, const QString& symbols) {
+    settings.ForbiddenSet.reset();
     for (const QChar c : symbols) {
         if (c == QLatin1Char(' ')) continue;
         const int code = ansiCode(c);
         // A character the code page lacks stands as "?" in the single-byte text.
-        PrintSettings.ForbiddenSet.set(code < 0 ? '?' : code);
+        settings.ForbiddenSet.set(code < 0 ? '?' : code);
     }
 }
 
-bool isForbidden(QChar c) {
+bool isForbidden(const TForbiddenSet& set, QChar c) {
     const int code = ansiCode(c);
-    return PrintSettings.ForbiddenSet.test(code < 0 ? '?' : code);
+    return set.test(code < 0 ? '?' : code);
 }
 
 CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings& settings,
@@ -422,9 +419,9 @@ CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings
                                                      : CalibrationSource::Driver;
 }
 
-CalibrationSource applyCalibrationFor(const PrintTarget& target) {
+CalibrationSource applyCalibrationFor(TPrintSettings& settings, const PrintTarget& target) {
     PrinterCalibration c;
-    const CalibrationSource source = calibrationFor(target, PrintSettings, &c);
-    putCalibrationInEffect(c);
+    const CalibrationSource source = calibrationFor(target, settings, &c);
+    putCalibrationInEffect(settings, c);
     return source;
 }

@@ -6,9 +6,10 @@
 
 #include "PrintTarget.h"
 
-// The settings in memory: the print record and two globals, read directly by the settings,
-// the renderer and the batch tool; the data settings, which every load returns; and their
-// storage in the settings store (RegistryIni) under Software\Quendral.
+// The settings in memory (ProgramSettings: the print record, the forbidden characters and the
+// organisation's requisites), which every load fills and the program hands to what reads them;
+// the data settings, which every load returns; and their storage in the settings store
+// (RegistryIni) under Software\Quendral.
 
 // The set of forbidden characters by their byte in code page 1251.
 using TForbiddenSet = std::bitset<256>;
@@ -27,10 +28,6 @@ struct TPrintSettings {
     TForbiddenSet ForbiddenSet;
     QString CardPrefix;
 };
-
-extern TPrintSettings PrintSettings;
-// The forbidden characters as typed, separated by spaces.
-extern QString ForbiddenSymbols;
 
 // Where certificates and lookup lists are kept and which parts of the blank are filled, as
 // the latest load read them (section DB\Config). The program holds them in its application
@@ -53,7 +50,17 @@ struct TOrganisationRequisites {
     QString MedOrgAddress;
     QString LpuOGRN;
 };
-extern TOrganisationRequisites OrganisationRequisites;
+
+// The settings in memory as the latest load left them, with what changed them since (the
+// calibration of a destination put into effect, the grid declined at printing). The program
+// keeps one in its application object; the batch tool and the tests keep their own.
+struct ProgramSettings {
+    TPrintSettings PrintSettings;  // with the calibration in effect
+    // The forbidden characters as typed, separated by spaces (PrintSettings.ForbiddenSet is
+    // made from them).
+    QString ForbiddenSymbols;
+    TOrganisationRequisites OrganisationRequisites;
+};
 
 namespace SettingsDefaults {
 constexpr double LeftMargin = 0;
@@ -78,10 +85,10 @@ constexpr int CardPrefixMaxLength = 15;
 // A prefix the field would change could never be found in the field's text.
 bool cardPrefixUsable(const QString& prefix);
 
-// Reads every setting of the record, the globals, the organisation's requisites, the stored
-// printer and the print font from the store, and returns the data settings. A value that is
-// missing or cannot be read in its kind reads as its default.
-DataSettings loadStoredSettings();
+// Reads every setting of the record, the forbidden characters, the organisation's requisites
+// (into `settings`), the stored printer and the print font from the store, and returns the data
+// settings. A value that is missing or cannot be read in its kind reads as its default.
+DataSettings loadStoredSettings(ProgramSettings& settings);
 // The printer the store names (PrinterName, and PrinterIndex for a store without a name), as
 // loadStoredSettings read it.
 struct StoredPrinter {
@@ -94,22 +101,24 @@ const StoredPrinter& storedPrinter();
 // name the system lacks becomes systemPrinter().missingPrinter() (the default printer is
 // selected meanwhile), and only without a stored name does PrinterIndex choose. Returns the
 // data settings read.
-DataSettings LoadSettings();
+DataSettings LoadSettings(ProgramSettings& settings);
 // loadStoredSettings, with the stored printer selected (as LoadSettings does) and the calibration
 // of the selected destination put into effect (applyCalibrationFor, unless the stored printer is
 // missing) only when the printer object is first used: for the start of the program, which
 // needs no printer until the user prints, previews or opens the settings window. Returns the
-// data settings read.
-DataSettings loadSettingsSelectingPrinterWhenUsed();
+// data settings read. `settings` must outlive the printer's first use or the next load (the
+// owner drops a selection still pending with systemPrinter().dropPendingSelection()).
+DataSettings loadSettingsSelectingPrinterWhenUsed(ProgramSettings& settings);
 
 // The settings as the settings window leaves them in memory once it has loaded and shown them
 // (no printer selected): loadStoredSettings, with "no coupon" taking the last line along.
-DataSettings loadPrintSettings();
+DataSettings loadPrintSettings(ProgramSettings& settings);
 // "Не печатать отрезной талон": on, it leaves the last line off as well.
-void setNoCutOffCouponPrint(bool on);
+void setNoCutOffCouponPrint(TPrintSettings& settings, bool on);
 // One of the organisation's requisites ("{ЛПУ_Название}", "{ЛПУ_Адрес}", "{ЛПУ_ОГРН}") as the
 // settings window shows it (in capitals); empty for another placeholder.
-QString organisationRequisite(const QString& placeholder);
+QString organisationRequisite(const TOrganisationRequisites& requisites,
+                              const QString& placeholder);
 
 // What the latest LoadSettings read as a default because the stored value was out of its range
 // or of no readable kind (such as FillType 3), a case-history prefix the field cannot keep, or
@@ -139,9 +148,9 @@ struct PrinterCalibration {
 // False when none is stored for that printer (or the name is empty).
 bool readPrinterCalibration(const QString& printer, PrinterCalibration* calibration);
 void writePrinterCalibration(const QString& printer, const PrinterCalibration& calibration);
-// Puts the printer's own stored calibration into PrintSettings (in memory only); false, and
+// Puts the printer's own stored calibration into `settings` (in memory only); false, and
 // nothing changed, when none is stored for it.
-bool applyPrinterCalibration(const QString& printer);
+bool applyPrinterCalibration(TPrintSettings& settings, const QString& printer);
 
 // Where the calibration in effect for a destination comes from.
 enum class CalibrationSource {
@@ -158,12 +167,12 @@ enum class CalibrationSource {
 // `settings`.
 CalibrationSource calibrationFor(const PrintTarget& target, const TPrintSettings& settings,
                                  PrinterCalibration* calibration);
-// Puts calibrationFor(target) into PrintSettings (in memory only).
-CalibrationSource applyCalibrationFor(const PrintTarget& target);
+// Puts calibrationFor(target) into `settings` (in memory only).
+CalibrationSource applyCalibrationFor(TPrintSettings& settings, const PrintTarget& target);
 // The calibration of the printer the program has selected put into effect (applyCalibrationFor);
 // a stored printer the system lacks keeps the stored values (CalibrationSource::Settings).
 // settings/PrinterSettings.cpp, with the windows.
-CalibrationSource applySelectedPrinterCalibration();
+CalibrationSource applySelectedPrinterCalibration(TPrintSettings& settings);
 
 // What the settings window writes, taken from its controls.
 struct SettingsWindowValues {
@@ -199,9 +208,10 @@ void saveSettingsValues(const SettingsWindowValues& values, const StoredPrinter&
 // the calibration also as that printer's own; a stored printer the system lacks keeps its name.
 void SaveSettings(const SettingsWindowValues& values);
 
-// Makes PrintSettings.ForbiddenSet from a ForbiddenSymbols string: every character but the
-// space is forbidden.
-void BuildForbiddenSet(const QString& symbols);
+// Makes settings.ForbiddenSet from a ForbiddenSymbols string: every character but the space is
+// forbidden.
+void BuildForbiddenSet(TPrintSettings& settings, const QString& symbols);
 
-// True when the character is in PrintSettings.ForbiddenSet.
-bool isForbidden(QChar c);
+// True when the character is in the set (by its byte in code page 1251; a character the code
+// page lacks stands as "?").
+bool isForbidden(const TForbiddenSet& set, QChar c);

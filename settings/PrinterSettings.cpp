@@ -23,24 +23,24 @@ void selectStoredPrinter() {
 
 }  // namespace
 
-CalibrationSource applySelectedPrinterCalibration() {
+CalibrationSource applySelectedPrinterCalibration(TPrintSettings& settings) {
     SystemPrinter& printer = systemPrinter();
     // A stored printer the system lacks keeps the stored values until a printer is chosen.
     if (!printer.missingPrinter().isEmpty()) return CalibrationSource::Settings;
-    return applyCalibrationFor(printer.target());
+    return applyCalibrationFor(settings, printer.target());
 }
 
-DataSettings LoadSettings() {
-    const DataSettings data = loadStoredSettings();
+DataSettings LoadSettings(ProgramSettings& settings) {
+    const DataSettings data = loadStoredSettings(settings);
     selectStoredPrinter();
     return data;
 }
 
-DataSettings loadSettingsSelectingPrinterWhenUsed() {
-    const DataSettings data = loadStoredSettings();
-    systemPrinter().selectWhenFirstUsed([] {
+DataSettings loadSettingsSelectingPrinterWhenUsed(ProgramSettings& settings) {
+    const DataSettings data = loadStoredSettings(settings);
+    systemPrinter().selectWhenFirstUsed([print = &settings.PrintSettings] {
         selectStoredPrinter();
-        applySelectedPrinterCalibration();
+        applySelectedPrinterCalibration(*print);
     });
     return data;
 }

@@ -36,31 +36,39 @@ QStringList certificateFilesOf(const QStringList& paths, QStringList* problems) 
     return files;
 }
 
-BatchPrint::BatchPrint(const PrintTarget& target, const Options& options, int expected,
+BatchPrint::BatchPrint(const PrintTarget& target, const ProgramSettings& settings,
+                       const Options& options, int expected,
                        std::function<void(const QString&)> report)
-    : target_(target), options_(options), expected_(expected), report_(std::move(report)) {
-    const QString frameProblem = frameSizeProblem(PrintSettings);
+    : target_(target),
+      settings_(settings),
+      options_(options),
+      expected_(expected),
+      report_(std::move(report)) {
+    TPrintSettings& print = settings_.PrintSettings;
+    const QString frameProblem = frameSizeProblem(print);
     if (!frameProblem.isEmpty()) raiseError(frameProblem);
     // The grid as "Печать..." prints it after "Да" (with the frame of the printable area), or
     // left out as after "Нет".
-    if (PrintSettings.PrintGrid) {
+    if (print.PrintGrid) {
         if (options_.grid)
             frame_ = true;
         else
-            PrintSettings.PrintGrid = false;
+            print.PrintGrid = false;
     }
 }
 
 BatchPrint::~BatchPrint() = default;
 
-Certificate BatchPrint::certificateOfFile(const QString& file) {
+Certificate BatchPrint::certificateOfFile(const QString& file, const ProgramSettings& settings) {
     QStringList messages;
-    Certificate shown = loadedCertificate(LoadQuendral(file), PrintSettings.CardPrefix, &messages);
+    Certificate shown =
+        loadedCertificate(LoadQuendral(file), settings.PrintSettings.CardPrefix, &messages);
     // Said as the main window says them while it shows the certificate.
     for (const QString& m : messages)
         showMessage(QStringLiteral("Ошибка!"), m, MsgIcon::Error, mbOk, mbOk);
     for (const OrganisationField& o : FieldCatalogue::organisationFields())
-        shown.setOrganisation(o.placeholder, organisationRequisite(o.placeholder));
+        shown.setOrganisation(
+            o.placeholder, organisationRequisite(settings.OrganisationRequisites, o.placeholder));
     return shown;
 }
 
@@ -73,13 +81,13 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
     };
     Certificate shown;
     try {
-        shown = certificateOfFile(file);
+        shown = certificateOfFile(file, settings_);
     } catch (const UserError& e) {
         say(e.message());
         say(QStringLiteral("не напечатан: файл не прочитан"));
         return Outcome::Unreadable;
     }
-    const TBlankFields blank = FillBlank(shown, options_.fillType);
+    const TBlankFields blank = FillBlank(shown, options_.fillType, settings_.PrintSettings);
     const LogicalCheckResult check = LogicalCheck(blank, shown, options_.fillType);
     for (const QString& m : check.findings.messages()) say(m);
     if (!check.mayPrint) {
@@ -92,7 +100,7 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
         job_ = std::make_unique<BlankPrintJob>(
             target_, expected_ == 1 ? printJobTitle(blank)
                                     : QStringLiteral("Печать ЛН - %1 шт.").arg(expected_));
-    const OutsideCharacters outside = BlankPageOutside(*job_, blank);
+    const OutsideCharacters outside = BlankPageOutside(*job_, blank, settings_.PrintSettings);
     if (outside.any()) {
         say(outsideCharactersText(outside, target_));
         if (!options_.force) {
@@ -102,7 +110,7 @@ BatchPrint::Outcome BatchPrint::add(const QString& file) {
             return Outcome::Refused;
         }
     }
-    DrawBlankPage(*job_, blank, frame_);
+    DrawBlankPage(*job_, blank, settings_.PrintSettings, frame_);
     ++pages_;
     return Outcome::Printed;
 }

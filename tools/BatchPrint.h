@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "PrintSettings.h"
 #include "PrintTarget.h"
 
 class BlankPrintJob;
@@ -20,7 +21,8 @@ QStringList certificateFilesOf(const QStringList& paths, QStringList* problems);
 // they are added: each page is what "Печать..." prints for that file alone (read as "Реестр ЛН"
 // reads it and shown as the main window shows it, with the organisation's requisites of the
 // settings; filled as the fill type asks, checked, drawn in the settings' calibration and print
-// font). The settings are those in memory (loadPrintSettings). A file that cannot be read, that the
+// font). The settings are those given (as loadPrintSettings reads them, with the destination's
+// calibration); the job keeps its own copy. A file that cannot be read, that the
 // logical check refuses or whose characters would fall outside the sheet or the printable area is
 // skipped and named; with `force` the last two are printed and their findings said as warnings.
 class BatchPrint {
@@ -33,8 +35,8 @@ public:
     // `expected`: the number of files to come, for the job's title (one file: "Печать ЛН - "
     // and the patient's names). `report` gets one line per finding, each naming its file.
     // Throws UserError when the calibration cannot place the blank (a frame side of 0 mm).
-    BatchPrint(const PrintTarget& target, const Options& options, int expected,
-               std::function<void(const QString&)> report);
+    BatchPrint(const PrintTarget& target, const ProgramSettings& settings, const Options& options,
+               int expected, std::function<void(const QString&)> report);
     ~BatchPrint();
     BatchPrint(const BatchPrint&) = delete;
     BatchPrint& operator=(const BatchPrint&) = delete;
@@ -53,11 +55,13 @@ public:
     int pages() const { return pages_; }
 
     // The certificate of a file as the main window shows it after "Открыть ЛН" with these
-    // settings. Throws UserError when the file cannot be read.
-    static Certificate certificateOfFile(const QString& file);
+    // settings (the case-history prefix, the organisation's requisites). Throws UserError when
+    // the file cannot be read.
+    static Certificate certificateOfFile(const QString& file, const ProgramSettings& settings);
 
 private:
     PrintTarget target_;
+    ProgramSettings settings_;
     Options options_;
     int expected_;
     std::function<void(const QString&)> report_;

@@ -53,12 +53,13 @@ TBlankFields everyFieldFilled() {
 }
 
 // The centres of the characters that one group of rows draws on the whole sheet.
-QList<Cell> cellsOf(const TBlankFields& fields, void (*drawRows)(const BlankPage&)) {
+QList<Cell> cellsOf(const TBlankFields& fields, const TPrintSettings& settings,
+                    void (*drawRows)(const BlankPage&)) {
     RecordingCanvas canvas;
     canvas.textHeightPx = 0;  // so a character's top-left point is its centre
     canvas.defaultWidthPx = 0;
     const BlankGeometry geometry =
-        BlankGeometry::preview(210 * kUnitsPerMm, 297 * kUnitsPerMm, PrintSettings);
+        BlankGeometry::preview(210 * kUnitsPerMm, 297 * kUnitsPerMm, settings);
     drawRows(BlankPage{canvas, geometry, fields});
     QList<Cell> cells;
     for (const RecordingCanvas::Call& c : canvas.callsOf(RecordingCanvas::Call::Text))
@@ -106,14 +107,14 @@ int main(int argc, char** argv) {
     }
 
     // The default geometry: cells 4 mm apart, no grid, every part of the blank drawn.
-    PrintSettings = TPrintSettings();
-    PrintSettings.mmCellWidth = SettingsDefaults::CellWidth;
+    TPrintSettings settings;
+    settings.mmCellWidth = SettingsDefaults::CellWidth;
     const TBlankFields fields = everyFieldFilled();
     QList<Cell> cells =
-        cellsOf(fields, [](const BlankPage& page) { DrawMedicalRows(page, false); });
-    cells += cellsOf(fields, DrawEmployerRows);
-    cells += cellsOf(fields, DrawCouponRows);
-    cells += cellsOf(fields, DrawLastLineRows);
+        cellsOf(fields, settings, [](const BlankPage& page) { DrawMedicalRows(page, false); });
+    cells += cellsOf(fields, settings, DrawEmployerRows);
+    cells += cellsOf(fields, settings, DrawCouponRows);
+    cells += cellsOf(fields, settings, DrawLastLineRows);
 
     QImage scan(kWidthPx, kHeightPx, QImage::Format_RGB32);
     scan.fill(Qt::white);

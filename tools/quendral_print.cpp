@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     const bool ran = runGuarded([&] {
         // The user's settings as the settings window loads them. Stored settings of no use,
         // read as their defaults, are named once, as the settings window names them.
-        const DataSettings data = loadPrintSettings();
+        ProgramSettings settings;
+        const DataSettings data = loadPrintSettings(settings);
         for (const QString& notice : settingsLoadNotices())
             printErr(QStringLiteral("Настройки: ") + notice);
 
@@ -152,13 +153,13 @@ int main(int argc, char** argv) {
         if (!pdf.isEmpty()) {
             // A PDF file's page is the exact sheet: the blank's own millimetres.
             target = pdfFileTarget(QFileInfo(pdf).absoluteFilePath());
-            applyCalibrationFor(target);
+            applyCalibrationFor(settings.PrintSettings, target);
         } else {
             target = queueTarget(printerName);
             if (target.isValid()) {
                 // The printer's own calibration when the settings have one for it, else the
                 // printable area its queue reports.
-                applyCalibrationFor(target);
+                applyCalibrationFor(settings.PrintSettings, target);
             } else {
                 // The job's start asks the print service, which says why (not running, no such
                 // queue), naming the job.
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
         options.force = force;
         options.grid = grid;
         options.fillType = data.FillType;
-        BatchPrint batch(target, options, int(files.size()), printErr);
+        BatchPrint batch(target, settings, options, int(files.size()), printErr);
         for (const QString& file : files) {
             const BatchPrint::Outcome outcome = batch.add(file);
             if (outcome == BatchPrint::Outcome::Unreadable) code = Failure;

@@ -74,12 +74,13 @@ private slots:
         data.truncate(data.indexOf("CardPrefix") + 15);  // cut inside a quoted value
         writeStore(data);
         start();
-        QCOMPARE(PrintSettings.PrintArea_LeftMargin, 3.5);
-        QCOMPARE(PrintSettings.TestBoxWidth, 203.5);
+        QCOMPARE(settingsInEffect().PrintSettings.PrintArea_LeftMargin, 3.5);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, 203.5);
         QCOMPARE(systemPrinter().font().name, QStringLiteral("Courier New"));
         QCOMPARE(systemPrinter().font().size, 11);
-        QVERIFY(PrintSettings.PrintGrid);
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));  // the unclosed quote: the rest
+        QVERIFY(settingsInEffect().PrintSettings.PrintGrid);
+        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix,
+                 QStringLiteral("Б"));                            // the unclosed quote: the rest
         QCOMPARE(int(dataInEffect().FillType), 0);                // the section never arrived
         QVERIFY(appWindows().main->isVisible());
         QCOMPARE(appWindows().main->pageControl()->count(), kTabCount);
@@ -92,11 +93,12 @@ private slots:
         writeStore(junk);
         const QStringList messages = start();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
-        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
-        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
-        QCOMPARE(PrintSettings.mmCellWidth, 4.0);
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
-        QCOMPARE(ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxHeight, 289.0);
+        QCOMPARE(settingsInEffect().PrintSettings.mmCellWidth, 4.0);
+        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(settingsInEffect().ForbiddenSymbols,
+                 QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
         QCOMPARE(int(dataInEffect().SaveType), 0);
         QCOMPARE(int(dataInEffect().FillType), 0);
         QVERIFY(appWindows().main->isVisible());
@@ -122,14 +124,14 @@ private slots:
             "TryToConnectADO=\"истина\"\n");
         const QStringList messages = start();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
-        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, 202.0);
         // A frame of 0 mm is a value as saved (after "Да" to the warning): kept, and printing
         // refuses it.
-        QCOMPARE(PrintSettings.TestBoxHeight, 0.0);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxHeight, 0.0);
         QCOMPARE(systemPrinter().font().size, 9);
         // The values of no use are named for the settings window to say.
         QCOMPARE(settingsLoadNotices().size(), 4);  // TestBoxWidth, FontSize, FillType, SaveType
-        QVERIFY(!PrintSettings.PrintGrid);
+        QVERIFY(!settingsInEffect().PrintSettings.PrintGrid);
         QCOMPARE(int(dataInEffect().FillType), 0);
         QCOMPARE(int(dataInEffect().SaveType), 0);
         QVERIFY(appWindows().main->isVisible());
@@ -162,10 +164,11 @@ private slots:
         clearSettingsStore();
         writeStore("[MedOrgSettings]\nMedOrgName=\"ГБУЗ\"\n" + line +
                    "LpuOGRN=\"1027700000000\"\n[DB\\Config]\nFillType=int:2\n");
-        const DataSettings data = LoadSettings();
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
-        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
-        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("1027700000000"));
+        ProgramSettings loaded;
+        const DataSettings data = LoadSettings(loaded);
+        QCOMPARE(loaded.PrintSettings.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(loaded.OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
+        QCOMPARE(loaded.OrganisationRequisites.LpuOGRN, QStringLiteral("1027700000000"));
         QCOMPARE(int(data.FillType), 2);
         QCOMPARE(settingsLoadNotices().size(), 1);
         QVERIFY2(settingsLoadNotices().first().startsWith(named),
@@ -178,9 +181,9 @@ private slots:
         RegistryIni().writeString("MedOrgSettings", "MedOrgAddress", QStringLiteral("УЛ. ЛЕНИНА"));
         QVERIFY(storeContents().contains(line));
         RegistryIni().writeString("MedOrgSettings", "CardPrefix", QStringLiteral("Б"));
-        LoadSettings();
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));
-        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
+        LoadSettings(loaded);
+        QCOMPARE(loaded.PrintSettings.CardPrefix, QStringLiteral("Б"));
+        QCOMPARE(loaded.OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ"));
     }
 
     void anUnreachableDatabaseStillOpensTheWindow() {

@@ -96,14 +96,14 @@ private slots:
     }
 
     void caseHistoryPrefix() {
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("А"));
+        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("А"));
         type("edHistoryNumber", "123");
         auto* e = m()->fieldAs<QLineEdit>("edHistoryNumber");
         QCOMPARE(e->text(), QStringLiteral("А123"));
         QCOMPARE(e->cursorPosition(), 4);
         m()->setFieldText("edHistoryNumber", QStringLiteral("12А3"));
         QCOMPARE(e->text(), QStringLiteral("12А3"));
-        PrintSettings.CardPrefix.clear();
+        settingsInEffect().PrintSettings.CardPrefix.clear();
         m()->setFieldText("edHistoryNumber", QStringLiteral("77"));
         QCOMPARE(e->text(), QStringLiteral("77"));
         // A prefix the field changes (a small letter) is never found in the field's text: the
@@ -114,17 +114,17 @@ private slots:
             const QValidator* inner = nullptr;
             mutable int texts = 0;
             State validate(QString& text, int& pos) const override {
-                if (++texts == 200) PrintSettings.CardPrefix.clear();
+                if (++texts == 200) settingsInEffect().PrintSettings.CardPrefix.clear();
                 return inner ? inner->validate(text, pos) : Acceptable;
             }
         } watchdog;
         m()->btnReset->click();
         watchdog.inner = e->validator();
         e->setValidator(&watchdog);
-        PrintSettings.CardPrefix = QStringLiteral("а");
+        settingsInEffect().PrintSettings.CardPrefix = QStringLiteral("а");
         type("edHistoryNumber", "1");
         e->setValidator(watchdog.inner);
-        PrintSettings.CardPrefix = QStringLiteral("А");
+        settingsInEffect().PrintSettings.CardPrefix = QStringLiteral("А");
         QVERIFY2(watchdog.texts < 10, qPrintable(QString::number(watchdog.texts)));
         QCOMPARE(e->text(), QStringLiteral("А1"));
     }

@@ -608,14 +608,14 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QString, field);
         QFETCH(QString, expected);
-        const QString before = PrintSettings.CardPrefix;
-        PrintSettings.CardPrefix = prefix;
+        const QString before = settingsInEffect().PrintSettings.CardPrefix;
+        settingsInEffect().PrintSettings.CardPrefix = prefix;
         const Certificate read = certificateOfLines(lines);
         main()->show(read);
         const Certificate window = main()->certificate();
         const Certificate model = loadedCertificate(read, prefix);
         main()->ResetFields();
-        PrintSettings.CardPrefix = before;
+        settingsInEffect().PrintSettings.CardPrefix = before;
         if (expected.startsWith(QLatin1Char('#')))
             QCOMPARE(model.item(field), expected.mid(1).toInt());
         else

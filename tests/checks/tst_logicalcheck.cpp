@@ -14,6 +14,9 @@
 
 namespace {
 
+// The settings in memory that the tests load, change and hand to what they test.
+ProgramSettings settings;
+
 // The certificate as the check sees it: the list type and the texts of a few fields.
 struct FakeForm {
     int listType = 3;
@@ -144,7 +147,7 @@ class TestLogicalCheck : public QObject {
     TBlankFields blank;  // the blank as the print button fills it
 
     QList<int> check(const Certificate& filled, ScriptedPrompter& prompter) {
-        FillMedicalPart(blank, filled);
+        FillMedicalPart(blank, filled, settings.PrintSettings);
         prompter.messageAnswers = {mbNo};
         runCheck(blank, form.certificate());
         return firedRules();
@@ -153,7 +156,7 @@ class TestLogicalCheck : public QObject {
 private slots:
     void initTestCase() {
         clearSettingsStore();
-        LoadSettings();
+        LoadSettings(settings);
     }
     void init() { form.listType = 3; }
 
@@ -319,11 +322,11 @@ private slots:
 
     void workplaceKindSurvivesNoMarksPrint() {
         ScriptedPrompter prompter;
-        PrintSettings.NoMarksPrint = true;
+        settings.PrintSettings.NoMarksPrint = true;
         Certificate c = full::certificate();
         full::set(c, "cbxPatientWorkPlaceName", "");
         QCOMPARE(check(c, prompter), QList<int>{7});
-        PrintSettings.NoMarksPrint = false;
+        settings.PrintSettings.NoMarksPrint = false;
     }
 
     // The blank's "dd@mm@yyyy" texts are read day first whatever the system's date format is:
@@ -438,7 +441,7 @@ private slots:
         ScriptedPrompter prompter;
         Certificate c = full::certificate();
         full::set(c, "dtStationeryStartDate", "31.02.2026");
-        FillMedicalPart(blank, c);
+        FillMedicalPart(blank, c, settings.PrintSettings);
         QCOMPARE(blank[BF::HospitalFrom], QStringLiteral("31 02 2026"));
         try {
             runCheck(blank, form.certificate());

@@ -234,9 +234,9 @@ private slots:
                                         "edHistoryNumber", "edCarePatient_1_Name"};
         // (A clinic without a prefix of its case-history numbers.)
         struct NoCardPrefix {
-            const QString kept = PrintSettings.CardPrefix;
-            NoCardPrefix() { PrintSettings.CardPrefix.clear(); }
-            ~NoCardPrefix() { PrintSettings.CardPrefix = kept; }
+            const QString kept = settingsInEffect().PrintSettings.CardPrefix;
+            NoCardPrefix() { settingsInEffect().PrintSettings.CardPrefix.clear(); }
+            ~NoCardPrefix() { settingsInEffect().PrintSettings.CardPrefix = kept; }
         } noCardPrefix;
         for (int i = 0; i < hostile.size(); ++i)
             form->setFieldText(hostileFields.at(i), hostile.at(i));

@@ -153,11 +153,19 @@ inline Certificate certificate() {
     return c;
 }
 
-// The blank filled from it, both parts.
-inline TBlankFields blank(const Certificate& c = certificate()) {
+// The print settings as the store holds them now.
+inline TPrintSettings storedPrintSettings() {
+    ProgramSettings settings;
+    loadStoredSettings(settings);
+    return settings.PrintSettings;
+}
+
+// The blank filled from it, both parts, with those settings (forbidden characters, marks).
+inline TBlankFields blank(const Certificate& c = certificate(),
+                          const TPrintSettings& settings = storedPrintSettings()) {
     TBlankFields fields;
-    FillMedicalPart(fields, c);
-    FillEmployerPart(fields, c);
+    FillMedicalPart(fields, c, settings);
+    FillEmployerPart(fields, c, settings);
     return fields;
 }
 

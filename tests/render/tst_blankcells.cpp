@@ -14,6 +14,9 @@
 
 namespace {
 
+// The settings in memory that the tests load, change and hand to what they test.
+ProgramSettings settings;
+
 using Call = RecordingCanvas::Call;
 
 // The printer prints into a PDF file of A4 at 72 dots per inch with no margins: its printable
@@ -28,10 +31,10 @@ void usePdfPrinter(int dpi = 72) {
 }
 
 void setCalibration(double left, double top, double width, double height) {
-    PrintSettings.PrintArea_LeftMargin = left;
-    PrintSettings.PrintArea_TopMargin = top;
-    PrintSettings.TestBoxWidth = width;
-    PrintSettings.TestBoxHeight = height;
+    settings.PrintSettings.PrintArea_LeftMargin = left;
+    settings.PrintSettings.PrintArea_TopMargin = top;
+    settings.PrintSettings.TestBoxWidth = width;
+    settings.PrintSettings.TestBoxHeight = height;
 }
 
 int halfEven(double v) {
@@ -51,7 +54,7 @@ struct Expected {
 // Where the formulas put each character of a text on the printer, computed here on their own.
 QList<Expected> expectedOnPrinter(const QString& text, double y, double x, RecordingCanvas& c,
                                   int pageW, int pageH) {
-    const TPrintSettings& s = PrintSettings;
+    const TPrintSettings& s = settings.PrintSettings;
     auto dx = [&](double mm) { return halfEven(mm * pageW / s.TestBoxWidth); };
     auto dy = [&](double mm) { return halfEven(mm * pageH / s.TestBoxHeight); };
     QList<Expected> result;
@@ -96,13 +99,14 @@ class TestBlankCells : public QObject {
     void onPrinter() {
         onPreview = false;
         const PrintTarget target = systemPrinter().target();
-        printerGeometry =
-            BlankGeometry::printer(target.pageWidthPx(), target.pageHeightPx(), PrintSettings);
+        printerGeometry = BlankGeometry::printer(target.pageWidthPx(), target.pageHeightPx(),
+                                                 settings.PrintSettings);
     }
     // The geometry drawn in; the preview's under the settings as they stand.
     BlankGeometry geometry() const {
-        return onPreview ? BlankGeometry::preview(previewWidth, previewHeight, PrintSettings)
-                         : printerGeometry;
+        return onPreview
+                   ? BlankGeometry::preview(previewWidth, previewHeight, settings.PrintSettings)
+                   : printerGeometry;
     }
     TBlankFields fields;  // the blank's fields, empty before each test
     void draw(const QString& text, double yMm, double xMm) {
@@ -118,7 +122,7 @@ private slots:
     }
 
     void init() {
-        LoadSettings();
+        LoadSettings(settings);
         canvas.clear();
         canvas.textHeightPx = 20;
         canvas.defaultWidthPx = 10;
@@ -205,7 +209,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, isDate);
         QFETCH(QString, stored);
-        PutField(fields, BF(field), value, isDate);
+        PutField(fields, BF(field), value, isDate, settings.PrintSettings.ForbiddenSet);
         QCOMPARE(fields[BF(field)], stored);
         QCOMPARE(fields[BF(field)].size(), blankFieldDef(BF(field)).width);
     }
@@ -259,7 +263,7 @@ private slots:
         QCOMPARE(mmToDeviceX(3.5), 10);
         QCOMPARE(mmToDeviceY(2.25), 7);
         // A printer's page of no size: 0.
-        printerGeometry = BlankGeometry::printer(0, 0, PrintSettings);
+        printerGeometry = BlankGeometry::printer(0, 0, settings.PrintSettings);
         QCOMPARE(mmToDeviceX(62), 0);
         QCOMPARE(mmToDeviceY(10), 0);
         // No printer to reach: a page of no size.
@@ -335,7 +339,7 @@ private slots:
     void gridLinesThroughEveryCharacterCentre() {
         QFETCH(bool, preview);
         setCalibration(3.5, 2.25, 203.5, 291.0);
-        PrintSettings.PrintGrid = true;
+        settings.PrintSettings.PrintGrid = true;
         onPrinter();
         onPreview = preview;
         const int pageW = preview ? previewWidth : 595;
@@ -384,10 +388,10 @@ private slots:
     void badCalibrationNeverCrashes() {
         QFETCH(double, frame);
         QFETCH(double, cell);
-        PrintSettings.TestBoxWidth = frame;
-        PrintSettings.TestBoxHeight = frame;
-        PrintSettings.mmCellWidth = cell;
-        PrintSettings.PrintGrid = true;
+        settings.PrintSettings.TestBoxWidth = frame;
+        settings.PrintSettings.TestBoxHeight = frame;
+        settings.PrintSettings.mmCellWidth = cell;
+        settings.PrintSettings.PrintGrid = true;
         onPrinter();
         draw(QStringLiteral("АБВ@Г"), 100, 50);
         QCOMPARE(canvas.callsOf(Call::Text).size(), 4);

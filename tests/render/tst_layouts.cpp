@@ -12,6 +12,9 @@
 
 using namespace full;
 
+// The settings in memory that the tests load, change and hand to what they test.
+ProgramSettings settings;
+
 class TestLayouts : public QObject {
     Q_OBJECT
 
@@ -20,7 +23,8 @@ class TestLayouts : public QObject {
 
     // The blank on a preview image of 2100 x 2970 pixels, the parts as the settings say.
     static BlankJob previewJob() {
-        return BlankJob::of(BlankGeometry::preview(2100, 2970, PrintSettings), PrintSettings, true);
+        return BlankJob::of(BlankGeometry::preview(2100, 2970, settings.PrintSettings),
+                            settings.PrintSettings, true);
     }
 
     void render(const BlankJob& job = previewJob()) {
@@ -31,7 +35,7 @@ class TestLayouts : public QObject {
 private slots:
     void init() {
         clearSettingsStore();
-        LoadSettings();
+        LoadSettings(settings);
         fields = blank();
     }
 
@@ -55,14 +59,14 @@ private slots:
         QVERIFY(drewRows(canvas, medicalRows() + employerRows() + couponRows() + lastLineRows()));
         const QList<RecordingCanvas::Call> onPreview = canvas.callsOf(RecordingCanvas::Call::Text);
 
-        PrintSettings.PrintArea_LeftMargin = 3;
-        PrintSettings.PrintArea_TopMargin = 2;
-        PrintSettings.TestBoxWidth = 210;
-        PrintSettings.TestBoxHeight = 297;
+        settings.PrintSettings.PrintArea_LeftMargin = 3;
+        settings.PrintSettings.PrintArea_TopMargin = 2;
+        settings.PrintSettings.TestBoxWidth = 210;
+        settings.PrintSettings.TestBoxHeight = 297;
         canvas.clear();
-        RenderBlank(
-            filled, canvas,
-            BlankJob::of(BlankGeometry::printer(2100, 2970, PrintSettings), PrintSettings, true));
+        RenderBlank(filled, canvas,
+                    BlankJob::of(BlankGeometry::printer(2100, 2970, settings.PrintSettings),
+                                 settings.PrintSettings, true));
         const QList<RecordingCanvas::Call> onPrinter = canvas.callsOf(RecordingCanvas::Call::Text);
         QCOMPARE(onPrinter.size(), onPreview.size());
         for (int i = 0; i < onPrinter.size(); ++i) {
@@ -77,7 +81,7 @@ private slots:
         render();
         QVERIFY(drewRows(
             canvas, medicalRows(false) + employerRows() + couponRows(false) + lastLineRows(false)));
-        FillMedicalPart(fields, certificate());
+        FillMedicalPart(fields, certificate(), settings.PrintSettings);
         ClearEmployerPart(fields);
         render();
         QVERIFY(
@@ -87,7 +91,7 @@ private slots:
     void gridLinesEvenForEmptyParts() {
         ClearMedicalPart(fields);
         ClearEmployerPart(fields);
-        PrintSettings.PrintGrid = true;
+        settings.PrintSettings.PrintGrid = true;
         render();
         const int characters = canvas.callsOf(RecordingCanvas::Call::Text).size();
         int drawnCells = 0;
@@ -100,24 +104,24 @@ private slots:
     }
 
     void optionsSkipTheirRows() {
-        PrintSettings.NoCutOffCouponPrint = true;
+        settings.PrintSettings.NoCutOffCouponPrint = true;
         render();
         QVERIFY(drewRows(canvas, medicalRows() + employerRows() + lastLineRows()));
-        PrintSettings.NoLastLinePrint = true;
+        settings.PrintSettings.NoLastLinePrint = true;
         render();
         QVERIFY(drewRows(canvas, medicalRows() + employerRows()));
-        PrintSettings.NoCutOffCouponPrint = false;
+        settings.PrintSettings.NoCutOffCouponPrint = false;
         render();
         QVERIFY(drewRows(canvas, medicalRows() + employerRows() + couponRows()));
     }
 
     void noMarksBlanksEveryMedicalMark() {
-        PrintSettings.NoMarksPrint = true;
+        settings.PrintSettings.NoMarksPrint = true;
         Certificate c = certificate();
         c.setItem("cbxListType", 1);
         c.setItem("cbxSex", 1);
         c.setItem("cbxPatientWorkplace", 1);
-        FillMedicalPart(fields, c);
+        FillMedicalPart(fields, c, settings.PrintSettings);
         for (BF id : {BF::PrimaryMark, BF::DuplicateMark, BF::MaleMark, BF::FemaleMark,
                       BF::MainJobMark, BF::PartTimeMark, BF::JobCentreMark, BF::PregnancyYesMark,
                       BF::PregnancyNoMark, BF::DisabilityGroup})
@@ -141,7 +145,7 @@ private slots:
                      {3, " ", " ", "910000000001"}};
         for (const auto& l : lists) {
             c.setItem("cbxListType", l.item);
-            FillMedicalPart(fields, c);
+            FillMedicalPart(fields, c, settings.PrintSettings);
             QCOMPARE(fields[BF::PrimaryMark], QLatin1String(l.primary));
             QCOMPARE(fields[BF::DuplicateMark], QLatin1String(l.duplicate));
             QCOMPARE(fields[BF::ContinuationNumber], QLatin1String(l.continuation));
@@ -149,7 +153,7 @@ private slots:
         c.setItem("cbxSex", 0);
         c.setItem("cbxPatientWorkplace", 0);
         c.setItem("cbxPregnancyAccount", 2);
-        FillMedicalPart(fields, c);
+        FillMedicalPart(fields, c, settings.PrintSettings);
         QCOMPARE(fields[BF::MaleMark] + fields[BF::FemaleMark], QStringLiteral("  "));
         QCOMPARE(fields[BF::MainJobMark] + fields[BF::PartTimeMark], QStringLiteral("  "));
         QCOMPARE(fields[BF::PregnancyYesMark] + fields[BF::PregnancyNoMark], QStringLiteral(" v"));
@@ -158,7 +162,7 @@ private slots:
         const char* groups[] = {" ", "v", " ", "1", "2", "3"};
         for (int item = 0; item < 6; ++item) {
             c.setItem("cbxIsInvalid", item);
-            FillMedicalPart(fields, c);
+            FillMedicalPart(fields, c, settings.PrintSettings);
             QCOMPARE(fields[BF::DisabilityGroup], QLatin1String(groups[item]));
         }
     }
@@ -181,7 +185,7 @@ private slots:
         c.setNumber("edMeanEarnings", 10000000);
         c.setNumber("edTotalPayment", 1234567);
         c.setItem("cbxEmployerType", 0);
-        FillEmployerPart(fields, c);
+        FillEmployerPart(fields, c, settings.PrintSettings);
         QCOMPARE(fields[BF::Snils], QString(14, ' '));
         QCOMPARE(fields[BF::InsuredYears], QStringLiteral("  "));
         QCOMPARE(fields[BF::InsuredMonths], QStringLiteral("12"));
@@ -191,7 +195,7 @@ private slots:
         QCOMPARE(fields[BF::EmployerMainJobMark] + fields[BF::EmployerPartTimeMark],
                  QStringLiteral("  "));
         c.setItem("cbxEmployerType", 2);
-        FillEmployerPart(fields, c);
+        FillEmployerPart(fields, c, settings.PrintSettings);
         QCOMPARE(fields[BF::EmployerMainJobMark] + fields[BF::EmployerPartTimeMark],
                  QStringLiteral(" v"));
     }
@@ -226,8 +230,8 @@ private slots:
             c.setText(field, "12345678901");
         QVERIFY(c != empty);
 
-        const TBlankFields before = FillBlank(empty, 2);
-        const TBlankFields after = FillBlank(c, 2);
+        const TBlankFields before = FillBlank(empty, 2, settings.PrintSettings);
+        const TBlankFields after = FillBlank(c, 2, settings.PrintSettings);
         QList<int> changed, named;
         for (int i = 0; i < int(BF::Count); ++i) {
             const CellSource& carries = blankFieldDef(BF(i)).carries;

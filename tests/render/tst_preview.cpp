@@ -239,7 +239,7 @@ private slots:
     void init() {
         clearSettingsStore();
         systemPrinter().reset();
-        LoadSettings();
+        LoadSettings(settingsInEffect());
         useFillType(2);
         mainWindow()->ResetFields();
         mainWindow()->SetWarningOff();
@@ -399,14 +399,14 @@ private slots:
         mainWindow()->setFieldText(QStringLiteral("edPatientSurName"), QStringLiteral("Ж"));
         ScriptedPrompter prompts;
         QImage withGrid, withoutGrid;
-        PrintSettings.PrintGrid = true;
+        settingsInEffect().PrintSettings.PrintGrid = true;
         prompts.modalHandlers << [&](QDialog* d) {
             withGrid = preview()->previewImage().copy();
             d->close();
         };
         mainWindow()->btnPreview->click();
         QVERIFY(prompts.messages.isEmpty());
-        PrintSettings.PrintGrid = false;
+        settingsInEffect().PrintSettings.PrintGrid = false;
         prompts.modalHandlers << [&](QDialog* d) {
             withoutGrid = preview()->previewImage().copy();
             d->close();
@@ -610,8 +610,8 @@ private slots:
         QVERIFY(!markedControls().isEmpty());
         fillValidCertificate();
         // Calibrated for the PDF file, whose printable area is the whole sheet.
-        PrintSettings.TestBoxWidth = 210;
-        PrintSettings.TestBoxHeight = 297;
+        settingsInEffect().PrintSettings.TestBoxWidth = 210;
+        settingsInEffect().PrintSettings.TestBoxHeight = 297;
         ScriptedPrompter prompts;
         const QString pdf = tempFile(QStringLiteral("from preview.pdf"));
         QFile::remove(pdf);

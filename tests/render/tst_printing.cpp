@@ -152,26 +152,28 @@ class TestPrinting : public QObject {
     // The main window's blank as the preview draws it, on an image of 2100 x 2970 pixels.
     void renderPreview(const TBlankFields& blank) {
         RenderBlank(blank, preview,
-                    filledBlankJob(blank, BlankGeometry::preview(2100, 2970, PrintSettings)));
+                    filledBlankJob(
+                        blank, BlankGeometry::preview(2100, 2970, settingsInEffect().PrintSettings),
+                        settingsInEffect().PrintSettings));
     }
     TestSpooler spooler;
     QString fullA4, uneven, genLetter;  // queues of the private print server, when there is one
 
     void calibrateFor(const QRectF& area) {
-        PrintSettings.PrintArea_LeftMargin = area.left();
-        PrintSettings.PrintArea_TopMargin = area.top();
-        PrintSettings.TestBoxWidth = area.width();
-        PrintSettings.TestBoxHeight = area.height();
+        settingsInEffect().PrintSettings.PrintArea_LeftMargin = area.left();
+        settingsInEffect().PrintSettings.PrintArea_TopMargin = area.top();
+        settingsInEffect().PrintSettings.TestBoxWidth = area.width();
+        settingsInEffect().PrintSettings.TestBoxHeight = area.height();
     }
 
     // The measurements a user takes of the test frame of a PDF file: its printable area is
     // the whole sheet, whatever margins the dialog set.
     void calibrate() {
         const QRectF area = pdfFileTarget(pdfPath("probe.pdf")).printableRectMm();
-        PrintSettings.PrintArea_LeftMargin = area.left();
-        PrintSettings.PrintArea_TopMargin = area.top();
-        PrintSettings.TestBoxWidth = area.width();
-        PrintSettings.TestBoxHeight = area.height();
+        settingsInEffect().PrintSettings.PrintArea_LeftMargin = area.left();
+        settingsInEffect().PrintSettings.PrintArea_TopMargin = area.top();
+        settingsInEffect().PrintSettings.TestBoxWidth = area.width();
+        settingsInEffect().PrintSettings.TestBoxHeight = area.height();
     }
 
 private slots:
@@ -188,7 +190,7 @@ private slots:
 
     void init() {
         systemPrinter().reset();
-        LoadSettings();
+        LoadSettings(settingsInEffect());
         calibrate();
         useFillType(2);
         setPrinterCanvasTap(nullptr);
@@ -204,7 +206,8 @@ private slots:
         } cases[] = {{2, true, true}, {0, true, false}, {1, false, true}};
         for (const auto& c : cases) {
             useFillType(quint8(c.fillType));
-            const TBlankFields blank = FillBlank(mainWindow()->certificate(), c.fillType);
+            const TBlankFields blank = FillBlank(mainWindow()->certificate(), c.fillType,
+                                                 settingsInEffect().PrintSettings);
             preview.clear();
             renderPreview(blank);
             QVERIFY2(drewRows(preview, medicalRows(c.medical) + employerRows(c.employer) +
@@ -217,7 +220,7 @@ private slots:
         QTest::mouseClick(mainWindow()->cbNoRequisites, Qt::LeftButton, {},
                           QPoint(5, mainWindow()->cbNoRequisites->height() / 2));
         QVERIFY(mainWindow()->NoRequisitesFlag);
-        renderPreview(FillBlank(mainWindow()->certificate(), 2));
+        renderPreview(FillBlank(mainWindow()->certificate(), 2, settingsInEffect().PrintSettings));
         QList<Row> rows = medicalRows();
         rows.removeIf([](const Row& r) { return r.name == "4" || r.name == "5" || r.name == "6"; });
         QVERIFY(drewRows(preview, rows + employerRows() + couponRows() + lastLineRows()));
@@ -235,9 +238,9 @@ private slots:
         QFETCH(bool, fresh);
         if (fresh) {
             clearSettingsStore();
-            LoadSettings();
+            LoadSettings(settingsInEffect());
             useFillType(2);
-            QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+            QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, 202.0);
         }
         ScriptedPrompter prompter;
         const QString pdf = pdfPath("certificate.pdf");
@@ -372,7 +375,7 @@ private slots:
 
     void gridQuestionYesPrintsFrameAndGrid() {
         ScriptedPrompter prompter;
-        PrintSettings.PrintGrid = true;
+        settingsInEffect().PrintSettings.PrintGrid = true;
         const QString pdf = pdfPath("grid.pdf");
         prompter.printerAnswer = pdfAnswer(pdf);
         prompter.messageAnswers = {mbYes};
@@ -411,13 +414,13 @@ private slots:
         QCOMPARE(tap.calls.at(brushAt).color, QColor(Qt::white));
         const int characters = tap.callsOf(RecordingCanvas::Call::Text).size();
         QCOMPARE(tap.callsOf(RecordingCanvas::Call::Line).size(), 2 * characters);
-        QVERIFY(PrintSettings.PrintGrid);
+        QVERIFY(settingsInEffect().PrintSettings.PrintGrid);
         QCOMPARE(pageCount(pdf), 1);
     }
 
     void gridQuestionNoPrintsWithoutGridUntilTheNextLoad() {
         ScriptedPrompter prompter;
-        PrintSettings.PrintGrid = true;
+        settingsInEffect().PrintSettings.PrintGrid = true;
         prompter.printerAnswer = pdfAnswer(pdfPath("nogrid.pdf"));
         prompter.messageAnswers = {mbNo};
         RecordingCanvas tap;
@@ -426,7 +429,7 @@ private slots:
         QVERIFY(tap.callsOf(RecordingCanvas::Call::Line).isEmpty());
         QVERIFY(tap.callsOf(RecordingCanvas::Call::Frame).isEmpty());
         QVERIFY(!tap.callsOf(RecordingCanvas::Call::Text).isEmpty());
-        QVERIFY(!PrintSettings.PrintGrid);
+        QVERIFY(!settingsInEffect().PrintSettings.PrintGrid);
         // A second print asks no more.
         tap.clear();
         QTest::mouseClick(mainWindow()->btnPrint, Qt::LeftButton);
@@ -438,15 +441,15 @@ private slots:
         v.TestBoxWidth = 200, v.TestBoxHeight = 287, v.CellWidth = 4, v.CellHeight = 5;
         v.PrintGrid = true;
         SaveSettings(v);
-        PrintSettings.PrintGrid = false;
-        LoadSettings();
-        QVERIFY(PrintSettings.PrintGrid);
+        settingsInEffect().PrintSettings.PrintGrid = false;
+        LoadSettings(settingsInEffect());
+        QVERIFY(settingsInEffect().PrintSettings.PrintGrid);
         clearSettingsStore();
     }
 
     void gridQuestionCancelPrintsNothing() {
         ScriptedPrompter prompter;
-        PrintSettings.PrintGrid = true;
+        settingsInEffect().PrintSettings.PrintGrid = true;
         const QString pdf = pdfPath("cancelled.pdf");
         QFile::remove(pdf);
         prompter.printerAnswer = pdfAnswer(pdf);
@@ -458,7 +461,7 @@ private slots:
         QCOMPARE(prompter.messages.size(), 1);
         QVERIFY(tap.calls.isEmpty());
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(PrintSettings.PrintGrid);
+        QVERIFY(settingsInEffect().PrintSettings.PrintGrid);
     }
 
     void printingFailsCleanly_data() {

@@ -214,7 +214,7 @@ private slots:
         clearSettingsStore();
         systemPrinter().reset();
         setPrinterCanvasTap(nullptr);
-        LoadSettings();
+        LoadSettings(settingsInEffect());
     }
 
     void controlsLabelsHintsAndFormats() {
@@ -389,8 +389,8 @@ private slots:
         QCOMPARE(ini.readString("MedOrgSettings", "MedOrgName", QString()),
                  QStringLiteral("ГКБ №1"));
         // Saved and loaded again: memory equals the store.
-        QCOMPARE(PrintSettings.TestBoxHeight, 297.0);
-        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГКБ №1"));
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxHeight, 297.0);
+        QCOMPARE(settingsInEffect().OrganisationRequisites.MedOrgName, QStringLiteral("ГКБ №1"));
     }
 
     void everyWarningInItsOrder() {
@@ -505,7 +505,11 @@ private slots:
 
     void couponBoxGreysOutAndTicksTheLastLine() {
         ScriptedPrompter prompts;
-        withSettings(prompts, [](TfrmConfig* c) {
+        // What the window's controls change stays in the window until "OK": "Отмена" leaves
+        // the settings in effect as the opening's load put them.
+        ProgramSettings shown;
+        withSettings(prompts, [&shown](TfrmConfig* c) {
+            shown = settingsInEffect();
             QVERIFY(!c->cbNoCutOffCouponPrint->isChecked());
             QVERIFY(c->cbNoLastLinePrint->isEnabled());
             QVERIFY(!c->cbNoLastLinePrint->isChecked());
@@ -514,18 +518,31 @@ private slots:
             QVERIFY(c->cbNoCutOffCouponPrint->isChecked());
             QVERIFY(!c->cbNoLastLinePrint->isEnabled());
             QVERIFY(c->cbNoLastLinePrint->isChecked());
-            // In effect at once, before any save.
-            QVERIFY(PrintSettings.NoCutOffCouponPrint);
-            QVERIFY(PrintSettings.NoLastLinePrint);
+            QVERIFY(!settingsInEffect().PrintSettings.NoCutOffCouponPrint);
+            QVERIFY(!settingsInEffect().PrintSettings.NoLastLinePrint);
             QTest::mouseClick(c->cbNoCutOffCouponPrint, Qt::LeftButton, {},
                               QPoint(5, c->cbNoCutOffCouponPrint->height() / 2));
             QVERIFY(c->cbNoLastLinePrint->isEnabled());
             QVERIFY(c->cbNoLastLinePrint->isChecked());
-            QVERIFY(!PrintSettings.NoCutOffCouponPrint);
+            QTest::mouseClick(c->cbPrintGrid, Qt::LeftButton, {},
+                              QPoint(5, c->cbPrintGrid->height() / 2));
+            QTest::mouseClick(c->cbNoCutOffCouponPrint, Qt::LeftButton, {},
+                              QPoint(5, c->cbNoCutOffCouponPrint->height() / 2));
+            c->edTestBoxHeight->setValue(250);
+            c->edPrefix->setText(QStringLiteral("Б"));
+            c->edForbiddenSymbols->setText(QStringLiteral("#"));
+            c->edMedOrgName->setText(QStringLiteral("ПОЛИКЛИНИКА"));
             c->btnCancel->click();
         });
-        // Cancelled: the state in memory stays until the next load.
-        QVERIFY(PrintSettings.NoLastLinePrint);
+        const ProgramSettings& now = settingsInEffect();
+        QCOMPARE(now.PrintSettings.NoCutOffCouponPrint, shown.PrintSettings.NoCutOffCouponPrint);
+        QCOMPARE(now.PrintSettings.NoLastLinePrint, shown.PrintSettings.NoLastLinePrint);
+        QCOMPARE(now.PrintSettings.PrintGrid, shown.PrintSettings.PrintGrid);
+        QCOMPARE(now.PrintSettings.TestBoxHeight, shown.PrintSettings.TestBoxHeight);
+        QCOMPARE(now.PrintSettings.CardPrefix, shown.PrintSettings.CardPrefix);
+        QVERIFY(now.PrintSettings.ForbiddenSet == shown.PrintSettings.ForbiddenSet);
+        QCOMPARE(now.ForbiddenSymbols, shown.ForbiddenSymbols);
+        QCOMPARE(now.OrganisationRequisites.MedOrgName, shown.OrganisationRequisites.MedOrgName);
         QVERIFY(!RegistryIni().valueExists("PrinterSettings", "NoLastLinePrint"));
     }
 
@@ -620,7 +637,7 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(dataInEffect().FillType, quint8(1));
         QCOMPARE(dataInEffect().SaveType, quint8(1));
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("К"));
+        QCOMPARE(settingsInEffect().PrintSettings.CardPrefix, QStringLiteral("К"));
         QTabWidget* pages = mainWindow()->pageControl();
         QVERIFY(!pages->isTabVisible(int(FieldTab::Patient)));
         QVERIFY(pages->isTabVisible(int(FieldTab::Employer)));
@@ -935,7 +952,7 @@ private slots:
         RegistryIni ini;
         ini.writeInteger("PrinterSettings", "PrinterIndex", int(names.indexOf(a)));
         ini.writeString("PrinterSettings", "PrinterName", b);
-        LoadSettings();
+        LoadSettings(settingsInEffect());
         QCOMPARE(systemPrinter().printerName(), b);
         ScriptedPrompter prompts;
         withSettings(prompts, [](TfrmConfig* c) {
@@ -986,7 +1003,7 @@ private slots:
         QFETCH(bool, stored);
         QFETCH(QString, typed);
         if (stored) RegistryIni().writeFloat("PrinterSettings", "PrintArea_TopMargin", 3.25);
-        LoadSettings();
+        LoadSettings(settingsInEffect());
         const QString printer = systemPrinter().printerName();
         ScriptedPrompter prompts;
         prompts.messageAnswers << mbYes << mbYes;  // a frame of 210 mm or more, should it come
@@ -1031,15 +1048,16 @@ private slots:
         writePrinterCalibration(name, {4.25, 5.5, 280.125, 199.75, 4, 5});
         RegistryIni().writeString("PrinterSettings", "PrinterName", name);
         systemPrinter().reset();
-        loadSettingsSelectingPrinterWhenUsed();
+        loadSettingsSelectingPrinterWhenUsed(settingsInEffect());
         QVERIFY(systemPrinter().selectionPending());
-        QCOMPARE(PrintSettings.TestBoxWidth, SettingsDefaults::TestBoxWidth);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth, SettingsDefaults::TestBoxWidth);
         // The first use.
         QCOMPARE(systemPrinter().missingPrinter(), installed ? QString() : name);
         QVERIFY(!systemPrinter().selectionPending());
         if (installed) QCOMPARE(systemPrinter().printerName(), name);
         // A printer the system lacks keeps the stored values until a printer is chosen.
-        QCOMPARE(PrintSettings.TestBoxWidth, installed ? 199.75 : SettingsDefaults::TestBoxWidth);
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth,
+                 installed ? 199.75 : SettingsDefaults::TestBoxWidth);
     }
 
     // Picking a printer puts its own stored calibration into the edits, and says so.
@@ -1048,7 +1066,7 @@ private slots:
         const QString a = spoolerQueues.value(0), b = spoolerQueues.value(1);
         writePrinterCalibration(b, {4.25, 5.5, 280.125, 199.75, 4, 5});
         RegistryIni().writeString("PrinterSettings", "PrinterName", a);
-        LoadSettings();
+        LoadSettings(settingsInEffect());
         ScriptedPrompter prompts;
         withSettings(prompts, [&](TfrmConfig* c) {
             // Never calibrated: the printable area its driver reports, said to be no measurement.
@@ -1071,7 +1089,8 @@ private slots:
             QVERIFY(c->pnlPrinter->text().startsWith(b + " ("));
             c->btnCancel->click();
         });
-        QCOMPARE(PrintSettings.TestBoxWidth, 199.75);  // in effect until the next load
+        QCOMPARE(settingsInEffect().PrintSettings.TestBoxWidth,
+                 199.75);  // in effect until the next load
     }
 
     // The calibration road: the test page to a queue, the frame measured in what the spooler
@@ -1099,8 +1118,8 @@ private slots:
         // The nominal places: into a PDF file, whose printable area is the whole sheet.
         load();
         const QRectF sheet = pdfFileTarget("x.pdf").printableRectMm();
-        PrintSettings.TestBoxWidth = sheet.width();
-        PrintSettings.TestBoxHeight = sheet.height();
+        settingsInEffect().PrintSettings.TestBoxWidth = sheet.width();
+        settingsInEffect().PrintSettings.TestBoxHeight = sheet.height();
         const QString nominalPdf = testTempDir() + QStringLiteral("/road-nominal.pdf");
         prompts.printerAnswer = pdfAnswer(nominalPdf);
         prompts.messageAnswers = {mbYes};

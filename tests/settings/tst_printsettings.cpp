@@ -14,6 +14,9 @@
 
 namespace {
 
+// The settings in memory that the tests load, change and hand to what they test.
+ProgramSettings settings;
+
 quint64 bits(double d) {
     quint64 b = 0;
     std::memcpy(&b, &d, sizeof b);
@@ -26,18 +29,19 @@ const QString D = QStringLiteral("DB\\Config");
 
 // Something other than every default, so that a load has to overwrite it.
 void scrambleMemory() {
-    PrintSettings.PrintArea_LeftMargin = 11;
-    PrintSettings.PrintArea_TopMargin = 12;
-    PrintSettings.TestBoxHeight = 13;
-    PrintSettings.TestBoxWidth = 14;
-    PrintSettings.mmCellWidth = 15;
-    PrintSettings.mmCellHeight = 16;
-    PrintSettings.PrintGrid = PrintSettings.NoMarksPrint = PrintSettings.NoLastLinePrint =
-        PrintSettings.NoCutOffCouponPrint = true;
-    PrintSettings.CardPrefix = QStringLiteral("Z");
-    PrintSettings.ForbiddenSet.set();
-    ForbiddenSymbols = QStringLiteral("x");
-    OrganisationRequisites = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    settings.PrintSettings.PrintArea_LeftMargin = 11;
+    settings.PrintSettings.PrintArea_TopMargin = 12;
+    settings.PrintSettings.TestBoxHeight = 13;
+    settings.PrintSettings.TestBoxWidth = 14;
+    settings.PrintSettings.mmCellWidth = 15;
+    settings.PrintSettings.mmCellHeight = 16;
+    settings.PrintSettings.PrintGrid = settings.PrintSettings.NoMarksPrint =
+        settings.PrintSettings.NoLastLinePrint = settings.PrintSettings.NoCutOffCouponPrint = true;
+    settings.PrintSettings.CardPrefix = QStringLiteral("Z");
+    settings.PrintSettings.ForbiddenSet.set();
+    settings.ForbiddenSymbols = QStringLiteral("x");
+    settings.OrganisationRequisites = {QStringLiteral("a"), QStringLiteral("b"),
+                                       QStringLiteral("c")};
     PrintFontState& f = systemPrinter().font();
     f.name = QStringLiteral("Courier New");
     f.size = 20;
@@ -49,7 +53,7 @@ void scrambleMemory() {
 QString forbiddenChars() {
     QString s;
     for (int code = 0; code < 256; ++code)
-        if (PrintSettings.ForbiddenSet.test(code)) {
+        if (settings.PrintSettings.ForbiddenSet.test(code)) {
             // Back from the byte to the character for the codes the tests use.
             s += code < 0x80 ? QChar(code) : (code == 0xB9 ? QChar(0x2116) : QChar(0xFFFD));
         }
@@ -98,8 +102,8 @@ private slots:
 
     void firstStartGivesEveryDefault() {
         scrambleMemory();
-        const DataSettings data = LoadSettings();
-        const TPrintSettings& s = PrintSettings;
+        const DataSettings data = LoadSettings(settings);
+        const TPrintSettings& s = settings.PrintSettings;
         QCOMPARE(s.PrintArea_LeftMargin, 0.0);
         QCOMPARE(s.PrintArea_TopMargin, 0.0);
         QCOMPARE(s.TestBoxHeight, 289.0);
@@ -109,15 +113,16 @@ private slots:
         QVERIFY(!s.PrintGrid && !s.NoMarksPrint && !s.NoLastLinePrint && !s.NoCutOffCouponPrint);
         QCOMPARE(s.CardPrefix, QStringLiteral("А"));
         QCOMPARE(s.CardPrefix.at(0).unicode(), ushort(0x0410));  // Cyrillic, not Latin A
-        QCOMPARE(ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
+        QCOMPARE(settings.ForbiddenSymbols, QStringLiteral("\" ' ; : ? ! - \\ + < > . ,"));
         QCOMPARE(int(s.ForbiddenSet.count()), 13);
-        for (const QChar c : QStringLiteral("\"';:?!-\\+<>.,")) QVERIFY(isForbidden(c));
-        QVERIFY(!isForbidden(QLatin1Char(' ')));
+        for (const QChar c : QStringLiteral("\"';:?!-\\+<>.,"))
+            QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, c));
+        QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char(' ')));
         QCOMPARE(int(data.SaveType), 0);
         QCOMPARE(int(data.FillType), 0);
-        QCOMPARE(OrganisationRequisites.MedOrgName, QString());
-        QCOMPARE(OrganisationRequisites.MedOrgAddress, QString());
-        QCOMPARE(OrganisationRequisites.LpuOGRN, QString());
+        QCOMPARE(settings.OrganisationRequisites.MedOrgName, QString());
+        QCOMPARE(settings.OrganisationRequisites.MedOrgAddress, QString());
+        QCOMPARE(settings.OrganisationRequisites.LpuOGRN, QString());
         const PrintFontState& f = systemPrinter().font();
         QCOMPARE(f.name, QStringLiteral("Arial"));
         QCOMPARE(f.size, 9);
@@ -141,8 +146,8 @@ private slots:
         SaveSettings(v);
 
         scrambleMemory();
-        const DataSettings data = LoadSettings();
-        const TPrintSettings& s = PrintSettings;
+        const DataSettings data = LoadSettings(settings);
+        const TPrintSettings& s = settings.PrintSettings;
         QCOMPARE(bits(s.PrintArea_LeftMargin), bits(v.PrintArea_LeftMargin));
         QCOMPARE(bits(s.PrintArea_TopMargin), bits(v.PrintArea_TopMargin));
         QCOMPARE(bits(s.TestBoxHeight), bits(v.TestBoxHeight));
@@ -153,12 +158,13 @@ private slots:
         QVERIFY(!s.NoMarksPrint);
         QVERIFY(s.NoLastLinePrint);
         QVERIFY(s.NoCutOffCouponPrint);
-        QCOMPARE(OrganisationRequisites.MedOrgName,
+        QCOMPARE(settings.OrganisationRequisites.MedOrgName,
                  QStringLiteral("ГБУЗ \"Городская больница №1\""));
-        QCOMPARE(OrganisationRequisites.MedOrgAddress, QStringLiteral("г. Пермь, ул. Ленина, 1"));
-        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("1025900000001"));
+        QCOMPARE(settings.OrganisationRequisites.MedOrgAddress,
+                 QStringLiteral("г. Пермь, ул. Ленина, 1"));
+        QCOMPARE(settings.OrganisationRequisites.LpuOGRN, QStringLiteral("1025900000001"));
         QCOMPARE(s.CardPrefix, QStringLiteral("АМБ-"));
-        QCOMPARE(ForbiddenSymbols, QStringLiteral("№ ( )"));
+        QCOMPARE(settings.ForbiddenSymbols, QStringLiteral("№ ( )"));
         QCOMPARE(int(data.SaveType), 1);
         QCOMPARE(int(data.FillType), 2);
         const PrintFontState& g = systemPrinter().font();
@@ -219,48 +225,51 @@ private slots:
         ini.writeString(O, QStringLiteral("MedOrgName"), QStringLiteral("  ГБУЗ   ГКБ  "));
         ini.writeString(O, QStringLiteral("MedOrgAddress"), QString(50, QChar(0x0416)));
         ini.writeString(O, QStringLiteral("LpuOGRN"), QStringLiteral("12345678901234567890"));
-        LoadSettings();
-        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
-        QCOMPARE(OrganisationRequisites.MedOrgAddress, QString(38, QChar(0x0416)));
-        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
+        LoadSettings(settings);
+        QCOMPARE(settings.OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
+        QCOMPARE(settings.OrganisationRequisites.MedOrgAddress, QString(38, QChar(0x0416)));
+        QCOMPARE(settings.OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
         // A blank filled with them carries them; filling a blank, of either part, leaves the
         // requisites of the settings as they were loaded.
         Certificate c;
         for (const OrganisationField& o : FieldCatalogue::organisationFields())
-            c.setOrganisation(o.placeholder, organisationRequisite(o.placeholder));
-        QCOMPARE(FillBlank(c, 2)[BF::OrgName], QStringLiteral("ГБУЗ ГКБ").leftJustified(38));
+            c.setOrganisation(o.placeholder, organisationRequisite(settings.OrganisationRequisites,
+                                                                   o.placeholder));
+        QCOMPARE(FillBlank(c, 2, settings.PrintSettings)[BF::OrgName],
+                 QStringLiteral("ГБУЗ ГКБ").leftJustified(38));
         c.setOrganisation(QStringLiteral("{ЛПУ_ОГРН}"), QStringLiteral("1-2"));
-        FillBlank(c, 0);
-        FillBlank(c, 1);
-        QCOMPARE(OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
-        QCOMPARE(OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
+        FillBlank(c, 0, settings.PrintSettings);
+        FillBlank(c, 1, settings.PrintSettings);
+        QCOMPARE(settings.OrganisationRequisites.MedOrgName, QStringLiteral("ГБУЗ ГКБ"));
+        QCOMPARE(settings.OrganisationRequisites.LpuOGRN, QStringLiteral("123456789012345"));
     }
 
     void forbiddenSetFollowsTheTypedCharacters() {
         SettingsWindowValues v = sampleValues();
         v.ForbiddenSymbols = QStringLiteral("№ ( )");
         SaveSettings(v);
-        LoadSettings();
-        QCOMPARE(int(PrintSettings.ForbiddenSet.count()), 3);
+        LoadSettings(settings);
+        QCOMPARE(int(settings.PrintSettings.ForbiddenSet.count()), 3);
         QCOMPARE(forbiddenChars(), QStringLiteral("()№"));
-        QVERIFY(!isForbidden(QLatin1Char('-')));
+        QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char('-')));
         // "(" taken out and saved: printed again.
         v.ForbiddenSymbols = QStringLiteral("№ )");
         SaveSettings(v);
-        LoadSettings();
-        QVERIFY(!isForbidden(QLatin1Char('(')));
-        QVERIFY(isForbidden(QChar(0x2116)));
+        LoadSettings(settings);
+        QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char('(')));
+        QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, QChar(0x2116)));
         TBlankFields blank;
-        PutField(blank, BF::Surname, QStringLiteral("(№1)"), false);
+        PutField(blank, BF::Surname, QStringLiteral("(№1)"), false,
+                 settings.PrintSettings.ForbiddenSet);
         QCOMPARE(blank[BF::Surname], QStringLiteral("( 1").leftJustified(28));
     }
 
     void forbiddenSetNeverHoldsTheSpace() {
-        BuildForbiddenSet(QStringLiteral("   a  b "));
-        QCOMPARE(int(PrintSettings.ForbiddenSet.count()), 2);
-        QVERIFY(!isForbidden(QLatin1Char(' ')));
-        BuildForbiddenSet(QString());
-        QCOMPARE(int(PrintSettings.ForbiddenSet.count()), 0);
+        BuildForbiddenSet(settings.PrintSettings, QStringLiteral("   a  b "));
+        QCOMPARE(int(settings.PrintSettings.ForbiddenSet.count()), 2);
+        QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char(' ')));
+        BuildForbiddenSet(settings.PrintSettings, QString());
+        QCOMPARE(int(settings.PrintSettings.ForbiddenSet.count()), 0);
     }
 
     void eachStyleBitIsSetOrClearedOnItsOwn() {
@@ -269,7 +278,7 @@ private slots:
         ini.writeBool(P, QStringLiteral("FontItalic"), false);
         for (int before : {0, 2, 15, 10}) {
             systemPrinter().font().style = before;
-            LoadSettings();
+            LoadSettings(settings);
             const PrintFontState& f = systemPrinter().font();
             QCOMPARE(f.style, int(PrintFontState::Bold));
             QVERIFY(f.toFont().bold());
@@ -287,7 +296,7 @@ private slots:
         RegistryIni ini;
         for (int index : {installed + 5, 7, -2, -100}) {
             ini.writeInteger(P, QStringLiteral("PrinterIndex"), index);
-            LoadSettings();
+            LoadSettings(settings);
             QCOMPARE(systemPrinter().printerIndex(), -1);
         }
         QVERIFY(!systemPrinter().setPrinterIndex(installed));
@@ -330,14 +339,14 @@ private slots:
         ini.writeFloat(P, QStringLiteral("FontColor"), 2.5);
         ini.writeString(D, QStringLiteral("SaveType"), QStringLiteral("база"));
         ini.writeInteger(D, QStringLiteral("FillType"), 258);
-        const DataSettings data = LoadSettings();
-        QCOMPARE(PrintSettings.PrintArea_LeftMargin, 0.0);
-        QCOMPARE(PrintSettings.PrintArea_TopMargin, 0.0);
-        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
-        QCOMPARE(PrintSettings.TestBoxWidth, 0.0);  // a zero frame is kept as stored
-        QCOMPARE(PrintSettings.mmCellWidth, 4.0);
-        QCOMPARE(PrintSettings.mmCellHeight, 5.0);
-        QVERIFY(!PrintSettings.PrintGrid);
+        const DataSettings data = LoadSettings(settings);
+        QCOMPARE(settings.PrintSettings.PrintArea_LeftMargin, 0.0);
+        QCOMPARE(settings.PrintSettings.PrintArea_TopMargin, 0.0);
+        QCOMPARE(settings.PrintSettings.TestBoxHeight, 289.0);
+        QCOMPARE(settings.PrintSettings.TestBoxWidth, 0.0);  // a zero frame is kept as stored
+        QCOMPARE(settings.PrintSettings.mmCellWidth, 4.0);
+        QCOMPARE(settings.PrintSettings.mmCellHeight, 5.0);
+        QVERIFY(!settings.PrintSettings.PrintGrid);
         QCOMPARE(systemPrinter().printerIndex(), -1);
         const PrintFontState& f = systemPrinter().font();
         QCOMPARE(f.name, QStringLiteral("Arial"));
@@ -363,9 +372,9 @@ private slots:
         ini.writeFloat(P, QStringLiteral("TestBoxWidth"), -202);
         ini.writeFloat(P, QStringLiteral("TestBoxHeight"), 1e12);
         ini.writeInteger(P, QStringLiteral("FontSize"), 0);
-        LoadSettings();
-        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
-        QCOMPARE(PrintSettings.TestBoxHeight, 289.0);
+        LoadSettings(settings);
+        QCOMPARE(settings.PrintSettings.TestBoxWidth, 202.0);
+        QCOMPARE(settings.PrintSettings.TestBoxHeight, 289.0);
         QCOMPARE(systemPrinter().font().size, 9);
     }
 
@@ -378,17 +387,17 @@ private slots:
         ini.writeFloat(P, QStringLiteral("TestBoxHeight"), 285);
         ini.writeInteger(P, QStringLiteral("FontSize"), 11);
         ini.writeString(O, QStringLiteral("CardPrefix"), QStringLiteral("Б"));
-        const DataSettings data = LoadSettings();
+        const DataSettings data = LoadSettings(settings);
         QCOMPARE(int(data.FillType), 0);
         QCOMPARE(int(data.SaveType), 1);
-        QCOMPARE(PrintSettings.PrintArea_LeftMargin, 4.5);
-        QCOMPARE(PrintSettings.TestBoxHeight, 285.0);
+        QCOMPARE(settings.PrintSettings.PrintArea_LeftMargin, 4.5);
+        QCOMPARE(settings.PrintSettings.TestBoxHeight, 285.0);
         QCOMPARE(systemPrinter().font().size, 11);
-        QCOMPARE(PrintSettings.CardPrefix, QStringLiteral("Б"));
+        QCOMPARE(settings.PrintSettings.CardPrefix, QStringLiteral("Б"));
         QCOMPARE(settingsLoadNotices(),
                  QStringList{notice("DB\\Config", "FillType", "3", "0 (\"1. Только ЛН\")")});
         ini.writeInteger(D, QStringLiteral("FillType"), 2);
-        const DataSettings again = LoadSettings();
+        const DataSettings again = LoadSettings(settings);
         QCOMPARE(int(again.FillType), 2);
         QVERIFY(settingsLoadNotices().isEmpty());
     }
@@ -401,17 +410,17 @@ private slots:
         v.TestBoxWidth = 202;
         v.CellWidth = 4;
         SaveSettings(v);
-        LoadSettings();
-        QCOMPARE(PrintSettings.TestBoxHeight, 0.0);
-        QCOMPARE(PrintSettings.TestBoxWidth, 202.0);
+        LoadSettings(settings);
+        QCOMPARE(settings.PrintSettings.TestBoxHeight, 0.0);
+        QCOMPARE(settings.PrintSettings.TestBoxWidth, 202.0);
         QVERIFY(settingsLoadNotices().isEmpty());
-        QCOMPARE(frameSizeProblem(PrintSettings),
+        QCOMPARE(frameSizeProblem(settings.PrintSettings),
                  QStringLiteral("Печать невозможна: в настройках принтера высота рамки тестовой "
                                 "страницы равна 0 мм, и бланк не может быть размещен на листе.\r\n"
                                 "Распечатайте тестовую страницу (\"Настройка параметров...\", "
                                 "кнопка \"Тест\"), измерьте рамку и введите ее размеры."));
-        PrintSettings.TestBoxHeight = 289;
-        QVERIFY(frameSizeProblem(PrintSettings).isEmpty());
+        settings.PrintSettings.TestBoxHeight = 289;
+        QVERIFY(frameSizeProblem(settings.PrintSettings).isEmpty());
     }
 
     void aHugeForbiddenListLoads() {
@@ -419,13 +428,13 @@ private slots:
         for (int i = 0; i < 10000; ++i) huge += QChar(0x20 + i % 0x3000);
         RegistryIni ini;
         ini.writeString(O, QStringLiteral("ForbiddenSymbols"), huge);
-        LoadSettings();
-        QCOMPARE(ForbiddenSymbols.size(), 10000);
-        QVERIFY(isForbidden(QLatin1Char('A')));
-        QVERIFY(isForbidden(QChar(0x0416)));  // Ж
-        QVERIFY(!isForbidden(QLatin1Char(' ')));
+        LoadSettings(settings);
+        QCOMPARE(settings.ForbiddenSymbols.size(), 10000);
+        QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char('A')));
+        QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, QChar(0x0416)));  // Ж
+        QVERIFY(!isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char(' ')));
         // Characters the code page lacks count as "?".
-        QVERIFY(isForbidden(QLatin1Char('?')));
+        QVERIFY(isForbidden(settings.PrintSettings.ForbiddenSet, QLatin1Char('?')));
     }
 };
 

@@ -21,6 +21,11 @@ inline const DataSettings& dataInEffect() {
     return application().storage().settings();
 }
 
+// The settings in effect in the running program.
+inline ProgramSettings& settingsInEffect() {
+    return application().settings();
+}
+
 // The running program as after a load of the settings that read this save type (or fill
 // type), the other value kept. Without a running program nothing is in effect: nothing to do.
 inline void useSaveType(int saveType) {
