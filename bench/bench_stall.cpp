@@ -13,6 +13,10 @@
 //  - StallRegisterSearch/<engine>: finding the last row by a surname prefix;
 //  - StallRegisterScroll/<engine>: the scroll bar dragged to places over every row, each painted;
 //  - StallSave/<engine>: "Сохранить" of a certificate into the register;
+//  - StallRegisterKeyEvicted/<engine>: Ctrl+End in the grid onto the last row, whose block is no
+//    longer in memory, until the status bar shows its value;
+//  - StallRegisterWrite/<engine>: a cell of the first row edited and posted with the navigator,
+//    the rows read again after the write;
 //  - StallSaveHangingServer/<engine>: "Сохранить" while the server process is stopped (its
 //    socket open), ended by "Отмена" in the progress window (PostgreSQL, also behind ODBC:
 //    the session's process; Firebird and MariaDB: the server's one process);
@@ -23,11 +27,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -244,6 +251,72 @@ void registerScroll(benchmark::State& state, Backend& b) {
         });
     if (!painted) return state.SkipWithError("a place of the register was not painted");
     report(state, gap, b.name + QStringLiteral(": scrolling"));
+}
+
+// A key pressed and released in the grid, through the window's filters on it.
+void gridKey(TfrmDBGrid* w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(w->Grid, &event);
+    }
+}
+
+// One block kept in memory: the block of the first row, read after Ctrl+Home, puts out the
+// last row's; Ctrl+End then moves onto a row whose block is to be read again.
+void registerKeyEvicted(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    bool shown = false;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe&) {
+            RegisterModel* m = w->dataSet();
+            m->setCacheLimit(1);
+            w->navButton(TfrmDBGrid::nbLast)->click();
+            w->Grid->setFocus();
+            gridKey(w, Qt::Key_Home, Qt::ControlModifier);
+            shown =
+                runUntil([w] { return w->statusPanel(1)->text() == QLatin1String("1"); }, 60000);
+            StallProbe probe;
+            gridKey(w, Qt::Key_End, Qt::ControlModifier);
+            shown = shown && runUntil(
+                                 [w, m] {
+                                     return !w->statusPanel(1)->text().isEmpty() &&
+                                            w->Grid->currentIndex().row() == m->rowCount() - 1;
+                                 },
+                                 60000);
+            gap = probe.maxGapMs();
+        });
+    if (!shown) return state.SkipWithError("the status bar did not show the row");
+    report(state, gap, b.name + QStringLiteral(": a key onto a row no longer in memory"));
+}
+
+void registerWrite(benchmark::State& state, Backend& b) {
+    if (!prepare(b)) return state.SkipWithError(qPrintable(b.error));
+    qint64 gap = 0;
+    QString error;
+    for (auto _ : state)
+        withRegister([&](TfrmDBGrid* w, StallProbe&) {
+            RegisterModel* m = w->dataSet();
+            if (!m->isEditable()) {
+                error = QStringLiteral("the register is read-only: ") + m->readOnlyReason();
+                return;
+            }
+            const int column = m->record().indexOf(QStringLiteral("c1"));
+            const QString value =
+                QStringLiteral("ПРАВКА %1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+            w->Grid->setCurrentIndex(m->index(0, column));
+            w->navButton(TfrmDBGrid::nbEdit)->click();
+            m->setData(m->index(0, column), value);
+            ScriptedPrompter said;
+            StallProbe probe;
+            w->navButton(TfrmDBGrid::nbPost)->click();
+            gap = probe.maxGapMs();
+            if (m->data(m->index(0, column)).toString() != value)
+                error = QStringLiteral("the row was not read again as written: ") +
+                        said.messageTexts().join(QStringLiteral(" | "));
+        });
+    if (!error.isEmpty()) return state.SkipWithError(qPrintable(error));
+    report(state, gap, b.name + QStringLiteral(": reading again after a write from the grid"));
 }
 
 void registerSearch(benchmark::State& state, Backend& b) {
@@ -496,6 +569,8 @@ void registerFigures() {
         add("StallRegisterLastRow/" + n, [b](auto& s) { registerLastRow(s, *b); });
         add("StallRegisterSearch/" + n, [b](auto& s) { registerSearch(s, *b); });
         add("StallRegisterScroll/" + n, [b](auto& s) { registerScroll(s, *b); });
+        add("StallRegisterKeyEvicted/" + n, [b](auto& s) { registerKeyEvicted(s, *b); });
+        add("StallRegisterWrite/" + n, [b](auto& s) { registerWrite(s, *b); });
     }
     for (Backend* b : backends) {
         const std::string n = b->name.toStdString();

@@ -63,6 +63,8 @@ STALLS = [
     ("StallRegisterLastRow", "moving to the last row", None),
     ("StallRegisterSearch", "searching", None),
     ("StallRegisterScroll", "scrolling", None),
+    ("StallRegisterKeyEvicted", "a key onto a row no longer in memory", None),
+    ("StallRegisterWrite", "reading again after a write from the grid", None),
     ("StallSave", "saving", None),
     ("StallSaveHangingServer", "saving to a server that hangs", SERVERS),
     ("StallReadyRegister", "making the ready register", SERVERS),

@@ -224,6 +224,12 @@ void TfrmDBGrid::OpenAdoQuery(const QString& templateText, const Certificate& ce
         updateNavigator();
         showSelectedValue();
     });
+    // The current row's block, read after the key or click that moved onto it.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                const int row = currentRow();
+                if (row >= topLeft.row() && row <= bottomRight.row()) showSelectedValue();
+            });
     // A reading lost for good is said once; the grid is empty by then.
     connect(model_, &RegisterModel::readingFailed, this, [this](const QString& message) {
         statusNote_ = message.section(QLatin1Char('\r'), 0, 0);
@@ -368,10 +374,14 @@ void TfrmDBGrid::GridCellClick() {
 
 void TfrmDBGrid::showSelectedValue() {
     const QModelIndex current = Grid->currentIndex();
-    if (model_ && current.isValid())
-        panel1_->setText(model_->data(current).toString());
-    else
+    if (model_ && current.isValid()) {
+        // A row whose block is no longer in memory is read after the current event, off the
+        // interface thread; its value is shown when the block is said changed.
+        panel1_->setText(model_->rowReady(current.row()) ? model_->data(current).toString()
+                                                         : QString());
+    } else {
         panel1_->setText(model_ && model_->rowCount() == 0 ? statusNote_ : QString());
+    }
 }
 
 int TfrmDBGrid::currentRow() const {
@@ -552,7 +562,7 @@ void TfrmDBGrid::btnLoadClick() {
             LoadQuendralFromDatabase();
         } else if (target_ == PickTarget::ListText) {
             const int row = currentRow();
-            if (row >= 0 && model_->columnCount() > 0) {
+            if (row >= 0 && model_->columnCount() > 0 && model_->fetchUntil(row)) {
                 pick_.kind = PickTarget::ListText;
                 pick_.text = RegisterModel::displayText(
                     model_->data(model_->index(row, 0), Qt::EditRole));

@@ -1,9 +1,11 @@
 #include "MariaDbStream.h"
 
 #include <mysql.h>
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QThread>
 
 #include "RegisterReading.h"
 
@@ -77,7 +79,16 @@ MariaDbStream::MariaDbStream(const QSqlDatabase& shared, const QString& statemen
             return o.trimmed().startsWith(QLatin1String("MYSQL_OPT_READ_TIMEOUT"));
         });
         db.setConnectOptions(options.join(QLatin1Char(';')));
-        if (!db.open()) {
+        const bool opened = db.open();
+        // Each call on a reading runs on a thread of its own, which ends with the call: the
+        // connection is handed to the interface thread, which outlives the reading, and is
+        // closed there (the rows are received by the reading's calls through the client
+        // library, whatever thread they run on).
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && db.driver()->thread() != app->thread() &&
+            db.driver()->thread() == QThread::currentThread())
+            db.driver()->moveToThread(app->thread());
+        if (!opened) {
             error_ = errorText(db.lastError(), QStringLiteral("Нет связи с базой"));
             return;
         }
@@ -129,8 +140,17 @@ MariaDbStream::~MariaDbStream() {
         if (!done_) mariadb_cancel(mysql_);
         mysql_free_result(result_);
     }
-    QSqlDatabase::database(name_, false).close();
-    QSqlDatabase::removeDatabase(name_);
+    // Closed on the thread that owns the connection (see the constructor).
+    const QString name = name_;
+    const auto close = [name] {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        close();
+    else
+        QMetaObject::invokeMethod(app, close, Qt::QueuedConnection);
 }
 
 bool MariaDbStream::next(SpoolWriter& out, int mark, qsizetype* markAt, bool* failed) {

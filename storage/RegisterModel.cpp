@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -89,6 +90,7 @@ bool RegisterModel::open(const QString& sql) {
     editable_ = false;
     table_.clear();
     primaryKey_ = QSqlIndex();
+    tableColumns_ = QSqlRecord();
     reopenCount_ = 0;
     cancelled_ = false;
     endResetModel();
@@ -164,6 +166,7 @@ void RegisterModel::checkEditable() {
     readOnlyReason_.clear();
     table_ = table;
     primaryKey_ = key;
+    tableColumns_ = columns;
 }
 
 QSqlRecord RegisterModel::record(int row) const {
@@ -481,6 +484,7 @@ bool RegisterModel::fetchUntil(int row) {
     if (row >= rowCount()) return false;
     if (state_ == State::Insert && row == editRow_) return true;
     const int r = resultRow(row);
+    if (cache_.has(r / kBlockRows)) return true;
     return withReading(r, [this, r] { return loadBlock(r); });
 }
 
@@ -599,7 +603,7 @@ void RegisterModel::post() {
         }
         return;
     }
-    const QSqlRecord columns = db_.record(table_);
+    const QSqlRecord& columns = tableColumns_;
     auto column = [&](int c) {
         const int i = columns.indexOf(fields_.fieldName(c));
         return quoteName(db_, i >= 0 ? columns.fieldName(i) : fields_.fieldName(c),
@@ -645,10 +649,12 @@ void RegisterModel::deleteRow(int row) {
         return;
     }
     if (state_ != State::Browse) cancel();
+    // The row's block read off the interface thread when it is no longer in memory.
+    if (!fetchUntil(row)) return;
     const RegisterRow* found = rowAt(resultRow(row));
     if (!found) return;
     const RegisterRow values = *found;
-    const QSqlRecord columns = db_.record(table_);
+    const QSqlRecord& columns = tableColumns_;
     QStringList where;
     QVector<QVariant> keys;
     for (int k = 0; k < primaryKey_.count(); ++k) {
@@ -672,14 +678,20 @@ void RegisterModel::deleteRow(int row) {
 void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, int keepRow) {
     // The reading ends while the table is written (a cursor's transaction would take the
     // write in, a statement still stepping would hold the table); afterwards the rows are
-    // read again.
+    // read again. Ending it speaks to the server as well: off the interface thread, with the
+    // write. The row being written keeps its state (and what the user typed) until the rows
+    // read again replace it.
     const int keep = rows_;
     settleTimer_.stop();
-    reading_.reset();
+    std::unique_ptr<RegisterReading> ended = std::move(reading_);
     bool ok = false;
     QString text;
-    const DatabaseWaitResult wait =
-        awaitDatabase(db_, QStringLiteral("Запись в базу данных..."), [&] {
+    DatabaseWaitResult wait;
+    {
+        const auto restore =
+            qScopeGuard([this, wasBusy = std::exchange(busy_, true)] { busy_ = wasBusy; });
+        wait = awaitDatabase(db_, QStringLiteral("Запись в базу данных..."), [&] {
+            ended.reset();
             QSqlQuery command(db_);
             ok = command.prepare(sql);
             if (ok) {
@@ -690,6 +702,7 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
             if (!ok) text = command.lastError().text().trimmed();
             command.finish();
         });
+    }
     if (!ok && wait.cancelled)
         text = wait.connectionCut
                    ? QStringLiteral(
@@ -702,26 +715,47 @@ void RegisterModel::write(const QString& sql, const QVector<QVariant>& values, i
     if (!ok) {
         // The rows as they were, the row being written staying in its state.
         QString error;
-        if (std::unique_ptr<RegisterReading> fresh = makeReading(&error)) {
+        bool reached = false;
+        if (std::unique_ptr<RegisterReading> fresh = readAgain(keep, &error, &reached)) {
             beginResetModel();
             adopt(std::move(fresh));
-            if (keep > rows_ && reading_->reach(keep - 1))
-                rows_ = std::min(keep, reading_->known());
+            if (reached) rows_ = std::min(keep, reading_->known());
             endResetModel();
         }
         raiseError(text.isEmpty() ? QStringLiteral("Ошибка при записи в базу данных") : text);
     }
-    state_ = State::Browse;
-    editRow_ = -1;
     reload(keepRow);
 }
 
+std::unique_ptr<RegisterReading> RegisterModel::readAgain(int keepRows, QString* error,
+                                                          bool* reached) {
+    // One progress window for the reading and its steps to the rows shown before.
+    DatabaseWaitSpan span(QStringLiteral("Чтение реестра..."));
+    std::unique_ptr<RegisterReading> old = std::move(reading_);
+    std::unique_ptr<RegisterReading> fresh;
+    settleTimer_.stop();
+    const auto restore =
+        qScopeGuard([this, wasBusy = std::exchange(busy_, true)] { busy_ = wasBusy; });
+    cancelled_ = false;
+    *reached = false;
+    awaited([&] {
+        old.reset();
+        fresh = makeReading(error);
+        if (fresh && keepRows > fresh->known()) *reached = fresh->reach(keepRows - 1);
+        return true;
+    });
+    return fresh;
+}
+
 void RegisterModel::reload(int keepRow) {
+    // The progress window of the whole re-reading, its steps below included.
+    DatabaseWaitSpan span(QStringLiteral("Чтение реестра..."));
+    QString error;
+    bool reached = false;
+    std::unique_ptr<RegisterReading> fresh = readAgain(0, &error, &reached);
+    const bool read = fresh != nullptr;
     beginResetModel();
     dropReading();
-    QString error;
-    std::unique_ptr<RegisterReading> fresh = makeReading(&error);
-    const bool read = fresh != nullptr;
     if (read) {
         open_ = true;
         error_.clear();
@@ -729,6 +763,12 @@ void RegisterModel::reload(int keepRow) {
     }
     endResetModel();
     if (!read) {
+        if (cancelled_) {
+            fail(
+                QStringLiteral("Чтение реестра отменено: строки не показаны. "
+                               "Нажмите «Обновить таблицу», чтобы прочитать их снова."));
+            return;
+        }
         // The server may have gone away: connected to again once, else the grid, empty now,
         // says why.
         // A connection its driver closed when it was lost gives no text of its own.

@@ -187,6 +187,10 @@ private:
     void write(const QString& sql, const QVector<QVariant>& values, int keepRow);
     // Reads the result again from its start, as far as the row.
     void reload(int keepRow);
+    // Ends the reading and opens a new one, known as far as keepRows rows where the result has
+    // them (*reached), all of it off the interface thread; null with the reason when the
+    // statement fails or "Отмена" stopped it (wasCancelled()).
+    std::unique_ptr<RegisterReading> readAgain(int keepRows, QString* error, bool* reached);
 
     QSqlDatabase db_;
     QString sql_;
@@ -219,6 +223,8 @@ private:
     QString readOnlyReason_;
     QString table_;
     QSqlIndex primaryKey_;
+    // The edited table's columns as the database names them.
+    QSqlRecord tableColumns_;
 
     State state_ = State::Browse;
     int editRow_ = -1;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 
@@ -183,6 +185,8 @@ private slots:
     void init() {
         useSaveType(1);
         main()->ActivateTabs();
+        // A connection of a reading is closed on the thread that owns it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to the calling")));
     }
 
     void saveFindAndReadBack_data() { addBackendRows(); }
@@ -865,6 +869,45 @@ private slots:
         admin.drop(table);
     }
 
+    // The rows read again after a write from the grid are read off the interface thread, with
+    // the progress window of an opening; the grid then shows the row as written.
+    void rereadAfterAWriteIsOffTheInterfaceThread() {
+        const QString connection = postgresConnectionString();
+        if (connection.isEmpty()) QSKIP("QUENDRAL_TEST_PG is not set (scripts/test.sh starts one)");
+        AdminConnection admin(connection);
+        QVERIFY(connectShared(connection));
+        const QString people = tableName("reread");
+        admin.drop(people);
+        QCOMPARE(
+            admin.exec("CREATE TABLE " + people + " (id INTEGER PRIMARY KEY, surname VARCHAR(40))"),
+            QString());
+        QCOMPARE(admin.insertRows(people, {"1, 'ИВАНОВ'", "2, 'ПЕТРОВ'"}), QString());
+        clearMatchingList();
+        // Each reading of the statement takes the server a second.
+        setTemplate(tplSelectView, "SELECT id, surname FROM " + people +
+                                       " WHERE (SELECT true FROM pg_sleep(1)) ORDER BY id");
+        ScriptedPrompter prompts;
+        prompts.modalHandlers << [&](QDialog* d) {
+            TfrmDBGrid* w = grid(d);
+            RegisterModel* m = w->dataSet();
+            QVERIFY(m->isEditable());
+            const qsizetype opened = prompts.progressWindows.size();
+            w->Grid->setCurrentIndex(m->index(1, 1));
+            w->navButton(TfrmDBGrid::nbEdit)->click();
+            QVERIFY(m->setData(m->index(1, 1), QStringLiteral("ПЕТРОВА")));
+            w->navButton(TfrmDBGrid::nbPost)->click();
+            QCOMPARE(prompts.progressWindows.mid(opened),
+                     QStringList{QStringLiteral("База данных: Чтение реестра...")});
+            QCOMPARE(m->data(m->index(1, 1)).toString(), QStringLiteral("ПЕТРОВА"));
+            QCOMPARE(w->Grid->currentIndex().row(), 1);
+            w->btnClose->click();
+        };
+        main()->btnLoad->click();
+        QCOMPARE(prompts.modalWindows.size(), 1);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messageTexts().join(" | ")));
+        admin.drop(people);
+    }
+
     // The session is ended by the server (idle_in_transaction_session_timeout, as
     // administrators set it): the window holds no transaction while the user only looks, and a
     // reading lost all the same is opened again at the same row without a message.
@@ -991,7 +1034,7 @@ private slots:
             QCOMPARE(current(), kTies - 1);
             QCOMPARE(shownAt(page * height - 1), kTies - 1);
             // Ctrl+End: the last column of the last row.
-            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("фамилия%1").arg(kTies));
+            QTRY_COMPARE(w->statusPanel(1)->text(), QStringLiteral("фамилия%1").arg(kTies));
 
             // The wheel: three rows a notch, from the first row past the window.
             pressKey(g, Qt::Key_Home, Qt::ControlModifier);
@@ -1014,7 +1057,8 @@ private slots:
             QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
                               QPoint(5, 2 * height + height / 2));
             QCOMPARE(current(), 2502);
-            QCOMPARE(w->statusPanel(1)->text(), QStringLiteral("2503"));
+            // The block of the row, in sight only now, is read after the click.
+            QTRY_COMPARE(w->statusPanel(1)->text(), QStringLiteral("2503"));
             pressKey(g, Qt::Key_Down);
             QCOMPARE(current(), 2503);
             QCOMPARE(shownAt(1), 2500);
@@ -1034,6 +1078,15 @@ private slots:
             QCOMPARE(m->data(m->index(1800, 0), Qt::EditRole).toInt(), 1801);
             QTRY_COMPARE(shown.data().toString(), QStringLiteral("1031"));
             QVERIFY(!changed.isEmpty());
+            // Nor by the status bar after a key onto such a row: it shows the row's value when
+            // the block, read after the key, is said changed. (Press and release handed over
+            // together, as the window system does for a quick key.)
+            focusAsClicked(g);
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                qt_handleKeyEvent(keyWindow(g), type, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(current(), kTies - 1);
+            QCOMPARE(w->statusPanel(1)->text(), QString());
+            QTRY_COMPARE(w->statusPanel(1)->text(), QStringLiteral("фамилия%1").arg(kTies));
             w->btnClose->click();
         };
         main()->btnLoad->click();
