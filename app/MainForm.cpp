@@ -909,8 +909,9 @@ Certificate TfrmMain::certificate() const {
 }
 
 QString TfrmMain::organisationText(const QString& placeholder) const {
-    const QWidget* settings = windows_->config;
+    TfrmConfig* settings = windows_->config;
     if (!settings) return QString();
+    settings->ensureControls();
     for (const OrganisationField& o : FieldCatalogue::organisationFields())
         if (o.placeholder == placeholder)
             if (auto* edit = settings->findChild<QLineEdit*>(o.editName)) return edit->text();

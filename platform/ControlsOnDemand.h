@@ -44,8 +44,8 @@ template <typename Control>
 class OnDemand {
 public:
     explicit OnDemand(const ControlsOnDemand* window) : window_(window) {}
-    // A copy would keep the control as it stood when copied: read the control instead.
-    OnDemand(const OnDemand&) = delete;
+    // A copy (a list of controls, say) holds the control itself: it is built first.
+    OnDemand(const OnDemand& other) : window_(other.window_), control_(other.get()) {}
     OnDemand& operator=(const OnDemand&) = delete;
 
     OnDemand& operator=(Control* control) {
