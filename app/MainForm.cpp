@@ -174,7 +174,8 @@ void TfrmMain::FormCreate() {
     buildExpertTab();
     buildEmployerTab();
     // The page in front is laid out now, each other one when it is first brought to the front.
-    connect(pageControl_, &QTabWidget::currentChanged, this, [this](int index) { layOutPage(index); });
+    connect(pageControl_, &QTabWidget::currentChanged, this,
+            [this](int index) { layOutPage(index); });
     layOutPage(pageControl_->currentIndex());
 
     // Print option strip under the pages.

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
