@@ -15,7 +15,14 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("О программе..."));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     noteWindowCreated(QStringLiteral("TfrmAbout"));
+}
 
+void TfrmAbout::setVisible(bool visible) {
+    if (visible) ensureControls();
+    QDialog::setVisible(visible);
+}
+
+void TfrmAbout::buildControls() {
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("imgIcon"));
     const QIcon appIcon = QApplication::windowIcon().isNull()

@@ -58,7 +58,7 @@ std::optional<Certificate> CertificateFileStore::open() {
 }
 
 std::optional<QStringList> CertificateFileStore::readList(const StoredList& list,
-                                                          const Certificate&) {
+                                                          const std::function<Certificate()>&) {
     RegistryIni reg;
     return splitStoredLines(reg.readString(kListsSection, list.registryValue, {}));
 }
@@ -120,11 +120,12 @@ std::optional<Certificate> CertificateRegisterStore::open() {
     return std::nullopt;
 }
 
-std::optional<QStringList> CertificateRegisterStore::readList(const StoredList& list,
-                                                              const Certificate& shown) {
+std::optional<QStringList> CertificateRegisterStore::readList(
+    const StoredList& list, const std::function<Certificate()>& shown) {
     QStringList entries;
     bool any = false;
-    const std::unique_ptr<QSqlQuery> query = openAdoQuery(templateText(list.selectTemplate), shown);
+    const std::unique_ptr<QSqlQuery> query =
+        openAdoQuery(templateText(list.selectTemplate), shown());
     while (query->next()) {
         any = true;
         entries << query->value(0).toString();

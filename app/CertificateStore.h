@@ -42,9 +42,10 @@ public:
     virtual std::optional<Certificate> open() = 0;
 
     // The entries of a lookup list as kept; nothing when the list keeps the entries it shows
-    // (the database gave no rows). `shown` fills the select template.
+    // (the database gave no rows). `shown` gives the certificate that fills the select template,
+    // asked for only by a store that runs one.
     virtual std::optional<QStringList> readList(const StoredList& list,
-                                                const Certificate& shown) = 0;
+                                                const std::function<Certificate()>& shown) = 0;
     // Adds `text` to the list whose entries are shown as `entries`; `shown` is the certificate
     // with the text in its box.
     virtual void addToList(const StoredList& list, const QStringList& entries, const QString& text,
@@ -65,7 +66,8 @@ public:
     QString save(const Certificate& certificate, const QString& proposedName) override;
     QString update(const Certificate& certificate) override;
     std::optional<Certificate> open() override;
-    std::optional<QStringList> readList(const StoredList& list, const Certificate& shown) override;
+    std::optional<QStringList> readList(const StoredList& list,
+                                        const std::function<Certificate()>& shown) override;
     void addToList(const StoredList& list, const QStringList& entries, const QString& text,
                    const Certificate& shown) override;
     bool removeFromList(const StoredList& list, const QStringList& entries, int index,
@@ -82,7 +84,8 @@ public:
     QString save(const Certificate& certificate, const QString& proposedName) override;
     QString update(const Certificate& certificate) override;
     std::optional<Certificate> open() override;
-    std::optional<QStringList> readList(const StoredList& list, const Certificate& shown) override;
+    std::optional<QStringList> readList(const StoredList& list,
+                                        const std::function<Certificate()>& shown) override;
     void addToList(const StoredList& list, const QStringList& entries, const QString& text,
                    const Certificate& shown) override;
     bool removeFromList(const StoredList& list, const QStringList& entries, int index,

@@ -75,8 +75,7 @@ QPixmap stripPicture() {
 }
 
 // The widest label of a page's first column.
-int labelColumnWidth(QWidget* page) {
-    auto* grid = qobject_cast<QGridLayout*>(page->layout());
+int labelColumnWidth(QGridLayout* grid) {
     int width = 0;
     for (int i = 0; grid && i < grid->count(); ++i) {
         int row = 0, column = 0, rows = 0, columns = 0;
@@ -128,6 +127,7 @@ TfrmMain::~TfrmMain() {
     // The windows this one owns are destroyed after this body: no rule may run on them.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    for (QGridLayout* grid : pageLayouts_) delete grid;  // pages never brought to the front
 }
 
 void TfrmMain::FormCreate() {
@@ -173,14 +173,10 @@ void TfrmMain::FormCreate() {
     buildRegimenTab();
     buildExpertTab();
     buildEmployerTab();
-    // The two employer boxes (on the disability and the employer tab) are one value shown
-    // twice: their label columns share one width, so the boxes are equally wide.
-    {
-        QWidget* pages[] = {tabPage(FieldTab::Disability), tabPage(FieldTab::Employer)};
-        const int labels = qMax(labelColumnWidth(pages[0]), labelColumnWidth(pages[1]));
-        for (QWidget* page : pages)
-            static_cast<QGridLayout*>(page->layout())->setColumnMinimumWidth(0, labels);
-    }
+    // The page in front is laid out now, each other one when it is first brought to the front.
+    connect(pageControl_, &QTabWidget::currentChanged, this,
+            [this](int index) { layOutPage(index); });
+    layOutPage(pageControl_->currentIndex());
 
     // Print option strip under the pages.
     cbNoRequisites = new QCheckBox(
@@ -296,15 +292,37 @@ QLabel* TfrmMain::labelFor(const QString& fieldName, QWidget* parent) {
     return label;
 }
 
-namespace {
-
-QGridLayout* pageGrid(QWidget* page) {
-    auto* grid = new QGridLayout(page);
+QGridLayout* TfrmMain::pageGrid(FieldTab tab) {
+    auto* grid = new QGridLayout;
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
+    pageLayouts_[int(tab)] = grid;
     return grid;
 }
+
+void TfrmMain::layOutPage(int index) {
+    if (index < 0 || index >= kTabCount || !pageLayouts_[index]) return;
+    // The two employer boxes (on the disability and the employer tab) are one value shown
+    // twice: their label columns share one width, so the boxes are equally wide. The two
+    // pages are laid out together.
+    const int disability = int(FieldTab::Disability), employer = int(FieldTab::Employer);
+    QList<int> pages{index};
+    if (index == disability || index == employer) {
+        pages = {disability, employer};
+        const int labels = qMax(labelColumnWidth(pageLayouts_[disability]),
+                                labelColumnWidth(pageLayouts_[employer]));
+        for (int t : pages) pageLayouts_[t]->setColumnMinimumWidth(0, labels);
+    }
+    for (int t : pages) {
+        pages_[t]->setLayout(pageLayouts_[t]);
+        // Placed at once: whoever brought the page to the front finds its controls in place.
+        pageLayouts_[t]->activate();
+        pageLayouts_[t] = nullptr;
+    }
+}
+
+namespace {
 
 QGroupBox* groupBox(const QString& title, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
@@ -315,7 +333,7 @@ QGroupBox* groupBox(const QString& title, QWidget* parent) {
 
 void TfrmMain::buildPatientTab() {
     QWidget* page = tabPage(FieldTab::Patient);
-    auto* grid = pageGrid(page);
+    auto* grid = pageGrid(FieldTab::Patient);
     auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -370,7 +388,7 @@ void TfrmMain::buildPatientTab() {
 
 void TfrmMain::buildDisabilityTab() {
     QWidget* page = tabPage(FieldTab::Disability);
-    auto* grid = pageGrid(page);
+    auto* grid = pageGrid(FieldTab::Disability);
     auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -473,7 +491,7 @@ void TfrmMain::buildDisabilityTab() {
 
 void TfrmMain::buildWorkFreeTab() {
     QWidget* page = tabPage(FieldTab::WorkFree);
-    auto* grid = pageGrid(page);
+    auto* grid = pageGrid(FieldTab::WorkFree);
     grid->setVerticalSpacing(4);
     auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
@@ -576,7 +594,7 @@ void TfrmMain::buildWorkFreeTab() {
 
 void TfrmMain::buildRegimenTab() {
     QWidget* page = tabPage(FieldTab::Regimen);
-    auto* grid = pageGrid(page);
+    auto* grid = pageGrid(FieldTab::Regimen);
     auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -603,7 +621,7 @@ void TfrmMain::buildRegimenTab() {
 
 void TfrmMain::buildExpertTab() {
     QWidget* page = tabPage(FieldTab::Expert);
-    auto* grid = pageGrid(page);
+    auto* grid = pageGrid(FieldTab::Expert);
     auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     int row = 0;
@@ -621,7 +639,7 @@ void TfrmMain::buildExpertTab() {
 
 void TfrmMain::buildEmployerTab() {
     QWidget* page = tabPage(FieldTab::Employer);
-    auto* grid = pageGrid(page);
+    auto* grid = pageGrid(FieldTab::Employer);
     grid->setVerticalSpacing(4);
     auto f = [this](const char* n) { return fieldWidget(QLatin1String(n)); };
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
@@ -909,8 +927,9 @@ Certificate TfrmMain::certificate() const {
 }
 
 QString TfrmMain::organisationText(const QString& placeholder) const {
-    const QWidget* settings = windows_->config;
+    TfrmConfig* settings = windows_->config;
     if (!settings) return QString();
+    settings->ensureControls();
     for (const OrganisationField& o : FieldCatalogue::organisationFields())
         if (o.placeholder == placeholder)
             if (auto* edit = settings->findChild<QLineEdit*>(o.editName)) return edit->text();

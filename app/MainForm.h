@@ -9,6 +9,7 @@
 
 class EditableCombo;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QSqlRecord;
 class QPushButton;
@@ -254,6 +255,10 @@ private:
     void FormCreate();
     void FormShow();
     void createFields();
+    // The grid of a page, not yet set on it: a page is laid out when it is first in front
+    // (layOutPage), not at start.
+    QGridLayout* pageGrid(FieldTab tab);
+    void layOutPage(int index);
     void buildPatientTab();
     void buildDisabilityTab();
     void buildWorkFreeTab();
@@ -289,6 +294,7 @@ private:
 
     QTabWidget* pageControl_ = nullptr;
     QWidget* pages_[kTabCount] = {};
+    QGridLayout* pageLayouts_[kTabCount] = {};  // the grids of the pages not yet laid out
     const StorageInUse& storage_;
     ProgramSettings& settings_;
     // The controls named by the findings of the latest logical check.

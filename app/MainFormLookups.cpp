@@ -92,7 +92,8 @@ void copyMasterEntries(TfrmMain* form, const LookupList& list) {
 // The list as the store keeps it into the master, and the master's entries into the other
 // boxes.
 void loadList(TfrmMain* form, CertificateStore& store, const LookupList& list) {
-    if (const std::optional<QStringList> entries = store.readList(list.stored, form->certificate()))
+    if (const std::optional<QStringList> entries =
+            store.readList(list.stored, [form] { return form->certificate(); }))
         setEntries(form->fieldAs<EditableCombo>(list.master), *entries);
     copyMasterEntries(form, list);
 }

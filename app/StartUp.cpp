@@ -1,11 +1,13 @@
 #include "StartUp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include "Application.h"
+#include "Icons.h"
 
 const char* const kInitialApplicationTitle = "Quendral 1.0 (печать ЛН по приказу 347-н)";
 
@@ -37,6 +39,10 @@ void createApplicationWindows() {
 void destroyApplicationWindows() {
     delete runningApplication();
     runningApplication() = nullptr;
+}
+
+void setApplicationIcon() {
+    QApplication::setWindowIcon(icons::fromFile(QStringLiteral(":/quendral.png")));
 }
 
 bool installRussianTranslation() {

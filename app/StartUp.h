@@ -16,6 +16,10 @@ void createApplicationWindows();
 // tests).
 void destroyApplicationWindows();
 
+// The program's icon for all its windows, read from the program's resources when it is first
+// drawn (the window system may never ask for it).
+void setApplicationIcon();
+
 // Loads Qt's Russian translation so that standard buttons read "Да", "Нет", "Отмена", "OK".
 // Returns false when the translation is not installed.
 bool installRussianTranslation();

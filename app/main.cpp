@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QIcon>
 
 #include "Errors.h"
 #include "MainForm.h"
@@ -25,7 +24,7 @@ public:
 int main(int argc, char** argv) {
     QuendralApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendral"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendral.png")));
+    setApplicationIcon();
 
     installRussianTranslation();
 

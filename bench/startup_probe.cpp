@@ -3,7 +3,6 @@
 // takes the place of the program's windows (and only Qt Widgets is linked).
 
 #include <QApplication>
-#include <QIcon>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,7 +20,7 @@ int main(int argc, char** argv) {
 #else
     // As the program's main starts.
     QApplication::setApplicationName(QStringLiteral("Quendral"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quendral.png")));
+    setApplicationIcon();
     installRussianTranslation();
     createApplicationWindows();
     QWidget* shown = appWindows().main;

@@ -22,7 +22,16 @@ TfrmCheckQuery::TfrmCheckQuery(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Результат обработки текста запроса"));
     setSizeGripEnabled(true);
     resize(712, 564);
+    g_checkQuery = this;
+    noteWindowCreated(QStringLiteral("TfrmCheckQuery"));
+}
 
+void TfrmCheckQuery::setVisible(bool visible) {
+    if (visible) ensureControls();
+    QDialog::setVisible(visible);
+}
+
+void TfrmCheckQuery::buildControls() {
     memCheckQuery = new QPlainTextEdit(this);
     memCheckQuery->setObjectName(QStringLiteral("memCheckQuery"));
     QFont font(QStringLiteral("Courier New"));
@@ -45,9 +54,6 @@ TfrmCheckQuery::TfrmCheckQuery(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     main->addWidget(memCheckQuery, 1);
     main->addLayout(buttons);
-
-    g_checkQuery = this;
-    noteWindowCreated(QStringLiteral("TfrmCheckQuery"));
 }
 
 TfrmCheckQuery::~TfrmCheckQuery() {

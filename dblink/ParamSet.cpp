@@ -103,7 +103,6 @@ int dropDownWidth(const QComboBox* box) {
 // --- Building the window ------------------------------------------------------------------------
 
 void TfrmParamSet::FormCreate(const DatabaseStart& start) {
-    setFixedSize(664, 476);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(buildDatabaseTab(), QStringLiteral("Настройка баз данных"));
@@ -162,14 +161,15 @@ QWidget* TfrmParamSet::buildDatabaseTab() {
     group->addButton(rbTryToConnectBDE);
     group->addButton(rbTryToConnectADO);
     group->addButton(rbDoNotConnect);
-    for (QRadioButton* rb : {rbTryToConnectBDE, rbTryToConnectADO, rbDoNotConnect})
+    for (QRadioButton* rb :
+         {rbTryToConnectBDE.get(), rbTryToConnectADO.get(), rbDoNotConnect.get()})
         connect(rb, &QRadioButton::clicked, this, guarded([this] { EnableConnectClick(); }));
 
     lbBDEConnection = new QLabel(page);
     lbBDEConnection->setObjectName(QStringLiteral("lbBDEConnection"));
     lbADOConnection = new QLabel(page);
     lbADOConnection->setObjectName(QStringLiteral("lbADOConnection"));
-    for (QLabel* l : {lbBDEConnection, lbADOConnection}) {
+    for (QLabel* l : {lbBDEConnection.get(), lbADOConnection.get()}) {
         l->setText(QStringLiteral("Не выполнено!"));
         l->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     }
@@ -459,6 +459,11 @@ QWidget* TfrmParamSet::buildMatchingTab() {
 
 // --- Showing ----------------------------------------------------------------------------------
 
+void TfrmParamSet::setVisible(bool visible) {
+    if (visible) ensureControls();
+    QDialog::setVisible(visible);
+}
+
 void TfrmParamSet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
@@ -479,7 +484,7 @@ void TfrmParamSet::FormShow() {
     runGuarded([this] { LoadQueries(); });
     // A configuration not yet complete is shown below the tabs, not as an error.
     if (sharedConnection() && sharedConnection()->isConnected() &&
-        !editors_.at(tplSelectView)->toPlainText().trimmed().isEmpty())
+        !editors().at(tplSelectView)->toPlainText().trimmed().isEmpty())
         runGuarded([this] { FillFieldList(tplSelectView); });
     updateConfigState();
     shown_ = snapshot();
@@ -505,7 +510,7 @@ QStringList TfrmParamSet::connectionValues() const {
 TfrmParamSet::Snapshot TfrmParamSet::snapshot() const {
     Snapshot s;
     s.rows = matchRows();
-    for (const QPlainTextEdit* e : editors_) s.templates << e->toPlainText();
+    for (const QPlainTextEdit* e : editors()) s.templates << e->toPlainText();
     s.connection = connectionValues();
     return s;
 }
@@ -520,7 +525,7 @@ QString TfrmParamSet::configurationGaps() const {
         gaps << QStringLiteral("база данных не подключена");
     QStringList empty;
     for (int index : {int(tplSelectView), int(tplInsertQuendral), int(tplUpdateQuendral)})
-        if (editors_.at(index)->toPlainText().trimmed().isEmpty())
+        if (editors().at(index)->toPlainText().trimmed().isEmpty())
             empty << QStringLiteral("«") + templateDefs().at(index).caption + QStringLiteral("»");
     if (!empty.isEmpty())
         gaps << (empty.size() == 1 ? QStringLiteral("пуст шаблон ")
@@ -549,6 +554,7 @@ void TfrmParamSet::updateConfigState() {
 }
 
 void TfrmParamSet::setConnectionText(const QString& text) {
+    ensureControls();
     connectionString_ = text;
     showConnectionText();
 }
@@ -666,6 +672,7 @@ void TfrmParamSet::EnableConnectClick() {
 }
 
 void TfrmParamSet::btnMakeConnectionStringClick() {
+    ensureControls();
     TfrmConnectionString dialog(this);
     dialog.setConnectionString(connectionString_);
     if (prompter().execModal(&dialog) != QDialog::Accepted) return;
@@ -680,7 +687,7 @@ void TfrmParamSet::btnMakeConnectionStringClick() {
     connection.open();
     updateConfigState();
     edDefaultDatabase->setText(connection.currentDatabase());
-    if (editors_.at(tplSelectView)->toPlainText().trimmed().isEmpty()) {
+    if (editors().at(tplSelectView)->toPlainText().trimmed().isEmpty()) {
         showMessage(windowTitle(),
                     QStringLiteral("Подключение к базе данных выполнено. Шаблон «Чтение списка ЛН» "
                                    "пока пуст, поэтому список имён полей БД не получен: впишите "
@@ -731,15 +738,15 @@ void TfrmParamSet::cbxSaveConfigTypeChange() {
 void TfrmParamSet::LoadQueries() {
     for (int i = 0; i < kTemplateCount; ++i) {
         QStringList lines;
-        if (!loadTemplate(i, &lines)) lines = editorLines(editors_.at(i));
-        editors_.at(i)->setPlainText(lines.join(QLatin1Char('\n')));
+        if (!loadTemplate(i, &lines)) lines = editorLines(editors().at(i));
+        editors().at(i)->setPlainText(lines.join(QLatin1Char('\n')));
         setTemplateLines(i, lines);
     }
 }
 
 void TfrmParamSet::SaveQueries() {
     for (int i = 0; i < kTemplateCount; ++i) {
-        const QStringList lines = editorLines(editors_.at(i));
+        const QStringList lines = editorLines(editors().at(i));
         saveTemplate(i, lines);
         setTemplateLines(i, lines);
     }
@@ -817,14 +824,14 @@ void TfrmParamSet::FillFieldList(int templateIndex) {
     cbxFieldName->clear();
     cbxFieldName->setEditText(fieldText);
     requireConnection();
-    if (editors_.value(templateIndex) &&
-        editors_.value(templateIndex)->toPlainText().trimmed().isEmpty())
+    if (editors().value(templateIndex) &&
+        editors().value(templateIndex)->toPlainText().trimmed().isEmpty())
         raiseError(QStringLiteral("Шаблон «%1» пуст, и список имён полей из него не получить: "
                                   "впишите запрос на вкладке «Запросы...».")
                        .arg(templateDefs().at(templateIndex).caption));
     QStringList names;
     try {
-        names = queryFieldNames(textOfLines(editorLines(editors_.value(templateIndex))),
+        names = queryFieldNames(textOfLines(editorLines(editors().value(templateIndex))),
                                 shownCertificate ? shownCertificate() : Certificate());
     } catch (const UserError& e) {
         raiseError(QStringLiteral("Список имён полей из шаблона «%1» не получен: сервер базы "
@@ -1003,8 +1010,8 @@ void TfrmParamSet::reject() {
         }
         if (answer != mbNo) return;
         // Nothing unsaved stays in the window for the next opening either.
-        for (int i = 0; i < editors_.size() && i < shown_.templates.size(); ++i)
-            editors_.at(i)->setPlainText(shown_.templates.at(i));
+        for (int i = 0; i < editors().size() && i < shown_.templates.size(); ++i)
+            editors().at(i)->setPlainText(shown_.templates.at(i));
         setMatchRows(shown_.rows);
     }
     restoreStoredConnection();
@@ -1014,6 +1021,7 @@ void TfrmParamSet::reject() {
 void TfrmParamSet::restoreStoredConnection() {
     // The connection tab and the shared connection go back to what is stored: a string built
     // or typed but not saved is neither kept in the window nor left connected.
+    ensureControls();
     const DbConfig stored = readDbConfig();
     const bool windowDiffers =
         connectionString_.trimmed() != stored.connectionString.trimmed() ||

@@ -4,6 +4,7 @@
 #include <QList>
 #include <functional>
 
+#include "ControlsOnDemand.h"
 #include "DatabaseStart.h"
 #include "MatchingList.h"
 
@@ -23,12 +24,14 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Database configuration window: connection, query templates, matching list.
-class TfrmParamSet : public QDialog {
+// Database configuration window: connection, query templates, matching list. Its controls are
+// built when it is first shown or one of them is first read (ControlsOnDemand).
+class TfrmParamSet : public QDialog, public ControlsOnDemand {
     Q_OBJECT
 public:
     // The window shows the database link as the program started it.
     explicit TfrmParamSet(const DatabaseStart& start, QWidget* parent = nullptr);
+    void setVisible(bool visible) override;
 
     // The certificate the query check and the field-name lookup fill templates from (the
     // certificate of the main window); an empty one when not given.
@@ -69,7 +72,7 @@ public:
     void QueryPageControlChange();
     void btnCheckQueryClick();
     // The editor of template k.
-    QPlainTextEdit* templateEditor(int index) const { return editors_.value(index); }
+    QPlainTextEdit* templateEditor(int index) const { return editors().value(index); }
     // Inserts a placeholder at the caret of the editor that opened the insertion menu.
     void PopupClick(const QString& placeholder);
     // Opens the insertion menu for an editor.
@@ -101,61 +104,66 @@ public:
 
     // The connection string of the window (edConnectionString shows it with the password
     // hidden unless btnShowPassword is down).
-    QString connectionText() const { return connectionString_; }
+    QString connectionText() const {
+        ensureControls();
+        return connectionString_;
+    }
     void setConnectionText(const QString& text);
     // What the configuration still lacks, in words ("" when the register can be used).
     QString configurationGaps() const;
     void updateConfigState();
 
-    QTabWidget* PageControl = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
+    OnDemand<QTabWidget> PageControl{this};
+    OnDemand<QPushButton> btnSave{this};
+    OnDemand<QPushButton> btnCancel{this};
 
-    QRadioButton* rbTryToConnectBDE = nullptr;
-    QRadioButton* rbTryToConnectADO = nullptr;
-    QRadioButton* rbDoNotConnect = nullptr;
-    QLabel* lbBDEConnection = nullptr;
-    QLabel* lbADOConnection = nullptr;
-    QGroupBox* gbBDE = nullptr;
-    QGroupBox* gbADO = nullptr;
-    QLineEdit* edSQLDBDir = nullptr;
-    QToolButton* edSQLDBDirButton = nullptr;
-    QComboBox* cbxDriver = nullptr;
-    QCheckBox* cbNetFile = nullptr;
-    QLineEdit* edConnectionString = nullptr;
-    QToolButton* btnShowPassword = nullptr;
-    QPushButton* btnMakeConnectionString = nullptr;
-    QLineEdit* edDefaultDatabase = nullptr;
-    QPushButton* btnTurnOnServer = nullptr;
-    QCheckBox* cbSpecDateTimeFormat = nullptr;
-    QComboBox* cbxSaveConfigType = nullptr;
-    QLineEdit* edConfigFile = nullptr;
-    QToolButton* edConfigFileButton = nullptr;
-    QToolButton* btnReadyRegister = nullptr;  // its menu offers one item per engine
+    OnDemand<QRadioButton> rbTryToConnectBDE{this};
+    OnDemand<QRadioButton> rbTryToConnectADO{this};
+    OnDemand<QRadioButton> rbDoNotConnect{this};
+    OnDemand<QLabel> lbBDEConnection{this};
+    OnDemand<QLabel> lbADOConnection{this};
+    OnDemand<QGroupBox> gbBDE{this};
+    OnDemand<QGroupBox> gbADO{this};
+    OnDemand<QLineEdit> edSQLDBDir{this};
+    OnDemand<QToolButton> edSQLDBDirButton{this};
+    OnDemand<QComboBox> cbxDriver{this};
+    OnDemand<QCheckBox> cbNetFile{this};
+    OnDemand<QLineEdit> edConnectionString{this};
+    OnDemand<QToolButton> btnShowPassword{this};
+    OnDemand<QPushButton> btnMakeConnectionString{this};
+    OnDemand<QLineEdit> edDefaultDatabase{this};
+    OnDemand<QPushButton> btnTurnOnServer{this};
+    OnDemand<QCheckBox> cbSpecDateTimeFormat{this};
+    OnDemand<QComboBox> cbxSaveConfigType{this};
+    OnDemand<QLineEdit> edConfigFile{this};
+    OnDemand<QToolButton> edConfigFileButton{this};
+    OnDemand<QToolButton> btnReadyRegister{this};  // its menu offers one item per engine
 
-    QTreeWidget* treeQuery = nullptr;
-    QTabWidget* QueryPageControl = nullptr;
-    QPushButton* btnCheckQuery = nullptr;
-    PlaceholderMenu* popupMenu = nullptr;
+    OnDemand<QTreeWidget> treeQuery{this};
+    OnDemand<QTabWidget> QueryPageControl{this};
+    OnDemand<QPushButton> btnCheckQuery{this};
+    OnDemand<PlaceholderMenu> popupMenu{this};
 
-    QComboBox* cbxParamName = nullptr;
-    QComboBox* cbxParamValue = nullptr;
-    QLineEdit* edNewValue = nullptr;
-    QComboBox* cbxPrefixSuffix = nullptr;
-    QComboBox* cbxFieldName = nullptr;
-    QLineEdit* edFieldTitle = nullptr;
-    QToolButton* btnFieldListName = nullptr;
-    QMenu* popFieldList = nullptr;
-    QLabel* lbDescr = nullptr;
-    QPushButton* btnAddParam = nullptr;
-    QPushButton* btnDeleteParam = nullptr;
-    QPushButton* btnUpdateParam = nullptr;
-    QTreeWidget* lvParams = nullptr;
-    QLabel* lbNullHint = nullptr;
-    QLabel* lbConfigState = nullptr;  // below the tabs: what the configuration still lacks
+    OnDemand<QComboBox> cbxParamName{this};
+    OnDemand<QComboBox> cbxParamValue{this};
+    OnDemand<QLineEdit> edNewValue{this};
+    OnDemand<QComboBox> cbxPrefixSuffix{this};
+    OnDemand<QComboBox> cbxFieldName{this};
+    OnDemand<QLineEdit> edFieldTitle{this};
+    OnDemand<QToolButton> btnFieldListName{this};
+    OnDemand<QMenu> popFieldList{this};
+    OnDemand<QLabel> lbDescr{this};
+    OnDemand<QPushButton> btnAddParam{this};
+    OnDemand<QPushButton> btnDeleteParam{this};
+    OnDemand<QPushButton> btnUpdateParam{this};
+    OnDemand<QTreeWidget> lvParams{this};
+    OnDemand<QLabel> lbNullHint{this};
+    OnDemand<QLabel> lbConfigState{this};  // below the tabs: what the configuration still lacks
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The controls, showing the link as the program started it.
+    void buildControls() override;
 
 private:
     void FormCreate(const DatabaseStart& start);
@@ -191,6 +199,13 @@ private:
     bool showingConnection_ = false;
     bool connectionTouched_ = false;  // connected anew while shown
 
+    // The editors of the templates, in the order of the template table.
+    const QList<QPlainTextEdit*>& editors() const {
+        ensureControls();
+        return editors_;
+    }
+
+    DatabaseStart start_;  // shown when the controls are built
     QList<QPlainTextEdit*> editors_;
     QPlainTextEdit* menuEditor_ = nullptr;  // the editor that opened the insertion menu
     QString lastConfigFolder_;

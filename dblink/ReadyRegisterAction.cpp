@@ -51,8 +51,15 @@ TfrmParamSet::TfrmParamSet(const DatabaseStart& start, QWidget* parent) : QDialo
     setObjectName(QStringLiteral("frmParamSet"));
     setWindowTitle(QStringLiteral("Настройка запросов к БД и соответствия данных"));
     noteWindowCreated(QStringLiteral("TfrmParamSet"));
-    FormCreate(start);
+    setFixedSize(664, 476);
+    // The controls wait for the window to be shown or read.
+    start_ = start;
+}
+
+void TfrmParamSet::buildControls() {
+    FormCreate(start_);
     buildReadyRegisterMenu();
+    start_ = DatabaseStart();
 }
 
 void TfrmParamSet::buildReadyRegisterMenu() {

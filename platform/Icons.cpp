@@ -1,29 +1,110 @@
 #include "Icons.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
-// One icon at the sizes the buttons ask for, each drawn sharp at its own size.
-template <typename Draw>
-QIcon drawn(Draw draw) {
-    QIcon icon;
-    for (int side : {16, 24, 32, 48}) {
-        for (qreal dpr : {1.0, 2.0}) {
-            QPixmap pixmap(int(side * dpr), int(side * dpr));
-            pixmap.setDevicePixelRatio(dpr);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
-            draw(p, qreal(side));
-            p.end();
-            icon.addPixmap(pixmap);
+using Draw = void (*)(QPainter& p, qreal side);
+
+// An icon drawn sharp at each size it is asked for, when it is first asked for: a window that
+// shows it at one size draws it at that size alone.
+class DrawnIconEngine : public QIconEngine {
+public:
+    explicit DrawnIconEngine(Draw draw) : draw_(draw) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const quint64 key = (quint64(size.width()) << 32) | (quint64(size.height()) << 8) |
+                            (quint64(mode) << 1) | quint64(state);
+        auto found = drawn_.constFind(key);
+        if (found != drawn_.constEnd()) return *found;
+        QPixmap pixmap = drawnAt(size);
+        // Disabled and selected pictures are made from the normal one, as the style makes them.
+        if (mode != QIcon::Normal && !pixmap.isNull()) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
         }
+        drawn_.insert(key, pixmap);
+        return pixmap;
     }
-    return icon;
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        pm.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect, pm);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(draw_); }
+
+private:
+    QPixmap drawnAt(const QSize& size) const {
+        const int side = qMin(size.width(), size.height());
+        if (side <= 0) return QPixmap();
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw_(p, qreal(side));
+        p.end();
+        return pixmap;
+    }
+
+    Draw draw_;
+    QHash<quint64, QPixmap> drawn_;
+};
+
+QIcon drawn(Draw draw) {
+    return QIcon(new DrawnIconEngine(draw));
 }
+
+// A picture file read when the icon is first drawn or asked about, not when it is made.
+class FileIconEngine : public QIconEngine {
+public:
+    explicit FileIconEngine(const QString& path) : path_(path) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return file().pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        file().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return file().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return file().availableSizes(mode, state);
+    }
+    bool isNull() override { return file().isNull(); }
+    QIconEngine* clone() const override { return new FileIconEngine(path_); }
+
+private:
+    const QIcon& file() {
+        if (!read_) {
+            read_ = true;
+            file_ = QIcon(path_);
+        }
+        return file_;
+    }
+
+    QString path_;
+    bool read_ = false;
+    QIcon file_;
+};
 
 }  // namespace
 
@@ -62,6 +143,10 @@ QIcon support() {
         p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
     });
     return icon;
+}
+
+QIcon fromFile(const QString& path) {
+    return QIcon(new FileIconEngine(path));
 }
 
 }  // namespace icons

@@ -107,13 +107,22 @@ TfrmConfig::TfrmConfig(ProgramSettings& settings, const LoadedSettings& loaded, 
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Настройка параметров..."));
     noteWindowCreated(QStringLiteral("TfrmConfig"));
-    buildControls();
+    // The controls wait for the window to be shown or read.
     loaded_ = loaded;
     calibrationSource_ = loaded.calibration;
-    FillControls();
+}
+
+void TfrmConfig::setVisible(bool visible) {
+    if (visible) ensureControls();
+    QDialog::setVisible(visible);
 }
 
 void TfrmConfig::buildControls() {
+    createControls();
+    FillControls();
+}
+
+void TfrmConfig::createControls() {
     // --- Print set-up: the frame of the test page and its four measurements.
     auto* print = new QGroupBox(QStringLiteral("Настройка печати"), this);
     print->setObjectName(QStringLiteral("pnlPrintSetup"));

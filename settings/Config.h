@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 
+#include "ControlsOnDemand.h"
 #include "LoadedSettings.h"
 
 class FieldEdit;
@@ -16,13 +17,15 @@ class QPushButton;
 // Settings window: calibration, printer and font, print options, the organisation's
 // requisites, forbidden characters, storage and fill types, the settings password. Opening it
 // loads the settings anew into the settings in effect; "OK" checks, saves and loads them again;
-// "Отмена" saves nothing, and the controls change nothing in effect before "OK".
-class TfrmConfig : public QDialog {
+// "Отмена" saves nothing, and the controls change nothing in effect before "OK". Its controls are
+// built when it is first shown or one of them is first read (ControlsOnDemand).
+class TfrmConfig : public QDialog, public ControlsOnDemand {
     Q_OBJECT
 public:
     // The window shows the settings as the program loaded them into `settings`, the settings in
     // effect, which its loads fill (they must outlive the window).
     TfrmConfig(ProgramSettings& settings, const LoadedSettings& loaded, QWidget* parent = nullptr);
+    void setVisible(bool visible) override;
 
     // The database configuration window that "Настройка БД" opens. Without one, the window
     // named "frmParamSet" among the program's windows is taken.
@@ -75,46 +78,48 @@ public:
     const QString& pendingPassword() const { return pendingPassword_; }
 
     // The four calibration values and the cell, in millimetres.
-    MillimetreEdit* edPrintArea_LeftMargin = nullptr;
-    MillimetreEdit* edPrintArea_TopMargin = nullptr;
-    MillimetreEdit* edTestBoxHeight = nullptr;
-    MillimetreEdit* edTestBoxWidth = nullptr;
-    MillimetreEdit* edCellWidth = nullptr;
-    MillimetreEdit* edCellHeight = nullptr;
+    OnDemand<MillimetreEdit> edPrintArea_LeftMargin{this};
+    OnDemand<MillimetreEdit> edPrintArea_TopMargin{this};
+    OnDemand<MillimetreEdit> edTestBoxHeight{this};
+    OnDemand<MillimetreEdit> edTestBoxWidth{this};
+    OnDemand<MillimetreEdit> edCellWidth{this};
+    OnDemand<MillimetreEdit> edCellHeight{this};
     // Whose calibration the six values are: the selected printer's own stored one, or the
     // current values for a printer that has none yet.
-    QLabel* lbCalibrationPrinter = nullptr;
+    OnDemand<QLabel> lbCalibrationPrinter{this};
     // Why a millimetre edit refused its text (hidden while none does).
-    QLabel* lbMillimetreProblem = nullptr;
-    QCheckBox* cbNoMarksPrint = nullptr;
-    QCheckBox* cbNoLastLinePrint = nullptr;
-    QCheckBox* cbPrintGrid = nullptr;
-    QCheckBox* cbNoCutOffCouponPrint = nullptr;
-    FieldEdit* edMedOrgName = nullptr;
-    FieldEdit* edMedOrgAddress = nullptr;
-    FieldEdit* edLpuOGRN = nullptr;
-    FieldEdit* edPrefix = nullptr;
-    FieldEdit* edForbiddenSymbols = nullptr;
-    QPushButton* btnFont = nullptr;
-    QLabel* pnlFont = nullptr;
-    QFrame* pnlFontColor = nullptr;
-    QPushButton* btnPrinter = nullptr;
-    QLabel* pnlPrinter = nullptr;
-    QPushButton* btnPrintTest = nullptr;
-    QPushButton* btnDBConfig = nullptr;
-    QComboBox* cbxSaveType = nullptr;
-    QComboBox* cbxFillType = nullptr;
-    FieldEdit* edPassword = nullptr;
-    QPushButton* btnSetPassword = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
+    OnDemand<QLabel> lbMillimetreProblem{this};
+    OnDemand<QCheckBox> cbNoMarksPrint{this};
+    OnDemand<QCheckBox> cbNoLastLinePrint{this};
+    OnDemand<QCheckBox> cbPrintGrid{this};
+    OnDemand<QCheckBox> cbNoCutOffCouponPrint{this};
+    OnDemand<FieldEdit> edMedOrgName{this};
+    OnDemand<FieldEdit> edMedOrgAddress{this};
+    OnDemand<FieldEdit> edLpuOGRN{this};
+    OnDemand<FieldEdit> edPrefix{this};
+    OnDemand<FieldEdit> edForbiddenSymbols{this};
+    OnDemand<QPushButton> btnFont{this};
+    OnDemand<QLabel> pnlFont{this};
+    OnDemand<QFrame> pnlFontColor{this};
+    OnDemand<QPushButton> btnPrinter{this};
+    OnDemand<QLabel> pnlPrinter{this};
+    OnDemand<QPushButton> btnPrintTest{this};
+    OnDemand<QPushButton> btnDBConfig{this};
+    OnDemand<QComboBox> cbxSaveType{this};
+    OnDemand<QComboBox> cbxFillType{this};
+    OnDemand<FieldEdit> edPassword{this};
+    OnDemand<QPushButton> btnSetPassword{this};
+    OnDemand<QPushButton> btnSave{this};
+    OnDemand<QPushButton> btnCancel{this};
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The controls, filled with the settings the window was created with (FillControls).
+    void buildControls() override;
 
 private:
-    void buildControls();
+    void createControls();
     void showPrinter();
     // After a printer was chosen: the printer panel, and the printer's own calibration in the
     // six edits when one is stored for it (the choice put it into effect already).

@@ -204,6 +204,35 @@ private slots:
         QCOMPARE(sharedConnection()->currentDatabase(), file);
     }
 
+    // The window's controls wait until it is first shown or read: either way they show the link
+    // as the program started it, the stored string connected.
+    void startedLinkShownWhenFirstOpenedOrRead_data() {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("shown first") << false;
+        QTest::newRow("read first") << true;
+    }
+    void startedLinkShownWhenFirstOpenedOrRead() {
+        QFETCH(bool, readFirst);
+        const QString connection = "Driver=QSQLITE;Database=" + testTempDir() + "/started.sqlite";
+        writeConfig("TryToConnectADO", true);
+        writeConfig("ConnectionString", connection);
+        ScriptedPrompter prompts;
+        createApplicationWindows();
+        QVERIFY(!w()->controlsBuilt());
+        QStringList shown;
+        const auto read = [&shown](TfrmParamSet* d) {
+            shown = QStringList{d->connectionText(), d->lbADOConnection->text(),
+                                QString::number(d->rbTryToConnectADO->isChecked())};
+        };
+        if (readFirst)
+            read(w());
+        else
+            showWindow(prompts, read);
+        QCOMPARE(shown, (QStringList{connection, kSucceeded, "1"}));
+        QVERIFY(isGreen(w()->lbADOConnection));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
     void refusedConnections_data() {
         QTest::addColumn<QString>("connection");
         // Nothing listens on the port just after the test server's one... or on port 1.
