@@ -1,5 +1,7 @@
 #include "FieldWidgets.h"
 
+#include <climits>
+
 #include "Icons.h"
 
 #include <QAbstractItemView>
@@ -535,18 +537,27 @@ CodeListCombo::CodeListCombo(QWidget* parent) : DropDownCombo(parent) {
     connect(model(), &QAbstractItemModel::modelReset, this, &CodeListCombo::fitDropDown);
 }
 
-void CodeListCombo::fitDropDown() {
-    // The list shows the items in the box's font (QComboBox gives the list the box's font).
+// The widest of the items in the box's font, or the first one wider than `enough`.
+int CodeListCombo::widestItem(int enough) const {
     const QFontMetrics fm = fontMetrics();
-    int text = 0;
-    for (int i = 0; i < count(); ++i) text = qMax(text, fm.horizontalAdvance(itemText(i)));
-    setDropDownMinimumWidthNow([this, text](QAbstractItemView* list) {
-        return text + 2 * list->frameWidth() +
+    int widest = 0;
+    for (int i = 0; i < count() && widest <= enough; ++i)
+        widest = qMax(widest, fm.horizontalAdvance(itemText(i)));
+    return widest;
+}
+
+void CodeListCombo::fitDropDown() {
+    // The list shows the items in the box's font (QComboBox gives the list the box's font); the
+    // widest item is measured for it when the list is opened.
+    setDropDownMinimumWidthNow([this](QAbstractItemView* list) {
+        return widestItem(INT_MAX) + 2 * list->frameWidth() +
                style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 12;
     });
     // A short list (a word or two an item) is read whole in the closed box too; long
-    // descriptions are read in the drop-down list.
-    if (text > fontMetrics().averageCharWidth() * 40) return;
+    // descriptions are read in the drop-down list. One long item tells a long list.
+    const int longText = fontMetrics().averageCharWidth() * 40;
+    const int text = widestItem(longText);
+    if (text > longText) return;
     QStyleOptionComboBox opt;
     initStyleOption(&opt);
     opt.rect = QRect(0, 0, 400, 24);

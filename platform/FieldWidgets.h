@@ -202,6 +202,7 @@ public:
 private:
     // The drop-down list is as wide as its longest item, however narrow the closed box.
     void fitDropDown();
+    int widestItem(int enough) const;
 
 signals:
     void userChanged();

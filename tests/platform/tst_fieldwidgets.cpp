@@ -316,6 +316,29 @@ private slots:
         box->hidePopup();
     }
 
+    // A code list's drop-down is as wide as its widest item; a short list widens the closed box
+    // to its widest item too, a list of long descriptions does not.
+    void codeListFitsItsWidestItem() {
+        QWidget window;
+        auto* box = new CodeListCombo(&window);
+        const QFontMetrics fm(box->font());
+        const QString longItem(60, QChar(0x0436));  // "жжж..."
+        const QString longest = longItem + longItem;
+        box->addItems({QStringLiteral("01"), longItem, longest, QStringLiteral("03")});
+        QCOMPARE(box->minimumWidth(), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QCOMPARE(list->minimumWidth(),
+                 fm.horizontalAdvance(longest) + 2 * list->frameWidth() +
+                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box) + 12);
+        box->hidePopup();
+        auto* shortBox = new CodeListCombo(&window);
+        shortBox->addItems({QStringLiteral("ДА"), QStringLiteral("НЕТ, НЕ БЫЛО")});
+        QVERIFY(shortBox->minimumWidth() > fm.horizontalAdvance(QStringLiteral("НЕТ, НЕ БЫЛО")));
+    }
+
     void editableListReportsReleasedKeys() {
         EditableCombo c;
         c.show();
