@@ -10,16 +10,11 @@
 
 #include "AppInfo.h"
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+TfrmAbout::TfrmAbout(QWidget* parent) : DialogOnDemand(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("О программе..."));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     noteWindowCreated(QStringLiteral("TfrmAbout"));
-}
-
-void TfrmAbout::setVisible(bool visible) {
-    if (visible) ensureControls();
-    QDialog::setVisible(visible);
 }
 
 void TfrmAbout::buildControls() {

@@ -17,18 +17,13 @@ TfrmCheckQuery* frmCheckQuery() {
     return g_checkQuery;
 }
 
-TfrmCheckQuery::TfrmCheckQuery(QWidget* parent) : QDialog(parent) {
+TfrmCheckQuery::TfrmCheckQuery(QWidget* parent) : DialogOnDemand(parent) {
     setObjectName(QStringLiteral("frmCheckQuery"));
     setWindowTitle(QStringLiteral("Результат обработки текста запроса"));
     setSizeGripEnabled(true);
     resize(712, 564);
     g_checkQuery = this;
     noteWindowCreated(QStringLiteral("TfrmCheckQuery"));
-}
-
-void TfrmCheckQuery::setVisible(bool visible) {
-    if (visible) ensureControls();
-    QDialog::setVisible(visible);
 }
 
 void TfrmCheckQuery::buildControls() {

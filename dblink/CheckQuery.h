@@ -9,12 +9,11 @@ class QPushButton;
 
 // Shows a query template turned into SQL. Its controls are built when it is first shown or one
 // of them is first read.
-class TfrmCheckQuery : public QDialog, public ControlsOnDemand {
+class TfrmCheckQuery : public DialogOnDemand {
     Q_OBJECT
 public:
     explicit TfrmCheckQuery(QWidget* parent = nullptr);
     ~TfrmCheckQuery() override;
-    void setVisible(bool visible) override;
 
     // Puts the SQL text into the window (replacing what was there) and shows it modally,
     // centred over the window that asks.

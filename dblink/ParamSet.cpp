@@ -459,11 +459,6 @@ QWidget* TfrmParamSet::buildMatchingTab() {
 
 // --- Showing ----------------------------------------------------------------------------------
 
-void TfrmParamSet::setVisible(bool visible) {
-    if (visible) ensureControls();
-    QDialog::setVisible(visible);
-}
-
 void TfrmParamSet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())

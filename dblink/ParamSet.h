@@ -26,12 +26,11 @@ class QTreeWidgetItem;
 
 // Database configuration window: connection, query templates, matching list. Its controls are
 // built when it is first shown or one of them is first read (ControlsOnDemand).
-class TfrmParamSet : public QDialog, public ControlsOnDemand {
+class TfrmParamSet : public DialogOnDemand {
     Q_OBJECT
 public:
     // The window shows the database link as the program started it.
     explicit TfrmParamSet(const DatabaseStart& start, QWidget* parent = nullptr);
-    void setVisible(bool visible) override;
 
     // The certificate the query check and the field-name lookup fill templates from (the
     // certificate of the main window); an empty one when not given.

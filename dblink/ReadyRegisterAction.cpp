@@ -47,7 +47,7 @@ QString stringForDriver(const QString& current, const QString& driver) {
 
 }  // namespace
 
-TfrmParamSet::TfrmParamSet(const DatabaseStart& start, QWidget* parent) : QDialog(parent) {
+TfrmParamSet::TfrmParamSet(const DatabaseStart& start, QWidget* parent) : DialogOnDemand(parent) {
     setObjectName(QStringLiteral("frmParamSet"));
     setWindowTitle(QStringLiteral("Настройка запросов к БД и соответствия данных"));
     noteWindowCreated(QStringLiteral("TfrmParamSet"));

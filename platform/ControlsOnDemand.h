@@ -1,15 +1,13 @@
 #pragma once
 
+#include <QDialog>
+
 // Windows that exist for the whole run but are seldom opened build their controls when they are
 // first needed, not when they are created at start: when the window is first shown, or when a
 // caller first reads one of its controls.
 //
-//     class TfrmSome : public QDialog, public ControlsOnDemand {
+//     class TfrmSome : public DialogOnDemand {
 //         OnDemand<QLineEdit> edName{this};  // reading it builds the controls
-//         void setVisible(bool visible) override {
-//             if (visible) ensureControls();
-//             QDialog::setVisible(visible);
-//         }
 //     protected:
 //         void buildControls() override;  // assigns edName = new QLineEdit(this); ...
 //     };
@@ -62,4 +60,14 @@ public:
 private:
     const ControlsOnDemand* window_;
     Control* control_ = nullptr;
+};
+
+// A dialog of such a window: shown, it builds its controls first.
+class DialogOnDemand : public QDialog, public ControlsOnDemand {
+public:
+    using QDialog::QDialog;
+    void setVisible(bool visible) override {
+        if (visible) ensureControls();
+        QDialog::setVisible(visible);
+    }
 };

@@ -103,18 +103,13 @@ int roundPx(double v) {
 }  // namespace
 
 TfrmConfig::TfrmConfig(ProgramSettings& settings, const LoadedSettings& loaded, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+    : DialogOnDemand(parent), settings_(settings) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Настройка параметров..."));
     noteWindowCreated(QStringLiteral("TfrmConfig"));
     // The controls wait for the window to be shown or read.
     loaded_ = loaded;
     calibrationSource_ = loaded.calibration;
-}
-
-void TfrmConfig::setVisible(bool visible) {
-    if (visible) ensureControls();
-    QDialog::setVisible(visible);
 }
 
 void TfrmConfig::buildControls() {

@@ -19,13 +19,12 @@ class QPushButton;
 // loads the settings anew into the settings in effect; "OK" checks, saves and loads them again;
 // "Отмена" saves nothing, and the controls change nothing in effect before "OK". Its controls are
 // built when it is first shown or one of them is first read (ControlsOnDemand).
-class TfrmConfig : public QDialog, public ControlsOnDemand {
+class TfrmConfig : public DialogOnDemand {
     Q_OBJECT
 public:
     // The window shows the settings as the program loaded them into `settings`, the settings in
     // effect, which its loads fill (they must outlive the window).
     TfrmConfig(ProgramSettings& settings, const LoadedSettings& loaded, QWidget* parent = nullptr);
-    void setVisible(bool visible) override;
 
     // The database configuration window that "Настройка БД" opens. Without one, the window
     // named "frmParamSet" among the program's windows is taken.
