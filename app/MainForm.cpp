@@ -765,20 +765,16 @@ QWidget* TfrmMain::buildButtonBar() {
         b->setIcon(icon);
         b->setFixedWidth(32);
     };
-    auto stock = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
     button(btnSave, "btnSave", QStringLiteral("Сохранить"), QString());
     button(btnUpdate, "btnUpdate", QStringLiteral("Обновить"), QString());
     button(btnLoad, "btnLoad", QStringLiteral("Реестр ЛН"), QString());
     button(btnReset, "btnReset", QStringLiteral("Новый ЛН"), QString());
     layout->addSpacing(8);
-    iconButton(btnConfig, "btnConfig", stock(QStyle::SP_FileDialogDetailedView),
-               QStringLiteral("Настройка программы"));
-    iconButton(btnAbout, "btnAbout", stock(QStyle::SP_MessageBoxInformation),
-               QStringLiteral("О программе..."));
+    iconButton(btnConfig, "btnConfig", icons::settings(), QStringLiteral("Настройка программы"));
+    iconButton(btnAbout, "btnAbout", icons::about(), QStringLiteral("О программе..."));
     iconButton(btnSupport, "btnSupport", icons::support(), QStringLiteral("Служба поддержки"));
-    iconButton(btnHelp, "btnHelp", stock(QStyle::SP_DialogHelpButton),
-               QStringLiteral("Руководство пользователя (F1)"));
-    iconButton(btnPreview, "btnPreview", stock(QStyle::SP_FileDialogContentsView),
+    iconButton(btnHelp, "btnHelp", icons::guide(), QStringLiteral("Руководство пользователя (F1)"));
+    iconButton(btnPreview, "btnPreview", icons::preview(),
                QStringLiteral("Предварительный просмотр"));
     layout->addStretch();
     button(btnPrint, "btnPrint", QStringLiteral("Печать..."), QString());

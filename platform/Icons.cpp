@@ -135,12 +135,95 @@ QIcon support() {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(30, 100, 200));
         p.drawEllipse(circle);
-        QFont font;
-        font.setBold(true);
-        font.setPixelSize(int(s * 0.75));
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+        // The question mark in strokes: a hook falling to a short stem, and the dot.
+        const qreal u = s / 16;
+        const QRectF bow(5 * u, 3 * u, 6 * u, 5.4 * u);
+        QPainterPath hook;
+        hook.arcMoveTo(bow, 160);
+        hook.arcTo(bow, 160, -235);
+        hook.lineTo(8 * u, 10 * u);
+        p.setPen(QPen(Qt::white, 2.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(8 * u, 12.9 * u), 1.3 * u, 1.3 * u);
+    });
+    return icon;
+}
+
+QIcon settings() {
+    static const QIcon icon = drawn([](QPainter& p, qreal s) {
+        const qreal u = s / 16;
+        const QPointF centre(8 * u, 8 * u);
+        QPainterPath gear;
+        gear.addEllipse(centre, 5 * u, 5 * u);
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            QTransform turn;
+            turn.translate(centre.x(), centre.y());
+            turn.rotate(tooth * 45.0);
+            QPainterPath t;
+            t.addRect(QRectF(-1.5 * u, -7.5 * u, 3 * u, 3.5 * u));
+            gear = gear.united(turn.map(t));
+        }
+        QPainterPath hole;
+        hole.addEllipse(centre, 2 * u, 2 * u);
+        p.setPen(QPen(QColor(60, 60, 60), qMax<qreal>(1, u * 0.75)));
+        p.setBrush(QColor(150, 150, 155));
+        p.drawPath(gear.subtracted(hole));
+    });
+    return icon;
+}
+
+QIcon about() {
+    static const QIcon icon = drawn([](QPainter& p, qreal s) {
+        const qreal u = s / 16;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 100, 200));
+        p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(8 * u, 4.5 * u), 1.4 * u, 1.4 * u);
+        p.drawRoundedRect(QRectF(6.8 * u, 6.8 * u, 2.4 * u, 6.4 * u), 0.6 * u, 0.6 * u);
+    });
+    return icon;
+}
+
+QIcon guide() {
+    static const QIcon icon = drawn([](QPainter& p, qreal s) {
+        const qreal u = s / 16;
+        p.setPen(QPen(QColor(40, 70, 130), qMax<qreal>(1, u * 0.75)));
+        p.setBrush(Qt::white);
+        // Two pages falling away from the spine in the middle.
+        p.drawPolygon(QPolygonF({QPointF(8 * u, 4 * u), QPointF(1 * u, 2.5 * u),
+                                 QPointF(1 * u, 13 * u), QPointF(8 * u, 14.5 * u)}));
+        p.drawPolygon(QPolygonF({QPointF(8 * u, 4 * u), QPointF(15 * u, 2.5 * u),
+                                 QPointF(15 * u, 13 * u), QPointF(8 * u, 14.5 * u)}));
+        p.setPen(QPen(QColor(140, 140, 140), qMax<qreal>(1, u * 0.6)));
+        for (int line = 0; line < 3; ++line) {
+            const qreal y = (6 + 2.5 * line) * u;
+            p.drawLine(QPointF(2.8 * u, y - 0.3 * u), QPointF(6.5 * u, y + 0.4 * u));
+            p.drawLine(QPointF(9.5 * u, y + 0.4 * u), QPointF(13.2 * u, y - 0.3 * u));
+        }
+    });
+    return icon;
+}
+
+QIcon preview() {
+    static const QIcon icon = drawn([](QPainter& p, qreal s) {
+        const qreal u = s / 16;
+        p.setPen(QPen(QColor(70, 70, 70), qMax<qreal>(1, u * 0.75)));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2 * u, 1 * u, 9 * u, 12 * u));
+        p.setPen(QPen(QColor(150, 150, 150), qMax<qreal>(1, u * 0.6)));
+        for (int line = 0; line < 3; ++line)
+            p.drawLine(QPointF(3.5 * u, (3.5 + 2 * line) * u),
+                       QPointF(9.5 * u, (3.5 + 2 * line) * u));
+        // The glass over the page's lower right corner, and its handle.
+        p.setPen(QPen(QColor(120, 80, 30), 2.2 * u, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12 * u, 12 * u), QPointF(15 * u, 15 * u));
+        p.setPen(QPen(QColor(40, 40, 40), qMax<qreal>(1, 1.2 * u)));
+        p.setBrush(QColor(200, 225, 250, 220));
+        p.drawEllipse(QPointF(9.5 * u, 9.5 * u), 3.2 * u, 3.2 * u);
     });
     return icon;
 }
