@@ -275,7 +275,8 @@ bool TfrmMain::focusNextPrevChild(bool next) {
 }
 
 void TfrmMain::ArrangeDropDownWidth() {
-    for (QComboBox* box : findChildren<QComboBox*>()) {
+    // The boxes of the certificate's pages: the other windows' boxes are their own.
+    for (QComboBox* box : pageControl_->findChildren<QComboBox*>()) {
         QStringList items;
         for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
         auto widthOf = [font = box->font(), items](QAbstractItemView*) {
