@@ -2,11 +2,23 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkProxy>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Connection.h"
 #include "Errors.h"
@@ -64,6 +76,128 @@ QByteArray firstQuestion(const ConnectionParams& p) {
 
 enum class Outcome { Waiting, Answered, LeftToDriver, NotFound, Silent, Cancelled };
 
+// The host name looked up on a thread of its own: the resolver may block for its whole
+// time-out, and whoever waits may give up first (the thread then ends alone, holding only this).
+struct Lookup {
+    std::mutex mutex;
+    bool done = false;
+    std::vector<sockaddr_storage> addresses;
+    std::vector<socklen_t> lengths;
+};
+
+std::shared_ptr<Lookup> startLookup(const QString& host, quint16 port) {
+    auto lookup = std::make_shared<Lookup>();
+    // A name in another script goes to the resolver in its ASCII form, as browsers send it.
+    const std::string name = QUrl::toAce(host).toStdString();
+    const std::string service = std::to_string(port);
+    std::thread([lookup, name, service] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const bool ok =
+            !name.empty() && ::getaddrinfo(name.c_str(), service.c_str(), &hints, &found) == 0;
+        std::lock_guard<std::mutex> hold(lookup->mutex);
+        for (addrinfo* a = ok ? found : nullptr; a; a = a->ai_next) {
+            sockaddr_storage address{};
+            memcpy(&address, a->ai_addr, a->ai_addrlen);
+            lookup->addresses.push_back(address);
+            lookup->lengths.push_back(a->ai_addrlen);
+        }
+        if (found) ::freeaddrinfo(found);
+        lookup->done = true;
+    }).detach();
+    return lookup;
+}
+
+// A connection to one of the looked-up addresses, tried in the resolver's order as the next
+// one is tried when one is refused; the server's first word (or its closing the connection
+// after the question) is its answer.
+class Probe {
+public:
+    Probe(QByteArray question, Outcome& outcome)
+        : question_(std::move(question)), outcome_(outcome) {}
+    ~Probe() { closeSocket(); }
+
+    void start(std::vector<sockaddr_storage> addresses, std::vector<socklen_t> lengths) {
+        addresses_ = std::move(addresses);
+        lengths_ = std::move(lengths);
+        tryNext();
+    }
+
+private:
+    void tryNext() {
+        closeSocket();
+        while (next_ < addresses_.size()) {
+            const auto* address = reinterpret_cast<const sockaddr*>(&addresses_[next_]);
+            const socklen_t length = lengths_[next_++];
+            fd_ = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd_ < 0) continue;
+            if (::connect(fd_, address, length) == 0) return connected();
+            if (errno == EINPROGRESS)
+                return watch(QSocketNotifier::Write, [this] {
+                    int error = 0;
+                    socklen_t size = sizeof error;
+                    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+                        connected();
+                    else
+                        tryNext();
+                });
+            closeSocket();
+        }
+        // Refused everywhere, or no address: the driver says it in its own words.
+        outcome_ = Outcome::LeftToDriver;
+    }
+
+    void connected() {
+        if (!question_.isEmpty() &&
+            ::send(fd_, question_.constData(), size_t(question_.size()), MSG_NOSIGNAL) < 0) {
+            outcome_ = Outcome::LeftToDriver;
+            return;
+        }
+        watch(QSocketNotifier::Read, [this] {
+            char answer[256];
+            const ssize_t read = ::recv(fd_, answer, sizeof answer, 0);
+            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+            // Words, or the server closing after it read the question: it is there.
+            outcome_ = read >= 0 || errno == ECONNRESET ? Outcome::Answered : Outcome::LeftToDriver;
+        });
+    }
+
+    template <typename Handler>
+    void watch(QSocketNotifier::Type type, Handler handler) {
+        retireNotifier();
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, type);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, handler] {
+            if (outcome_ == Outcome::Waiting) handler();
+        });
+    }
+
+    // A notifier is not deleted from within its own signal: the ones done with are kept, off,
+    // until the probe ends.
+    void retireNotifier() {
+        if (!notifier_) return;
+        notifier_->setEnabled(false);
+        retired_.push_back(std::move(notifier_));
+    }
+
+    void closeSocket() {
+        retireNotifier();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    QByteArray question_;
+    Outcome& outcome_;
+    std::vector<sockaddr_storage> addresses_;
+    std::vector<socklen_t> lengths_;
+    size_t next_ = 0;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::vector<std::unique_ptr<QSocketNotifier>> retired_;
+};
+
 }  // namespace
 
 void awaitServer(const ConnectionParams& params) {
@@ -71,34 +205,38 @@ void awaitServer(const ConnectionParams& params) {
     const QString host = params.host.trimmed();
     const quint16 port = portOf(params);
     const QString address = QStringLiteral("%1:%2").arg(host).arg(port);
-    const QByteArray question = firstQuestion(params);
 
     Outcome outcome = Outcome::Waiting;
-    bool connected = false;
     QString lookupError;
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(&socket, &QTcpSocket::connected, [&] {
-        connected = true;
-        if (!question.isEmpty()) socket.write(question);
-    });
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { outcome = Outcome::Answered; });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError e) {
+    Probe probe(firstQuestion(params), outcome);
+    const std::shared_ptr<Lookup> lookup = startLookup(host, port);
+    bool lookedUp = false;
+    // The lookup's end is seen at the next turn of this poll.
+    QTimer lookupPoll;
+    QObject::connect(&lookupPoll, &QTimer::timeout, [&] {
+        std::vector<sockaddr_storage> addresses;
+        std::vector<socklen_t> lengths;
+        {
+            std::lock_guard<std::mutex> hold(lookup->mutex);
+            if (!lookup->done) return;
+            addresses = lookup->addresses;
+            lengths = lookup->lengths;
+        }
+        lookupPoll.stop();
+        lookedUp = true;
         if (outcome != Outcome::Waiting) return;
-        if (e == QAbstractSocket::HostNotFoundError) {
+        if (addresses.empty()) {
             lookupError = QStringLiteral("такое имя не известно службе имён (DNS)");
             outcome = Outcome::NotFound;
-        } else if (connected && e == QAbstractSocket::RemoteHostClosedError) {
-            outcome = Outcome::Answered;  // the server read the question and closed
-        } else {
-            outcome = Outcome::LeftToDriver;
+            return;
         }
+        probe.start(std::move(addresses), std::move(lengths));
     });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
         if (outcome != Outcome::Waiting) return;
-        if (socket.state() == QAbstractSocket::HostLookupState) {
+        if (!lookedUp) {
             lookupError = QStringLiteral("служба имён не ответила за %1 с")
                               .arg(SharedConnection::kConnectTimeoutSec);
             outcome = Outcome::NotFound;
@@ -124,15 +262,15 @@ void awaitServer(const ConnectionParams& params) {
         if (progress) flags = QEventLoop::AllEvents;
     });
 
-    socket.connectToHost(host, port);
+    lookupPoll.start(5);
     deadline.start(SharedConnection::kConnectTimeoutSec * 1000);
     showProgress.start(300);
     QEventLoop loop;
     while (outcome == Outcome::Waiting) loop.processEvents(flags | QEventLoop::WaitForMoreEvents);
+    lookupPoll.stop();
     deadline.stop();
     showProgress.stop();
     delete progress.data();
-    socket.abort();
 
     switch (outcome) {
         case Outcome::NotFound:
