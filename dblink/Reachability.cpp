@@ -87,8 +87,11 @@ struct Lookup {
 
 std::shared_ptr<Lookup> startLookup(const QString& host, quint16 port) {
     auto lookup = std::make_shared<Lookup>();
-    // A name in another script goes to the resolver in its ASCII form, as browsers send it.
-    const std::string name = QUrl::toAce(host).toStdString();
+    // A name in another script goes to the resolver in its ASCII form, as browsers send it; an
+    // address, or a name in Latin letters, as it is written.
+    bool ascii = true;
+    for (QChar c : host) ascii = ascii && c.unicode() < 128;
+    const std::string name = (ascii ? host.toLatin1() : QUrl::toAce(host)).toStdString();
     const std::string service = std::to_string(port);
     std::thread([lookup, name, service] {
         addrinfo hints{};

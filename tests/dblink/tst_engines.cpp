@@ -337,6 +337,11 @@ private slots:
                        .arg(engineName(QLatin1String(driver)))
                 << QStringLiteral("Не удалось найти сервер «quendral-no-such-host.invalid»: ");
         }
+        // An address of IPv6 is looked up as it is written, not as a name.
+        QTest::newRow("postgres at an IPv6 address")
+            << QStringLiteral("Driver=QPSQL;Host=::1;Port=1;Database=x;User=u;Password=x")
+            << QStringLiteral("Не удалось подключиться к базе данных (PostgreSQL, ::1:1).")
+            << QStringLiteral("connection to server at \"::1\", port 1 failed");
         const QString silent = QStringLiteral("Сервер «127.0.0.1:%1» не отвечает");
         QTest::newRow("silent postgres") << QStringLiteral("silent:QPSQL")
                                          << QStringLiteral(
@@ -494,7 +499,9 @@ private slots:
             form->setFieldText("edPatientName", QString::number(i));
             form->setFieldText("edPatientSurName", values.at(i));
             QCOMPARE(form->fieldText("edPatientSurName"), values.at(i));
-            QCOMPARE(raised([] { ExecAdoQuery(templateText(tplInsertQuendral), shownCertificate()); }), QString());
+            QCOMPARE(
+                raised([] { ExecAdoQuery(templateText(tplInsertQuendral), shownCertificate()); }),
+                QString());
         }
         QSqlQuery stored(admin.db());
         QVERIFY(stored.exec("SELECT n, v FROM " + table + " ORDER BY n"));
