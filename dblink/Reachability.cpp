@@ -76,13 +76,18 @@ QByteArray firstQuestion(const ConnectionParams& p) {
 
 enum class Outcome { Waiting, Answered, LeftToDriver, NotFound, Silent, Cancelled };
 
+// One address the host name stands for, as the resolver gave it.
+struct Address {
+    sockaddr_storage socket{};
+    socklen_t length = 0;
+};
+
 // The host name looked up on a thread of its own: the resolver may block for its whole
 // time-out, and whoever waits may give up first (the thread then ends alone, holding only this).
 struct Lookup {
     std::mutex mutex;
     bool done = false;
-    std::vector<sockaddr_storage> addresses;
-    std::vector<socklen_t> lengths;
+    std::vector<Address> addresses;
 };
 
 std::shared_ptr<Lookup> startLookup(const QString& host, quint16 port) {
@@ -103,10 +108,10 @@ std::shared_ptr<Lookup> startLookup(const QString& host, quint16 port) {
             !name.empty() && ::getaddrinfo(name.c_str(), service.c_str(), &hints, &found) == 0;
         std::lock_guard<std::mutex> hold(lookup->mutex);
         for (addrinfo* a = ok ? found : nullptr; a; a = a->ai_next) {
-            sockaddr_storage address{};
-            memcpy(&address, a->ai_addr, a->ai_addrlen);
+            Address address;
+            memcpy(&address.socket, a->ai_addr, a->ai_addrlen);
+            address.length = a->ai_addrlen;
             lookup->addresses.push_back(address);
-            lookup->lengths.push_back(a->ai_addrlen);
         }
         if (found) ::freeaddrinfo(found);
         lookup->done = true;
@@ -123,9 +128,8 @@ public:
         : question_(std::move(question)), outcome_(outcome) {}
     ~Probe() { closeSocket(); }
 
-    void start(std::vector<sockaddr_storage> addresses, std::vector<socklen_t> lengths) {
+    void start(std::vector<Address> addresses) {
         addresses_ = std::move(addresses);
-        lengths_ = std::move(lengths);
         tryNext();
     }
 
@@ -133,8 +137,9 @@ private:
     void tryNext() {
         closeSocket();
         while (next_ < addresses_.size()) {
-            const auto* address = reinterpret_cast<const sockaddr*>(&addresses_[next_]);
-            const socklen_t length = lengths_[next_++];
+            const Address& next = addresses_[next_++];
+            const auto* address = reinterpret_cast<const sockaddr*>(&next.socket);
+            const socklen_t length = next.length;
             fd_ = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (fd_ < 0) continue;
             if (::connect(fd_, address, length) == 0) return connected();
@@ -193,8 +198,7 @@ private:
 
     QByteArray question_;
     Outcome& outcome_;
-    std::vector<sockaddr_storage> addresses_;
-    std::vector<socklen_t> lengths_;
+    std::vector<Address> addresses_;
     size_t next_ = 0;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -217,13 +221,11 @@ void awaitServer(const ConnectionParams& params) {
     // The lookup's end is seen at the next turn of this poll.
     QTimer lookupPoll;
     QObject::connect(&lookupPoll, &QTimer::timeout, [&] {
-        std::vector<sockaddr_storage> addresses;
-        std::vector<socklen_t> lengths;
+        std::vector<Address> addresses;
         {
             std::lock_guard<std::mutex> hold(lookup->mutex);
             if (!lookup->done) return;
             addresses = lookup->addresses;
-            lengths = lookup->lengths;
         }
         lookupPoll.stop();
         lookedUp = true;
@@ -233,7 +235,7 @@ void awaitServer(const ConnectionParams& params) {
             outcome = Outcome::NotFound;
             return;
         }
-        probe.start(std::move(addresses), std::move(lengths));
+        probe.start(std::move(addresses));
     });
     QTimer deadline;
     deadline.setSingleShot(true);

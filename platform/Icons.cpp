@@ -71,6 +71,20 @@ QIcon drawn(Draw draw) {
     return QIcon(new DrawnIconEngine(draw));
 }
 
+// A line of the pictures: at least one pixel wide, else `weight` sixteenths of the side.
+QPen line(const QColor& colour, qreal u, qreal weight) {
+    return QPen(colour, qMax<qreal>(1, u * weight));
+}
+
+// The blue round sign the support and the about pictures stand on; the brush is left white for
+// what is drawn on it.
+void blueSign(QPainter& p, qreal side) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 100, 200));
+    p.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
+    p.setBrush(Qt::white);
+}
+
 // A picture file read when the icon is first drawn or asked about, not when it is made.
 class FileIconEngine : public QIconEngine {
 public:
@@ -114,7 +128,7 @@ QIcon calendar() {
     static const QIcon icon = drawn([](QPainter& p, qreal s) {
         const qreal u = s / 16;
         const QRectF page(1.5 * u, 2.5 * u, 13 * u, 12 * u);
-        p.setPen(QPen(QColor(70, 70, 70), qMax<qreal>(1, u)));
+        p.setPen(line(QColor(70, 70, 70), u, 1));
         p.setBrush(Qt::white);
         p.drawRoundedRect(page, u, u);
         p.setPen(Qt::NoPen);
@@ -131,10 +145,7 @@ QIcon calendar() {
 
 QIcon support() {
     static const QIcon icon = drawn([](QPainter& p, qreal s) {
-        const QRectF circle(0.5, 0.5, s - 1, s - 1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 100, 200));
-        p.drawEllipse(circle);
+        blueSign(p, s);
         // The question mark in strokes: a hook falling to a short stem, and the dot.
         const qreal u = s / 16;
         const QRectF bow(5 * u, 3 * u, 6 * u, 5.4 * u);
@@ -168,7 +179,7 @@ QIcon settings() {
         }
         QPainterPath hole;
         hole.addEllipse(centre, 2 * u, 2 * u);
-        p.setPen(QPen(QColor(60, 60, 60), qMax<qreal>(1, u * 0.75)));
+        p.setPen(line(QColor(60, 60, 60), u, 0.75));
         p.setBrush(QColor(150, 150, 155));
         p.drawPath(gear.subtracted(hole));
     });
@@ -178,10 +189,7 @@ QIcon settings() {
 QIcon about() {
     static const QIcon icon = drawn([](QPainter& p, qreal s) {
         const qreal u = s / 16;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 100, 200));
-        p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
-        p.setBrush(Qt::white);
+        blueSign(p, s);
         p.drawEllipse(QPointF(8 * u, 4.5 * u), 1.4 * u, 1.4 * u);
         p.drawRoundedRect(QRectF(6.8 * u, 6.8 * u, 2.4 * u, 6.4 * u), 0.6 * u, 0.6 * u);
     });
@@ -191,14 +199,14 @@ QIcon about() {
 QIcon guide() {
     static const QIcon icon = drawn([](QPainter& p, qreal s) {
         const qreal u = s / 16;
-        p.setPen(QPen(QColor(40, 70, 130), qMax<qreal>(1, u * 0.75)));
+        p.setPen(line(QColor(40, 70, 130), u, 0.75));
         p.setBrush(Qt::white);
         // Two pages falling away from the spine in the middle.
         p.drawPolygon(QPolygonF({QPointF(8 * u, 4 * u), QPointF(1 * u, 2.5 * u),
                                  QPointF(1 * u, 13 * u), QPointF(8 * u, 14.5 * u)}));
         p.drawPolygon(QPolygonF({QPointF(8 * u, 4 * u), QPointF(15 * u, 2.5 * u),
                                  QPointF(15 * u, 13 * u), QPointF(8 * u, 14.5 * u)}));
-        p.setPen(QPen(QColor(140, 140, 140), qMax<qreal>(1, u * 0.6)));
+        p.setPen(line(QColor(140, 140, 140), u, 0.6));
         for (int line = 0; line < 3; ++line) {
             const qreal y = (6 + 2.5 * line) * u;
             p.drawLine(QPointF(2.8 * u, y - 0.3 * u), QPointF(6.5 * u, y + 0.4 * u));
@@ -211,17 +219,17 @@ QIcon guide() {
 QIcon preview() {
     static const QIcon icon = drawn([](QPainter& p, qreal s) {
         const qreal u = s / 16;
-        p.setPen(QPen(QColor(70, 70, 70), qMax<qreal>(1, u * 0.75)));
+        p.setPen(line(QColor(70, 70, 70), u, 0.75));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(2 * u, 1 * u, 9 * u, 12 * u));
-        p.setPen(QPen(QColor(150, 150, 150), qMax<qreal>(1, u * 0.6)));
+        p.setPen(line(QColor(150, 150, 150), u, 0.6));
         for (int line = 0; line < 3; ++line)
             p.drawLine(QPointF(3.5 * u, (3.5 + 2 * line) * u),
                        QPointF(9.5 * u, (3.5 + 2 * line) * u));
         // The glass over the page's lower right corner, and its handle.
         p.setPen(QPen(QColor(120, 80, 30), 2.2 * u, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(12 * u, 12 * u), QPointF(15 * u, 15 * u));
-        p.setPen(QPen(QColor(40, 40, 40), qMax<qreal>(1, 1.2 * u)));
+        p.setPen(line(QColor(40, 40, 40), u, 1.2));
         p.setBrush(QColor(200, 225, 250, 220));
         p.drawEllipse(QPointF(9.5 * u, 9.5 * u), 3.2 * u, 3.2 * u);
     });
